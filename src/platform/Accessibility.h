@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/AccessibilityElement.h"
+#include "platform/CoreFoundationValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace wendlo {
+
+// Result codes of the Accessibility API, with the platform's numeric values.
+enum class AXError : std::int32_t {
+    success = 0,
+    failure = -25200,
+    illegalArgument = -25201,
+    invalidUIElement = -25202,
+    invalidUIElementObserver = -25203,
+    cannotComplete = -25204,
+    attributeUnsupported = -25205,
+    actionUnsupported = -25206,
+    notificationUnsupported = -25207,
+    notImplemented = -25208,
+    notificationAlreadyRegistered = -25209,
+    notificationNotRegistered = -25210,
+    apiDisabled = -25211,
+    noValue = -25212,
+    parameterizedAttributeUnsupported = -25213,
+    notEnoughPrecision = -25214,
+};
+
+constexpr std::int32_t numericValue(AXError error) { return static_cast<std::int32_t>(error); }
+
+// What AXUIElementCopyAttributeValue hands back: an error code and, on success, usually a value.
+struct AttributeValueResult {
+    AXError error = AXError::noValue;
+    std::optional<CFValue> value;
+};
+
+// Attribute names the program reads and writes.
+namespace AccessibilityAttribute {
+inline constexpr std::string_view windows = "AXWindows";
+inline constexpr std::string_view title = "AXTitle";
+inline constexpr std::string_view position = "AXPosition";
+inline constexpr std::string_view size = "AXSize";
+inline constexpr std::string_view subrole = "AXSubrole";
+inline constexpr std::string_view minimized = "AXMinimized";
+inline constexpr std::string_view main = "AXMain";
+inline constexpr std::string_view focused = "AXFocused";
+inline constexpr std::string_view focusedWindow = "AXFocusedWindow";
+} // namespace AccessibilityAttribute
+
+namespace AccessibilityAction {
+inline constexpr std::string_view raise = "AXRaise";
+} // namespace AccessibilityAction
+
+// The Accessibility API (ApplicationServices) as far as the program uses it. Every call may cost up to
+// the element's messaging timeout when its application does not answer.
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // AXIsProcessTrusted: whether this process holds the Accessibility permission.
+    virtual bool isProcessTrusted() const = 0;
+
+    // AXUIElementCopyAttributeValue.
+    virtual AttributeValueResult copyAttributeValue(const AXUIElement& element,
+                                                    std::string_view attribute) const = 0;
+    // AXUIElementSetAttributeValue.
+    virtual AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
+                                      const CFValue& value) = 0;
+    // AXUIElementPerformAction.
+    virtual AXError performAction(const AXUIElement& element, std::string_view action) = 0;
+    // AXUIElementGetPid: the process owning the element.
+    virtual AXError processIdentifier(const AXUIElement& element, ProcessIdentifier& processIdentifier) const = 0;
+};
+
+// AXUIElementCreateApplication, with the messaging timeout every element gets before it is used.
+inline AXUIElement makeApplicationElement(ProcessIdentifier processIdentifier, double messagingTimeout) {
+    AXUIElement element = AXUIElement::application(processIdentifier);
+    element.setMessagingTimeout(messagingTimeout);
+    return element;
+}
+
+// The messaging timeout the program sets on every element it creates or receives.
+inline constexpr double accessibilityMessagingTimeout = 0.25;
+
+} // namespace wendlo

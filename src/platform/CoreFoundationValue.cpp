@@ -1,0 +1,188 @@
+#include "platform/CoreFoundationValue.h"
+
+#include <cmath>
+#include <functional>
+
+namespace wendlo {
+
+namespace {
+
+std::size_t combine(std::size_t seed, std::size_t value) {
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// Integral numbers hash as integers whatever their kind, so that 1 and 1.0 hash alike.
+std::size_t hashNumber(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 9.2e18) {
+        return std::hash<std::int64_t>{}(static_cast<std::int64_t>(value));
+    }
+    return std::hash<double>{}(value);
+}
+
+bool integerEqualsFloatingPoint(std::int64_t integer, double floating) {
+    if (!std::isfinite(floating) || floating != std::floor(floating) || std::fabs(floating) >= 9.2e18) {
+        return false;
+    }
+    return static_cast<std::int64_t>(floating) == integer;
+}
+
+} // namespace
+
+CFTypeIdentifier CFValue::typeIdentifier() const {
+    switch (storage_.index()) {
+    case 0:
+        return CFTypeIdentifier::null;
+    case 1:
+        return CFTypeIdentifier::boolean;
+    case 2:
+    case 3:
+        return CFTypeIdentifier::number;
+    case 4:
+        return CFTypeIdentifier::string;
+    case 5:
+        return CFTypeIdentifier::data;
+    case 6:
+        return CFTypeIdentifier::date;
+    case 7:
+        return CFTypeIdentifier::array;
+    case 8:
+        return CFTypeIdentifier::dictionary;
+    case 9:
+        return CFTypeIdentifier::accessibilityElement;
+    default:
+        return CFTypeIdentifier::accessibilityValue;
+    }
+}
+
+std::optional<double> CFValue::numberValue() const {
+    if (auto integer = std::get_if<std::int64_t>(&storage_)) {
+        return static_cast<double>(*integer);
+    }
+    if (auto floating = std::get_if<double>(&storage_)) {
+        return *floating;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> CFValue::integerValue() const {
+    if (auto integer = std::get_if<std::int64_t>(&storage_)) {
+        return *integer;
+    }
+    return std::nullopt;
+}
+
+const CFData* CFValue::dataValue() const {
+    auto data = std::get_if<std::shared_ptr<const CFData>>(&storage_);
+    return data ? data->get() : nullptr;
+}
+
+const CFArray* CFValue::arrayValue() const {
+    auto array = std::get_if<std::shared_ptr<const CFArray>>(&storage_);
+    return array ? array->get() : nullptr;
+}
+
+const CFDictionary* CFValue::dictionaryValue() const {
+    auto dictionary = std::get_if<std::shared_ptr<const CFDictionary>>(&storage_);
+    return dictionary ? dictionary->get() : nullptr;
+}
+
+const CFValue* CFValue::find(std::string_view key) const {
+    const CFDictionary* dictionary = dictionaryValue();
+    if (!dictionary) {
+        return nullptr;
+    }
+    auto entry = dictionary->find(key);
+    return entry == dictionary->end() ? nullptr : &entry->second;
+}
+
+bool operator==(const CFValue& left, const CFValue& right) {
+    if (left.typeIdentifier() == CFTypeIdentifier::number && right.typeIdentifier() == CFTypeIdentifier::number) {
+        auto leftInteger = left.integerValue();
+        auto rightInteger = right.integerValue();
+        if (leftInteger && rightInteger) {
+            return *leftInteger == *rightInteger;
+        }
+        if (leftInteger) {
+            return integerEqualsFloatingPoint(*leftInteger, *right.numberValue());
+        }
+        if (rightInteger) {
+            return integerEqualsFloatingPoint(*rightInteger, *left.numberValue());
+        }
+        return *left.numberValue() == *right.numberValue();
+    }
+    if (left.storage_.index() != right.storage_.index()) {
+        return false;
+    }
+    if (auto data = left.dataValue()) {
+        return *data == *right.dataValue();
+    }
+    if (auto array = left.arrayValue()) {
+        return *array == *right.arrayValue();
+    }
+    if (auto dictionary = left.dictionaryValue()) {
+        return *dictionary == *right.dictionaryValue();
+    }
+    return left.storage_ == right.storage_;
+}
+
+std::size_t CFValue::hash() const {
+    const auto kind = static_cast<std::size_t>(typeIdentifier());
+    if (auto number = numberValue()) {
+        return combine(kind, hashNumber(*number));
+    }
+    if (auto boolean = booleanValue()) {
+        return combine(kind, *boolean ? 1 : 0);
+    }
+    if (auto text = stringValue()) {
+        return combine(kind, std::hash<std::string>{}(*text));
+    }
+    if (auto data = dataValue()) {
+        return combine(kind, std::hash<std::string_view>{}(
+                                 std::string_view(reinterpret_cast<const char*>(data->data()), data->size())));
+    }
+    if (auto date = dateValue()) {
+        return combine(kind, std::hash<double>{}(date->secondsSinceReferenceDate()));
+    }
+    // Containers hash by their count, as CFHash does, so that hashing stays cheap for large values.
+    if (auto array = arrayValue()) {
+        return combine(kind, array->size());
+    }
+    if (auto dictionary = dictionaryValue()) {
+        return combine(kind, dictionary->size());
+    }
+    if (auto element = elementValue()) {
+        return combine(kind, element->hash());
+    }
+    if (auto value = accessibilityValueValue()) {
+        return combine(kind, static_cast<std::size_t>(value->type()));
+    }
+    return kind;
+}
+
+CFValue rectangleDictionaryRepresentation(const Rect& rect) {
+    return CFValue::dictionary({
+        {"X", CFValue::floatingPoint(rect.origin.x)},
+        {"Y", CFValue::floatingPoint(rect.origin.y)},
+        {"Width", CFValue::floatingPoint(rect.size.width)},
+        {"Height", CFValue::floatingPoint(rect.size.height)},
+    });
+}
+
+std::optional<Rect> rectangleFromDictionaryRepresentation(const CFValue& value) {
+    if (!value.dictionaryValue()) {
+        return std::nullopt;
+    }
+    double components[4];
+    const char* keys[4] = {"X", "Y", "Width", "Height"};
+    for (int index = 0; index < 4; ++index) {
+        const CFValue* component = value.find(keys[index]);
+        auto number = component ? component->numberValue() : std::nullopt;
+        if (!number) {
+            return std::nullopt;
+        }
+        components[index] = *number;
+    }
+    return Rect::make(components[0], components[1], components[2], components[3]);
+}
+
+} // namespace wendlo

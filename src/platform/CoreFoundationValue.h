@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/AccessibilityElement.h"
+#include "platform/Date.h"
+#include "platform/Geometry.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace wendlo {
+
+// The type identifier of each kind of value (CFGetTypeID). Integer and floating-point numbers share
+// the number type, as they share CFNumber.
+enum class CFTypeIdentifier : std::uint32_t {
+    null = 1,
+    boolean,
+    number,
+    string,
+    data,
+    date,
+    array,
+    dictionary,
+    accessibilityElement,
+    accessibilityValue,
+};
+
+class CFValue;
+using CFArray = std::vector<CFValue>;
+using CFDictionary = std::map<std::string, CFValue, std::less<>>;
+using CFData = std::vector<std::uint8_t>;
+
+// One dynamically typed, immutable Core Foundation value: what the platform hands back where the
+// program cannot know the type in advance (a window-list entry, an attribute value, user-info).
+// Copies are cheap: arrays and dictionaries are shared, never copied. Equality and hashing follow
+// CFEqual and CFHash: numbers compare by value across integer and floating-point kinds, booleans are
+// not numbers, and Accessibility elements compare by the element they name.
+class CFValue {
+public:
+    CFValue() = default; // kCFNull
+    static CFValue null() { return CFValue(); }
+    static CFValue boolean(bool value) { return CFValue(Storage(value)); }
+    static CFValue integer(std::int64_t value) { return CFValue(Storage(value)); }
+    static CFValue floatingPoint(double value) { return CFValue(Storage(value)); }
+    static CFValue string(std::string value) { return CFValue(Storage(std::move(value))); }
+    static CFValue data(CFData value) { return CFValue(Storage(std::make_shared<const CFData>(std::move(value)))); }
+    static CFValue date(Date value) { return CFValue(Storage(value)); }
+    static CFValue array(CFArray value) {
+        return CFValue(Storage(std::make_shared<const CFArray>(std::move(value))));
+    }
+    static CFValue dictionary(CFDictionary value) {
+        return CFValue(Storage(std::make_shared<const CFDictionary>(std::move(value))));
+    }
+    static CFValue element(AXUIElement value) { return CFValue(Storage(std::move(value))); }
+    static CFValue accessibilityValue(AXValue value) { return CFValue(Storage(value)); }
+
+    CFTypeIdentifier typeIdentifier() const;
+    bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
+
+    // Typed views; each answers nothing (null) when the value is of another kind.
+    const bool* booleanValue() const { return std::get_if<bool>(&storage_); }
+    // Any number, integer or floating-point, as a double.
+    std::optional<double> numberValue() const;
+    // A number that is an integer kind; a floating-point number is not converted.
+    std::optional<std::int64_t> integerValue() const;
+    bool isFloatingPointNumber() const { return std::holds_alternative<double>(storage_); }
+    const std::string* stringValue() const { return std::get_if<std::string>(&storage_); }
+    const CFData* dataValue() const;
+    const Date* dateValue() const { return std::get_if<Date>(&storage_); }
+    const CFArray* arrayValue() const;
+    const CFDictionary* dictionaryValue() const;
+    const AXUIElement* elementValue() const { return std::get_if<AXUIElement>(&storage_); }
+    const AXValue* accessibilityValueValue() const { return std::get_if<AXValue>(&storage_); }
+
+    // The value under `key` when this is a dictionary that has it; nothing otherwise.
+    const CFValue* find(std::string_view key) const;
+
+    friend bool operator==(const CFValue& left, const CFValue& right);
+    std::size_t hash() const;
+
+private:
+    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
+                                 std::shared_ptr<const CFData>, Date, std::shared_ptr<const CFArray>,
+                                 std::shared_ptr<const CFDictionary>, AXUIElement, AXValue>;
+    explicit CFValue(Storage storage) : storage_(std::move(storage)) {}
+    Storage storage_;
+};
+
+// The dictionary form of a rectangle: numbers under "X", "Y", "Width" and "Height".
+CFValue rectangleDictionaryRepresentation(const Rect& rect);
+
+// CGRectMakeWithDictionaryRepresentation: a rectangle only from a dictionary holding a number under
+// each of the four keys; anything else gives nothing.
+std::optional<Rect> rectangleFromDictionaryRepresentation(const CFValue& value);
+
+} // namespace wendlo
+
+template <>
+struct std::hash<wendlo::CFValue> {
+    std::size_t operator()(const wendlo::CFValue& value) const { return value.hash(); }
+};

@@ -1,0 +1,189 @@
+#include "platform/simulated/SimulatedAccessibility.h"
+
+namespace wendlo {
+
+namespace {
+
+AttributeValueResult success(CFValue value) { return {AXError::success, std::move(value)}; }
+
+} // namespace
+
+SimulatedAccessibility::SimulatedAccessibility(std::shared_ptr<SimulatedDesktop> desktop)
+    : desktop_(std::move(desktop)) {}
+
+SimulatedAccessibility::OverrideKey SimulatedAccessibility::keyFor(const AXUIElement& element, std::string_view name) {
+    return {{element.processIdentifier(), element.elementNumber()}, std::string(name)};
+}
+
+bool SimulatedAccessibility::isProcessTrusted() const { return desktop_->isAccessibilityTrusted(); }
+
+AXUIElement SimulatedAccessibility::elementFor(const SimulatedWindow& window) const {
+    return AXUIElement::make(window.owningProcessIdentifier, window.elementNumber);
+}
+
+AXError SimulatedAccessibility::admit(const AXUIElement& element) const {
+    if (!element) {
+        return AXError::illegalArgument;
+    }
+    if (!desktop_->isAccessibilityTrusted()) {
+        return AXError::apiDisabled;
+    }
+    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
+    if (application && !application->respondsToAccessibility) {
+        const double timeout = element.messagingTimeout() > 0 ? element.messagingTimeout() : systemDefaultMessagingTimeout;
+        desktop_->runLoop().advanceClockWithoutRunning(timeout);
+        return AXError::cannotComplete;
+    }
+    return AXError::success;
+}
+
+AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElement& element,
+                                                                std::string_view attribute) const {
+    ++callCounts_.attributeReads;
+    if (const AXError admitted = admit(element); admitted != AXError::success) {
+        return {admitted, std::nullopt};
+    }
+    if (auto overridden = attributeOverrides_.find(keyFor(element, attribute)); overridden != attributeOverrides_.end()) {
+        return overridden->second;
+    }
+    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
+    if (!application) {
+        return {AXError::invalidUIElement, std::nullopt};
+    }
+    if (element.isApplication()) {
+        return readApplicationAttribute(*application, attribute);
+    }
+    const SimulatedWindow* window = desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+    if (!window || !window->isAccessible) {
+        return {AXError::invalidUIElement, std::nullopt};
+    }
+    return readWindowAttribute(*window, attribute);
+}
+
+AttributeValueResult SimulatedAccessibility::readApplicationAttribute(const SimulatedApplication& application,
+                                                                      std::string_view attribute) const {
+    if (attribute == AccessibilityAttribute::windows) {
+        if (!application.exposesWindowsToAccessibility) {
+            return {AXError::cannotComplete, std::nullopt};
+        }
+        CFArray windows;
+        for (const SimulatedWindow* window : desktop_->windowsOf(application.processIdentifier)) {
+            if (window->isAccessible) {
+                windows.push_back(CFValue::element(elementFor(*window)));
+            }
+        }
+        return success(CFValue::array(std::move(windows)));
+    }
+    if (attribute == AccessibilityAttribute::focusedWindow) {
+        const auto focused = desktop_->focusedWindowOf(application.processIdentifier);
+        if (!focused) {
+            return {AXError::noValue, std::nullopt};
+        }
+        return success(CFValue::element(elementFor(*desktop_->window(*focused))));
+    }
+    if (attribute == AccessibilityAttribute::title) {
+        return success(CFValue::string(application.localizedName.value_or("")));
+    }
+    return {AXError::attributeUnsupported, std::nullopt};
+}
+
+AttributeValueResult SimulatedAccessibility::readWindowAttribute(const SimulatedWindow& window,
+                                                                 std::string_view attribute) const {
+    if (attribute == AccessibilityAttribute::title) {
+        return success(CFValue::string(window.titleForAccessibility()));
+    }
+    if (attribute == AccessibilityAttribute::position) {
+        return success(CFValue::accessibilityValue(AXValue::point(window.frameForAccessibility().origin)));
+    }
+    if (attribute == AccessibilityAttribute::size) {
+        return success(CFValue::accessibilityValue(AXValue::size(window.frameForAccessibility().size)));
+    }
+    if (attribute == AccessibilityAttribute::subrole) {
+        return success(CFValue::string(window.subrole));
+    }
+    if (attribute == AccessibilityAttribute::minimized) {
+        return success(CFValue::boolean(window.isMinimized));
+    }
+    if (attribute == AccessibilityAttribute::main) {
+        return success(CFValue::boolean(desktop_->focusedWindowOf(window.owningProcessIdentifier) ==
+                                        window.windowIdentifier));
+    }
+    return {AXError::attributeUnsupported, std::nullopt};
+}
+
+AXError SimulatedAccessibility::setAttributeValue(const AXUIElement& element, std::string_view attribute,
+                                                  const CFValue& value) {
+    ++callCounts_.attributeWrites;
+    if (const AXError admitted = admit(element); admitted != AXError::success) {
+        return admitted;
+    }
+    if (auto overridden = writeOverrides_.find(keyFor(element, attribute)); overridden != writeOverrides_.end()) {
+        return overridden->second;
+    }
+    SimulatedWindow* window = desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+    if (!window || !window->isAccessible) {
+        return AXError::invalidUIElement;
+    }
+    const bool* flag = value.booleanValue();
+    if (attribute == AccessibilityAttribute::minimized && flag) {
+        const WindowIdentifier windowIdentifier = window->windowIdentifier;
+        *flag ? desktop_->minimizeWindow(windowIdentifier) : desktop_->deminimizeWindow(windowIdentifier);
+        return AXError::success;
+    }
+    if (attribute == AccessibilityAttribute::main && flag) {
+        if (*flag) {
+            desktop_->raiseWindow(window->windowIdentifier);
+        }
+        return AXError::success;
+    }
+    return flag ? AXError::attributeUnsupported : AXError::illegalArgument;
+}
+
+AXError SimulatedAccessibility::performAction(const AXUIElement& element, std::string_view action) {
+    ++callCounts_.actions;
+    if (const AXError admitted = admit(element); admitted != AXError::success) {
+        return admitted;
+    }
+    if (auto overridden = writeOverrides_.find(keyFor(element, action)); overridden != writeOverrides_.end()) {
+        return overridden->second;
+    }
+    SimulatedWindow* window = desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+    if (!window || !window->isAccessible) {
+        return AXError::invalidUIElement;
+    }
+    if (action == AccessibilityAction::raise) {
+        desktop_->raiseWindow(window->windowIdentifier);
+        return AXError::success;
+    }
+    return AXError::actionUnsupported;
+}
+
+AXError SimulatedAccessibility::processIdentifier(const AXUIElement& element,
+                                                  ProcessIdentifier& processIdentifier) const {
+    if (!element) {
+        return AXError::illegalArgument;
+    }
+    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
+    if (application && !application->elementsReportTheirProcess) {
+        return AXError::cannotComplete;
+    }
+    processIdentifier = element.processIdentifier();
+    return AXError::success;
+}
+
+void SimulatedAccessibility::overrideAttribute(const AXUIElement& element, std::string_view attribute,
+                                               AttributeValueResult result) {
+    attributeOverrides_[keyFor(element, attribute)] = std::move(result);
+}
+
+void SimulatedAccessibility::overrideWriteResult(const AXUIElement& element, std::string_view attributeOrAction,
+                                                 AXError error) {
+    writeOverrides_[keyFor(element, attributeOrAction)] = error;
+}
+
+void SimulatedAccessibility::clearOverrides() {
+    attributeOverrides_.clear();
+    writeOverrides_.clear();
+}
+
+} // namespace wendlo

@@ -1,0 +1,244 @@
+#include "platform/simulated/SimulatedDesktop.h"
+
+#include <algorithm>
+
+namespace wendlo {
+
+SimulatedDesktop::SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop) : runLoop_(std::move(runLoop)) {}
+
+void SimulatedDesktop::addApplication(SimulatedApplication application) {
+    if (SimulatedApplication* existing = this->application(application.processIdentifier)) {
+        *existing = std::move(application);
+        return;
+    }
+    applications_.push_back(std::move(application));
+}
+
+SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIdentifier) {
+    auto found = std::find_if(applications_.begin(), applications_.end(),
+                              [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    return found == applications_.end() ? nullptr : &*found;
+}
+
+const SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIdentifier) const {
+    return const_cast<SimulatedDesktop*>(this)->application(processIdentifier);
+}
+
+const SimulatedApplication* SimulatedDesktop::terminatedApplication(ProcessIdentifier processIdentifier) const {
+    for (const SimulatedApplication& application : terminatedApplications_) {
+        if (application.processIdentifier == processIdentifier) {
+            return &application;
+        }
+    }
+    return nullptr;
+}
+
+SimulatedWindow& SimulatedDesktop::addWindow(SimulatedWindow window, bool inFront) {
+    if (window.windowIdentifier == 0) {
+        window.windowIdentifier = nextWindowIdentifier();
+    }
+    if (window.elementNumber == 0) {
+        window.elementNumber = nextElementNumber_++;
+    }
+    if (inFront) {
+        windows_.insert(windows_.begin(), std::move(window));
+        return windows_.front();
+    }
+    windows_.push_back(std::move(window));
+    return windows_.back();
+}
+
+SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifier) {
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    return found == windows_.end() ? nullptr : &*found;
+}
+
+const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifier) const {
+    return const_cast<SimulatedDesktop*>(this)->window(windowIdentifier);
+}
+
+SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& window) {
+        return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
+    });
+    return found == windows_.end() ? nullptr : &*found;
+}
+
+const SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
+                                                           std::uint64_t elementNumber) const {
+    return const_cast<SimulatedDesktop*>(this)->windowWithElement(processIdentifier, elementNumber);
+}
+
+std::vector<const SimulatedWindow*> SimulatedDesktop::windowsInOrder() const {
+    std::vector<const SimulatedWindow*> ordered;
+    ordered.reserve(windows_.size());
+    for (const SimulatedWindow& window : windows_) {
+        ordered.push_back(&window);
+    }
+    return ordered;
+}
+
+std::vector<const SimulatedWindow*> SimulatedDesktop::windowsOf(ProcessIdentifier processIdentifier) const {
+    std::vector<const SimulatedWindow*> owned;
+    for (const SimulatedWindow& window : windows_) {
+        if (window.owningProcessIdentifier == processIdentifier) {
+            owned.push_back(&window);
+        }
+    }
+    return owned;
+}
+
+WindowIdentifier SimulatedDesktop::nextWindowIdentifier() const {
+    WindowIdentifier highest = 0;
+    for (const SimulatedWindow& window : windows_) {
+        highest = std::max(highest, window.windowIdentifier);
+    }
+    return highest + 1;
+}
+
+std::optional<WindowIdentifier> SimulatedDesktop::focusedWindowOf(ProcessIdentifier processIdentifier) const {
+    for (const SimulatedWindow& window : windows_) {
+        if (window.owningProcessIdentifier == processIdentifier && !window.isMinimized && window.layer == 0 &&
+            window.isAccessible) {
+            return window.windowIdentifier;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowIdentifier> SimulatedDesktop::focusedWindowIdentifier() const {
+    if (!frontmostProcessIdentifier_) {
+        return std::nullopt;
+    }
+    return focusedWindowOf(*frontmostProcessIdentifier_);
+}
+
+DesktopChange SimulatedDesktop::windowChange(DesktopChange::Kind kind, const SimulatedWindow& window) const {
+    return {kind, window.owningProcessIdentifier, window.windowIdentifier, window.elementNumber};
+}
+
+void SimulatedDesktop::reportFocusIfChanged(std::optional<WindowIdentifier> previous) {
+    const auto current = focusedWindowIdentifier();
+    if (current && current != previous) {
+        report(windowChange(DesktopChange::Kind::focusedWindowChanged, *window(*current)));
+    }
+}
+
+void SimulatedDesktop::moveToFront(WindowIdentifier windowIdentifier) {
+    auto found = std::find_if(windows_.begin(), windows_.end(),
+                              [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    if (found != windows_.end()) {
+        std::rotate(windows_.begin(), found, found + 1);
+    }
+}
+
+void SimulatedDesktop::launchApplication(SimulatedApplication application, bool activate) {
+    const ProcessIdentifier processIdentifier = application.processIdentifier;
+    addApplication(std::move(application));
+    report({DesktopChange::Kind::applicationLaunched, processIdentifier, std::nullopt, 0});
+    if (activate) {
+        activateApplication(processIdentifier);
+    }
+}
+
+void SimulatedDesktop::terminateApplication(ProcessIdentifier processIdentifier) {
+    if (!application(processIdentifier)) {
+        return;
+    }
+    std::erase_if(windows_, [&](const auto& window) { return window.owningProcessIdentifier == processIdentifier; });
+    std::erase_if(terminatedApplications_,
+                  [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    terminatedApplications_.push_back(*application(processIdentifier));
+    std::erase_if(applications_, [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    if (frontmostProcessIdentifier_ == processIdentifier) {
+        frontmostProcessIdentifier_.reset();
+    }
+    report({DesktopChange::Kind::applicationTerminated, processIdentifier, std::nullopt, 0});
+}
+
+bool SimulatedDesktop::activateApplication(ProcessIdentifier processIdentifier) {
+    const SimulatedApplication* target = application(processIdentifier);
+    if (!target || !target->canBeActivated || target->activationPolicy == ActivationPolicy::prohibited) {
+        return false;
+    }
+    if (frontmostProcessIdentifier_ == processIdentifier) {
+        return true;
+    }
+    const auto previousFocus = focusedWindowIdentifier();
+    frontmostProcessIdentifier_ = processIdentifier;
+    report({DesktopChange::Kind::applicationActivated, processIdentifier, std::nullopt, 0});
+    reportFocusIfChanged(previousFocus);
+    return true;
+}
+
+void SimulatedDesktop::focusWindow(WindowIdentifier windowIdentifier) {
+    SimulatedWindow* target = window(windowIdentifier);
+    if (!target) {
+        return;
+    }
+    const ProcessIdentifier processIdentifier = target->owningProcessIdentifier;
+    if (target->isMinimized) {
+        deminimizeWindow(windowIdentifier);
+    }
+    const auto previousFocus = focusedWindowIdentifier();
+    moveToFront(windowIdentifier);
+    if (frontmostProcessIdentifier_ != processIdentifier) {
+        frontmostProcessIdentifier_ = processIdentifier;
+        report({DesktopChange::Kind::applicationActivated, processIdentifier, std::nullopt, 0});
+    }
+    reportFocusIfChanged(previousFocus);
+}
+
+void SimulatedDesktop::raiseWindow(WindowIdentifier windowIdentifier) {
+    if (!window(windowIdentifier)) {
+        return;
+    }
+    const auto previousFocus = focusedWindowIdentifier();
+    moveToFront(windowIdentifier);
+    reportFocusIfChanged(previousFocus);
+}
+
+void SimulatedDesktop::minimizeWindow(WindowIdentifier windowIdentifier) {
+    SimulatedWindow* target = window(windowIdentifier);
+    if (!target || target->isMinimized) {
+        return;
+    }
+    const auto previousFocus = focusedWindowIdentifier();
+    target->isMinimized = true;
+    report(windowChange(DesktopChange::Kind::windowMinimized, *target));
+    reportFocusIfChanged(previousFocus);
+}
+
+void SimulatedDesktop::deminimizeWindow(WindowIdentifier windowIdentifier) {
+    SimulatedWindow* target = window(windowIdentifier);
+    if (!target || !target->isMinimized) {
+        return;
+    }
+    const auto previousFocus = focusedWindowIdentifier();
+    target->isMinimized = false;
+    report(windowChange(DesktopChange::Kind::windowDeminimized, *target));
+    reportFocusIfChanged(previousFocus);
+}
+
+SimulatedWindow& SimulatedDesktop::openWindow(SimulatedWindow window) {
+    const auto previousFocus = focusedWindowIdentifier();
+    const WindowIdentifier windowIdentifier = addWindow(std::move(window)).windowIdentifier;
+    report(windowChange(DesktopChange::Kind::windowCreated, *this->window(windowIdentifier)));
+    reportFocusIfChanged(previousFocus);
+    return *this->window(windowIdentifier);
+}
+
+void SimulatedDesktop::closeWindow(WindowIdentifier windowIdentifier) {
+    SimulatedWindow* target = window(windowIdentifier);
+    if (!target) {
+        return;
+    }
+    const auto previousFocus = focusedWindowIdentifier();
+    const DesktopChange change = windowChange(DesktopChange::Kind::windowDestroyed, *target);
+    std::erase_if(windows_, [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    report(change);
+    reportFocusIfChanged(previousFocus);
+}
+
+} // namespace wendlo

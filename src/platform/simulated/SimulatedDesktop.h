@@ -1,0 +1,173 @@
+#pragma once
+
+#include "platform/AccessibilityElement.h"
+#include "platform/Geometry.h"
+#include "platform/Image.h"
+#include "platform/Observable.h"
+#include "platform/Workspace.h"
+#include "platform/simulated/SimulatedRunLoop.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace wendlo {
+
+// One application of the simulated login session, with the faults it can be made to show.
+struct SimulatedApplication {
+    ProcessIdentifier processIdentifier = 0;
+    std::optional<std::string> localizedName;
+    std::string bundleIdentifier;
+    std::string bundlePath;
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    ImageReference icon;
+    bool isHidden = false;
+
+    // Faults. An application that does not answer fails every Accessibility call with
+    // `cannotComplete`, and only after the element's messaging timeout has passed on the clock.
+    bool respondsToAccessibility = true;
+    bool exposesWindowsToAccessibility = true; // "AXWindows" can be read
+    bool acceptsAccessibilityObservers = true;
+    std::set<std::string> refusedAccessibilityNotifications;
+    bool elementsReportTheirProcess = true; // AXUIElementGetPid works on its elements
+    bool canBeActivated = true;
+};
+
+// One window, as the window server and the Accessibility API see it.
+struct SimulatedWindow {
+    WindowIdentifier windowIdentifier = 0;
+    ProcessIdentifier owningProcessIdentifier = 0;
+    std::string title; // the window server's name of the window
+    Rect bounds;
+    std::int64_t layer = 0; // 0 for ordinary windows; menu bar, Dock, panels and tooltips sit higher
+    double alpha = 1.0;
+    bool isMinimized = false;
+    bool isDesktopElement = false;
+
+    // The Accessibility side. A window that is not accessible is in the window list only.
+    bool isAccessible = true;
+    std::string subrole = "AXStandardWindow";
+    std::optional<Rect> accessibilityFrame;     // when it differs from `bounds`
+    std::optional<std::string> accessibilityTitle; // when it differs from `title`
+    std::uint64_t elementNumber = 0;            // assigned by the desktop when 0
+
+    Rect frameForAccessibility() const { return accessibilityFrame.value_or(bounds); }
+    const std::string& titleForAccessibility() const { return accessibilityTitle ? *accessibilityTitle : title; }
+};
+
+// A change of the simulated world, told to the platform stand-ins that report such changes (the
+// workspace's notifications, the Accessibility observers).
+struct DesktopChange {
+    enum class Kind {
+        applicationLaunched,
+        applicationActivated,
+        applicationTerminated,
+        focusedWindowChanged,
+        windowCreated,
+        windowDestroyed,
+        windowMinimized,
+        windowDeminimized,
+    };
+    Kind kind;
+    ProcessIdentifier processIdentifier = 0;
+    std::optional<WindowIdentifier> windowIdentifier;
+    std::uint64_t elementNumber = 0; // the window's Accessibility element, for window changes
+};
+
+// One coherent in-memory model of a macOS login session: applications, windows in front-to-back
+// order, focus, permission grants and the clock. Every simulated platform interface reads and changes
+// this model, so that what one interface does is seen through all the others. User actions (a click on
+// a window, quitting an application) and system effects (a window raised through Accessibility) both
+// go through the operations below, which keep the model consistent and report each change.
+class SimulatedDesktop {
+public:
+    explicit SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop = std::make_shared<SimulatedRunLoop>());
+
+    SimulatedRunLoop& runLoop() { return *runLoop_; }
+    const std::shared_ptr<SimulatedRunLoop>& sharedRunLoop() const { return runLoop_; }
+
+    // The program's own process.
+    ProcessIdentifier currentProcessIdentifier() const { return currentProcessIdentifier_; }
+    void setCurrentProcessIdentifier(ProcessIdentifier processIdentifier) {
+        currentProcessIdentifier_ = processIdentifier;
+    }
+
+    // Permission grants of the program's process.
+    bool isAccessibilityTrusted() const { return accessibilityTrusted_; }
+    void setAccessibilityTrusted(bool trusted) { accessibilityTrusted_ = trusted; }
+    bool isScreenRecordingGranted() const { return screenRecordingGranted_; }
+    void setScreenRecordingGranted(bool granted) { screenRecordingGranted_ = granted; }
+
+    // Applications. Adding one that is already running replaces its description.
+    void addApplication(SimulatedApplication application);
+    SimulatedApplication* application(ProcessIdentifier processIdentifier);
+    const SimulatedApplication* application(ProcessIdentifier processIdentifier) const;
+    const std::vector<SimulatedApplication>& applications() const { return applications_; }
+    // The last description of a process that has quit, for those reporting its termination.
+    const SimulatedApplication* terminatedApplication(ProcessIdentifier processIdentifier) const;
+
+    // Windows, front to back across all applications.
+    // Adds a window in front of all others (or behind, for set-up); assigns an element number.
+    SimulatedWindow& addWindow(SimulatedWindow window, bool inFront = true);
+    SimulatedWindow* window(WindowIdentifier windowIdentifier);
+    const SimulatedWindow* window(WindowIdentifier windowIdentifier) const;
+    const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) const;
+    SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber);
+    // Every window, front to back.
+    std::vector<const SimulatedWindow*> windowsInOrder() const;
+    std::vector<const SimulatedWindow*> windowsOf(ProcessIdentifier processIdentifier) const;
+    WindowIdentifier nextWindowIdentifier() const;
+
+    // Focus.
+    std::optional<ProcessIdentifier> frontmostProcessIdentifier() const { return frontmostProcessIdentifier_; }
+    // The frontmost application's key window: its frontmost window that is not minimised.
+    std::optional<WindowIdentifier> focusedWindowIdentifier() const;
+    std::optional<WindowIdentifier> focusedWindowOf(ProcessIdentifier processIdentifier) const;
+
+    // What happens in the world. Each reports its changes to the observers, in the order they happen.
+    void launchApplication(SimulatedApplication application, bool activate = true);
+    void terminateApplication(ProcessIdentifier processIdentifier);
+    bool activateApplication(ProcessIdentifier processIdentifier);
+    // The user clicks the window: it comes out of the Dock if needed, comes to the front, and its
+    // application becomes frontmost.
+    void focusWindow(WindowIdentifier windowIdentifier);
+    // The window moves in front of its application's other windows (AXRaise); focus moves to it when
+    // its application is frontmost.
+    void raiseWindow(WindowIdentifier windowIdentifier);
+    void minimizeWindow(WindowIdentifier windowIdentifier);
+    void deminimizeWindow(WindowIdentifier windowIdentifier);
+    SimulatedWindow& openWindow(SimulatedWindow window);
+    void closeWindow(WindowIdentifier windowIdentifier);
+
+    [[nodiscard]] Subscription observeChanges(std::function<void(const DesktopChange&)> observer) {
+        return changeObservers_.add(std::move(observer));
+    }
+
+    // The alert sound (NSBeep).
+    void beep() { ++beepCount_; }
+    int beepCount() const { return beepCount_; }
+
+private:
+    void report(DesktopChange change) { changeObservers_.notify(change); }
+    void moveToFront(WindowIdentifier windowIdentifier);
+    void reportFocusIfChanged(std::optional<WindowIdentifier> previous);
+    DesktopChange windowChange(DesktopChange::Kind kind, const SimulatedWindow& window) const;
+
+    std::shared_ptr<SimulatedRunLoop> runLoop_;
+    ProcessIdentifier currentProcessIdentifier_ = 1;
+    bool accessibilityTrusted_ = true;
+    bool screenRecordingGranted_ = false;
+    std::vector<SimulatedApplication> applications_;
+    std::vector<SimulatedApplication> terminatedApplications_;
+    std::vector<SimulatedWindow> windows_; // front to back
+    std::optional<ProcessIdentifier> frontmostProcessIdentifier_;
+    std::uint64_t nextElementNumber_ = 1000;
+    int beepCount_ = 0;
+    ObserverList<const DesktopChange&> changeObservers_;
+};
+
+} // namespace wendlo

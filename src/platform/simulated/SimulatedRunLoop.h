@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/RunLoop.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace wendlo {
+
+// The main run loop on virtual time, the fixture of every test. Nothing happens until the test runs
+// the loop: `runUntilIdle()` performs everything due now; `advance(seconds)` lets virtual time pass and
+// fires every timer and delayed dispatch due in that span in time order, deterministically (equal
+// times fire in scheduling order), with `now()` reading each firing's own time. Timers and sources run
+// only while the loop runs in a mode they were added in (`setCurrentMode`); the main queue runs in the
+// common modes. Tolerance is recorded but never moves a firing.
+class SimulatedRunLoop final : public RunLoop, public std::enable_shared_from_this<SimulatedRunLoop> {
+public:
+    explicit SimulatedRunLoop(Date start = Date::fromSecondsSinceReferenceDate(788918400.0));
+    ~SimulatedRunLoop() override;
+
+    Date now() const override { return now_; }
+    std::shared_ptr<Timer> scheduleTimer(double interval, TimerRepetition repetition, RunLoopMode mode,
+                                         std::function<void()> action) override;
+    void addSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) override;
+    void removeSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) override;
+    bool containsSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) const override;
+    void signal(const std::shared_ptr<RunLoopSource>& source) override;
+    void dispatchAsync(std::function<void()> work) override;
+    void dispatchAfter(double seconds, std::function<void()> work) override;
+
+    // Test controls.
+    void runUntilIdle();
+    void advance(double seconds);
+    // The main thread was blocked for `seconds` (a messaging timeout paid): the clock moves, nothing fires.
+    void advanceClockWithoutRunning(double seconds) { now_ = now_.addingSeconds(seconds); }
+    void setCurrentMode(RunLoopMode mode) { currentMode_ = mode; }
+    RunLoopMode currentMode() const { return currentMode_; }
+    std::size_t validTimerCount() const;
+
+private:
+    struct ScheduledTimer;
+    struct SourceEntry {
+        std::shared_ptr<RunLoopSource> source;
+        RunLoopMode mode;
+    };
+
+    bool runsInCurrentMode(RunLoopMode mode) const;
+    bool performOnePendingItem();
+    std::shared_ptr<ScheduledTimer> earliestRunnableTimer(Date limit) const;
+    void fire(const std::shared_ptr<ScheduledTimer>& timer);
+
+    Date now_;
+    RunLoopMode currentMode_ = RunLoopMode::defaultMode;
+    std::uint64_t nextSequence_ = 0;
+    std::vector<std::shared_ptr<ScheduledTimer>> timers_;
+    std::vector<SourceEntry> sources_;
+    std::vector<std::weak_ptr<RunLoopSource>> signalled_;
+    std::deque<std::function<void()>> mainQueue_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,96 @@
+#include "platform/simulated/SimulatedWorkspace.h"
+
+namespace wendlo {
+
+SimulatedWorkspace::SimulatedWorkspace(std::shared_ptr<SimulatedDesktop> desktop) : desktop_(std::move(desktop)) {
+    desktopSubscription_ = desktop_->observeChanges([this](const DesktopChange& change) { reportChange(change); });
+}
+
+RunningApplication SimulatedWorkspace::snapshot(const SimulatedApplication& application) {
+    RunningApplication running;
+    running.processIdentifier = application.processIdentifier;
+    running.localizedName = application.localizedName;
+    running.activationPolicy = application.activationPolicy;
+    if (!application.bundleIdentifier.empty()) {
+        running.bundleIdentifier = application.bundleIdentifier;
+    }
+    if (!application.bundlePath.empty()) {
+        running.bundlePath = application.bundlePath;
+    }
+    running.icon = application.icon;
+    return running;
+}
+
+std::vector<RunningApplication> SimulatedWorkspace::runningApplications() const {
+    std::vector<RunningApplication> running;
+    for (const SimulatedApplication& application : desktop_->applications()) {
+        running.push_back(snapshot(application));
+    }
+    return running;
+}
+
+std::optional<RunningApplication> SimulatedWorkspace::frontmostApplication() const {
+    const auto frontmost = desktop_->frontmostProcessIdentifier();
+    return frontmost ? runningApplication(*frontmost) : std::nullopt;
+}
+
+std::optional<RunningApplication> SimulatedWorkspace::runningApplication(ProcessIdentifier processIdentifier) const {
+    const SimulatedApplication* application = desktop_->application(processIdentifier);
+    return application ? std::optional(snapshot(*application)) : std::nullopt;
+}
+
+bool SimulatedWorkspace::activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) {
+    activationRequests_.push_back(options);
+    return desktop_->activateApplication(processIdentifier);
+}
+
+void SimulatedWorkspace::openApplication(const std::string& applicationPath,
+                                         std::function<void(std::optional<std::string>)> completion) {
+    desktop_->runLoop().dispatchAsync([completion = std::move(completion), applicationPath] {
+        if (completion) {
+            completion("The application “" + applicationPath + "” can’t be opened.");
+        }
+    });
+}
+
+ImageReference SimulatedWorkspace::iconForFile(const std::string& path) const {
+    return std::make_shared<const Image>(Image{path, {32, 32}, {}});
+}
+
+void SimulatedWorkspace::postSystemNotification(std::string_view name) {
+    notificationCenter_->post(Notification{std::string(name), {}});
+}
+
+void SimulatedWorkspace::reportChange(const DesktopChange& change) {
+    std::string_view name;
+    switch (change.kind) {
+    case DesktopChange::Kind::applicationLaunched:
+        name = WorkspaceNotification::didLaunchApplication;
+        break;
+    case DesktopChange::Kind::applicationActivated:
+        name = WorkspaceNotification::didActivateApplication;
+        break;
+    case DesktopChange::Kind::applicationTerminated:
+        name = WorkspaceNotification::didTerminateApplication;
+        break;
+    default:
+        return;
+    }
+    const SimulatedApplication* application = desktop_->application(change.processIdentifier);
+    if (!application) {
+        application = desktop_->terminatedApplication(change.processIdentifier);
+    }
+    if (!application) {
+        return;
+    }
+    Notification notification{std::string(name), {}};
+    notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), snapshot(*application));
+    std::weak_ptr<SimulatedNotificationCenter> center = notificationCenter_;
+    desktop_->runLoop().dispatchAsync([center, notification = std::move(notification)] {
+        if (auto strongCenter = center.lock()) {
+            strongCenter->post(notification);
+        }
+    });
+}
+
+} // namespace wendlo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/simulated/SimulatedDesktop.h"
+#include "platform/simulated/SimulatedNotificationCenter.h"
+
+#include <memory>
+
+namespace wendlo {
+
+// NSWorkspace over the simulated desktop. Launches, activations and terminations of the desktop are
+// posted on the workspace's notification centre from the main queue, as the system delivers them,
+// each carrying the application's snapshot under "NSWorkspaceApplicationKey". The accessory and
+// prohibited policies, hidden applications and the program's own process are all listed, as the real
+// workspace lists them.
+class SimulatedWorkspace final : public Workspace {
+public:
+    explicit SimulatedWorkspace(std::shared_ptr<SimulatedDesktop> desktop);
+
+    std::vector<RunningApplication> runningApplications() const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    std::optional<RunningApplication> runningApplication(ProcessIdentifier processIdentifier) const override;
+    bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override;
+    NotificationCenter& notificationCenter() override { return *notificationCenter_; }
+    void openApplication(const std::string& applicationPath,
+                         std::function<void(std::optional<std::string> errorDescription)> completion) override;
+    ImageReference iconForFile(const std::string& path) const override;
+
+    SimulatedNotificationCenter& simulatedNotificationCenter() { return *notificationCenter_; }
+    // The options of every activateApplication call, in order.
+    const std::vector<std::uint32_t>& activationRequests() const { return activationRequests_; }
+
+    // Posts a system notification without user info (sleep, screens sleep, session switch).
+    void postSystemNotification(std::string_view name);
+
+    static RunningApplication snapshot(const SimulatedApplication& application);
+
+private:
+    void reportChange(const DesktopChange& change);
+
+    std::shared_ptr<SimulatedDesktop> desktop_;
+    std::shared_ptr<SimulatedNotificationCenter> notificationCenter_ = std::make_shared<SimulatedNotificationCenter>();
+    std::vector<std::uint32_t> activationRequests_;
+    Subscription desktopSubscription_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/Observable.h"
+#include "platform/Task.h"
+#include "switcher/SwitcherRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendlo {
+
+// The service protocols through which the subsystems talk. Each is implemented by one class, built
+// once by the application delegate and shared (std::shared_ptr) by its holders; the only weak
+// reference among them is a focus event source's observer. Every operation runs synchronously on the
+// main thread, except `captureThumbnail`, whose task delivers on the main run loop.
+
+class WindowEnumerationService {
+public:
+    virtual ~WindowEnumerationService() = default;
+    // The windows the user can switch to now, in window-list order, every timestamp the distant past.
+    // Never fails; problems only shorten the list.
+    virtual std::vector<SwitchableWindow> enumerateSwitchableWindows() = 0;
+};
+
+class MostRecentlyUsedWindowOrdering {
+public:
+    virtual ~MostRecentlyUsedWindowOrdering() = default;
+    virtual void startTracking() = 0;
+    virtual void stopTracking() = 0;
+    // The same windows, most recently focused first, with their timestamps filled in where known.
+    virtual std::vector<SwitchableWindow> orderedByRecency(const std::vector<SwitchableWindow>& windows) = 0;
+    // The window was just brought to the front; it becomes the most recent at once.
+    virtual void recordImmediateFocus(const SwitchableWindow& window) = 0;
+};
+
+class WindowFocusEventObserving {
+public:
+    virtual ~WindowFocusEventObserving() = default;
+    virtual void handleWindowFocusEvent(const WindowFocusEvent& event) = 0;
+};
+
+class WindowFocusEventSource {
+public:
+    virtual ~WindowFocusEventSource() = default;
+    // Held weakly; events are dropped while it is absent.
+    virtual std::weak_ptr<WindowFocusEventObserving> observer() const = 0;
+    virtual void setObserver(std::weak_ptr<WindowFocusEventObserving> observer) = 0;
+    // Idempotent: starting while observing, or stopping while stopped, does nothing.
+    virtual void startObserving() = 0;
+    virtual void stopObserving() = 0;
+};
+
+class WindowActivationService {
+public:
+    virtual ~WindowActivationService() = default;
+    // Brings the window and its application to the front, out of the Dock if minimised. Failures are
+    // logged by the implementation.
+    virtual void activateWindow(const SwitchableWindow& window) = 0;
+};
+
+class PrivateWindowFocusService {
+public:
+    virtual ~PrivateWindowFocusService() = default;
+    // True when the window's process was made frontmost with the window as its key window.
+    virtual bool focusWindow(WindowIdentifier windowIdentifier, ProcessIdentifier processIdentifier) = 0;
+};
+
+class SwitcherOverlayPresenting {
+public:
+    virtual ~SwitcherOverlayPresenting() = default;
+    virtual bool isPresented() const = 0;
+    virtual void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t selectedIndex) = 0;
+    virtual void updateSelection(std::ptrdiff_t selectedIndex) = 0;
+    virtual void presentLauncher(const LauncherOverlayPresentation& presentation) = 0;
+    // Does nothing when nothing is presented.
+    virtual void dismiss() = 0;
+};
+
+class WindowThumbnailCaptureService {
+public:
+    virtual ~WindowThumbnailCaptureService() = default;
+    // A preview of the window, or null when none can be made.
+    virtual Task<ImageReference> captureThumbnail(const SwitchableWindow& window) = 0;
+};
+
+class SwitcherSessionDriving {
+public:
+    virtual ~SwitcherSessionDriving() = default;
+    virtual bool isSessionActive() const = 0;
+    // True when a session is open afterwards (also when one already was).
+    virtual bool beginSession(bool reverse) = 0;
+    virtual bool beginSameApplicationSession(bool reverse) = 0;
+    // Moves by +1 or -1, wrapping around at both ends.
+    virtual void advanceSelection(int step) = 0;
+    virtual void moveSelection(SwitcherSelectionDirection direction) = 0;
+    virtual void commitSession() = 0;
+    virtual void cancelSession() = 0;
+};
+
+class LauncherSessionDriving {
+public:
+    virtual ~LauncherSessionDriving() = default;
+    virtual bool isLauncherSessionActive() const = 0;
+    virtual void beginLauncherSession() = 0;
+    virtual void toggleLauncherMode() = 0;
+    virtual void appendToSearchQuery(const std::string& text) = 0;
+    virtual void deleteBackwardInSearchQuery() = 0;
+    virtual void moveLauncherSelection(int step) = 0;
+    virtual void commitLauncherSelection() = 0;
+    virtual void endLauncherSession() = 0;
+};
+
+class LauncherMode {
+public:
+    virtual ~LauncherMode() = default;
+    virtual std::string displayName() const = 0;
+    virtual std::string searchPlaceholder() const = 0;
+    virtual std::vector<LauncherItem> items(const std::string& query) = 0;
+    virtual void activateItem(const LauncherItem& item) = 0;
+};
+
+class PreferencesProviding {
+public:
+    virtual ~PreferencesProviding() = default;
+    virtual SwitcherPreferences preferences() const = 0;
+    // Stores the preferences (and persists them; see the store).
+    virtual void setPreferences(const SwitcherPreferences& preferences) = 0;
+    // Observers are told when the value really changes.
+    [[nodiscard]] virtual Subscription observePreferences(std::function<void(const SwitcherPreferences&)> observer) = 0;
+};
+
+class PermissionStatusProviding {
+public:
+    virtual ~PermissionStatusProviding() = default;
+    virtual PermissionGrantStatus status(PermissionCapability capability) const = 0;
+    virtual void requestAccess(PermissionCapability capability) = 0;
+    virtual void openSystemSettings(PermissionCapability capability) = 0;
+};
+
+class SoftwareUpdateService {
+public:
+    virtual ~SoftwareUpdateService() = default;
+    virtual bool canCheckForUpdates() const = 0;
+    [[nodiscard]] virtual Subscription observeCanCheckForUpdates(std::function<void(const bool&)> observer) = 0;
+    virtual bool automaticallyChecksForUpdates() const = 0;
+    virtual void setAutomaticallyChecksForUpdates(bool enabled) = 0;
+    virtual void checkForUpdates() = 0;
+};
+
+} // namespace wendlo
