@@ -1,0 +1,84 @@
+#include "platform/simulated/SimulatedWindowServer.h"
+
+#include <unordered_map>
+
+namespace wendlo {
+
+SimulatedWindowServer::SimulatedWindowServer(std::shared_ptr<SimulatedDesktop> desktop)
+    : desktop_(std::move(desktop)) {}
+
+CFValue SimulatedWindowServer::copyWindowInfo(std::uint32_t options, WindowIdentifier) const {
+    ++callCount_;
+    if (auto overridden = responseOverrides_.find(options); overridden != responseOverrides_.end()) {
+        return overridden->second;
+    }
+    std::unordered_map<ProcessIdentifier, const SimulatedApplication*> owners;
+    for (const SimulatedApplication& application : desktop_->applications()) {
+        owners.emplace(application.processIdentifier, &application);
+    }
+    CFArray entries;
+    for (const SimulatedWindow* window : desktop_->windowsInOrder()) {
+        auto owner = owners.find(window->owningProcessIdentifier);
+        const SimulatedApplication* application = owner == owners.end() ? nullptr : owner->second;
+        if (isListed(*window, application, options)) {
+            entries.push_back(entryFor(*window, application));
+        }
+    }
+    entries.insert(entries.end(), rawEntries_.begin(), rawEntries_.end());
+    return CFValue::array(std::move(entries));
+}
+
+bool SimulatedWindowServer::isListed(const SimulatedWindow& window, const SimulatedApplication* owner,
+                                     std::uint32_t options) const {
+    if ((options & WindowListOption::excludeDesktopElements) && window.isDesktopElement) {
+        return false;
+    }
+    if (options & WindowListOption::onScreenOnly) {
+        return !window.isMinimized && !(owner && owner->isHidden);
+    }
+    return true;
+}
+
+CFValue SimulatedWindowServer::entryFor(const SimulatedWindow& window, const SimulatedApplication* owner) const {
+    CFDictionary entry{
+        {std::string(WindowListKey::number), CFValue::integer(window.windowIdentifier)},
+        {std::string(WindowListKey::ownerProcessIdentifier), CFValue::integer(window.owningProcessIdentifier)},
+        {std::string(WindowListKey::bounds), rectangleDictionaryRepresentation(window.bounds)},
+        {std::string(WindowListKey::name), CFValue::string(window.title)},
+        {std::string(WindowListKey::layer), CFValue::integer(window.layer)},
+        {std::string(WindowListKey::alpha), CFValue::floatingPoint(window.alpha)},
+    };
+    if (owner && owner->localizedName) {
+        entry.emplace(std::string(WindowListKey::ownerName), CFValue::string(*owner->localizedName));
+    }
+    if (!entryOverrides_.empty()) {
+        for (auto overridden = entryOverrides_.lower_bound({window.windowIdentifier, {}});
+             overridden != entryOverrides_.end() && overridden->first.first == window.windowIdentifier; ++overridden) {
+            if (overridden->second) {
+                entry.insert_or_assign(overridden->first.second, *overridden->second);
+            } else {
+                entry.erase(overridden->first.second);
+            }
+        }
+    }
+    return CFValue::dictionary(std::move(entry));
+}
+
+void SimulatedWindowServer::overrideResponse(std::uint32_t options, CFValue response) {
+    responseOverrides_.insert_or_assign(options, std::move(response));
+}
+
+void SimulatedWindowServer::overrideEntryValue(WindowIdentifier windowIdentifier, std::string key,
+                                               std::optional<CFValue> value) {
+    entryOverrides_.insert_or_assign({windowIdentifier, std::move(key)}, std::move(value));
+}
+
+void SimulatedWindowServer::appendRawEntry(CFValue entry) { rawEntries_.push_back(std::move(entry)); }
+
+void SimulatedWindowServer::clearOverrides() {
+    responseOverrides_.clear();
+    entryOverrides_.clear();
+    rawEntries_.clear();
+}
+
+} // namespace wendlo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/Logging.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
+#include "switcher/SwitcherCore.h"
+#include "windows/WindowCorrelation.h"
+
+#include <memory>
+#include <vector>
+
+namespace wendlo {
+
+// Lists the windows the user can switch to right now, in window-list order: the on-screen list, then
+// the windows only the complete list holds (minimised ones), each paired with its Accessibility window.
+// Reads everything afresh on every call and keeps nothing. Main thread only; an unresponsive
+// application costs at most the 0.25-second messaging timeout of its "AXWindows" read and loses all
+// its windows for that call. Never fails: every failure yields fewer windows and a log line.
+class AccessibilityWindowEnumerationService final : public WindowEnumerationService {
+public:
+    static constexpr double frameMatchingTolerance = 2.0;
+    static constexpr double minimumWindowSideLength = 40.0;
+
+    AccessibilityWindowEnumerationService(std::shared_ptr<const WindowServer> windowServer,
+                                          std::shared_ptr<const Accessibility> accessibility,
+                                          std::shared_ptr<const Workspace> workspace,
+                                          ProcessIdentifier currentProcessIdentifier);
+
+    std::vector<SwitchableWindow> enumerateSwitchableWindows() override;
+
+    ProcessIdentifier currentProcessIdentifier() const { return currentProcessIdentifier_; }
+
+private:
+    using Correlation = WindowCorrelation<AccessibilityWindowElement>;
+    using Snapshot = Correlation::Snapshot;
+
+    std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;
+    std::vector<CoreGraphicsWindowListEntry> fetchWindowListEntries(std::uint32_t options, bool onScreen) const;
+    std::vector<Snapshot> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
+    Snapshot snapshotOf(AccessibilityWindowElement element) const;
+    std::vector<SwitchableWindow>
+    makeSwitchableWindows(const std::vector<CorrelatedWindow<AccessibilityWindowElement>>& correlatedWindows) const;
+    std::string applicationName(const CoreGraphicsWindowListEntry& entry) const;
+
+    std::shared_ptr<const WindowServer> windowServer_;
+    std::shared_ptr<const Accessibility> accessibility_;
+    std::shared_ptr<const Workspace> workspace_;
+    ProcessIdentifier currentProcessIdentifier_;
+    Correlation windowCorrelation_;
+    Logger log_{LogCategory::windowEnumeration};
+};
+
+} // namespace wendlo

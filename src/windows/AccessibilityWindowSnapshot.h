@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <optional>
+#include <string>
+
+namespace wendlo {
+
+// The attributes read once from one Accessibility window. `ElementHandle` is carried, never inspected.
+// Every optional field is absent when the attribute could not be read or had another type.
+template <class ElementHandle>
+struct AccessibilityWindowSnapshot {
+    ElementHandle elementHandle;
+    std::optional<std::string> windowTitle;
+    std::optional<Rect> frame;
+    std::optional<std::string> subrole;
+    std::optional<bool> isMinimized;
+};
+
+} // namespace wendlo

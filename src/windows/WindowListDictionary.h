@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/CoreFoundationValue.h"
+#include "windows/CoreGraphicsWindowListEntry.h"
+
+#include <optional>
+
+namespace wendlo {
+
+// Reads one dictionary of the window list. Nothing when the number, the owner or the bounds is
+// missing or unreadable; every other key falls back to its default (no name, no title, layer 0,
+// opaque) when it is missing or of another type.
+std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
+                                                                         bool isPresentInOnScreenList);
+
+} // namespace wendlo
