@@ -4,17 +4,18 @@ namespace wendlo {
 
 AccessibilityWindowActivationService::AccessibilityWindowActivationService(
     std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
-    std::shared_ptr<PrivateWindowFocusService> privateWindowFocusService, std::shared_ptr<Accessibility> accessibility,
-    std::shared_ptr<Workspace> workspace)
-    : recencyOrdering_(std::move(recencyOrdering)), privateWindowFocusService_(std::move(privateWindowFocusService)),
+    std::shared_ptr<PrivateWindowFocusService> privateWindowFocusService,
+    std::shared_ptr<Accessibility> accessibility, std::shared_ptr<Workspace> workspace)
+    : recencyOrdering_(std::move(recencyOrdering)),
+      privateWindowFocusService_(std::move(privateWindowFocusService)),
       accessibility_(std::move(accessibility)), workspace_(std::move(workspace)) {}
 
 void AccessibilityWindowActivationService::activateWindow(const SwitchableWindow& window) {
     const AXUIElement& element = window.accessibilityElement.underlyingElement();
     const std::string& name = window.owningApplicationName;
     if (window.isMinimized &&
-        accessibility_->setAttributeValue(element, AccessibilityAttribute::minimized, CFValue::boolean(false)) !=
-            AXError::success) {
+        accessibility_->setAttributeValue(element, AccessibilityAttribute::minimized,
+                                          CFValue::boolean(false)) != AXError::success) {
         log_.error("Failed to unminimize window of %{public}s", name);
     }
     const bool focusedPrivately =

@@ -9,8 +9,10 @@ namespace wendlo {
 
 namespace {
 
-constexpr std::uint32_t onScreenListOptions = WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements;
-constexpr std::uint32_t completeListOptions = WindowListOption::all | WindowListOption::excludeDesktopElements;
+constexpr std::uint32_t onScreenListOptions =
+    WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements;
+constexpr std::uint32_t completeListOptions =
+    WindowListOption::all | WindowListOption::excludeDesktopElements;
 
 // The array's elements when it is an array of dictionaries, the form the window list must have.
 const CFArray* arrayOfDictionaries(const CFValue& value) {
@@ -29,14 +31,16 @@ const CFArray* arrayOfDictionaries(const CFValue& value) {
 std::optional<std::string> readString(const Accessibility& accessibility, const AXUIElement& element,
                                       std::string_view attribute) {
     const AttributeValueResult result = accessibility.copyAttributeValue(element, attribute);
-    const std::string* text = result.error == AXError::success && result.value ? result.value->stringValue() : nullptr;
+    const std::string* text =
+        result.error == AXError::success && result.value ? result.value->stringValue() : nullptr;
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<bool> readBoolean(const Accessibility& accessibility, const AXUIElement& element,
                                 std::string_view attribute) {
     const AttributeValueResult result = accessibility.copyAttributeValue(element, attribute);
-    const bool* flag = result.error == AXError::success && result.value ? result.value->booleanValue() : nullptr;
+    const bool* flag =
+        result.error == AXError::success && result.value ? result.value->booleanValue() : nullptr;
     return flag ? std::optional<bool>(*flag) : std::nullopt;
 }
 
@@ -119,7 +123,8 @@ AccessibilityWindowEnumerationService::fetchWindowListEntries(std::uint32_t opti
 std::vector<AccessibilityWindowEnumerationService::Snapshot>
 AccessibilityWindowEnumerationService::accessibilitySnapshots(ProcessIdentifier processIdentifier) const {
     const AXUIElement application = makeApplicationElement(processIdentifier, accessibilityMessagingTimeout);
-    const AttributeValueResult windows = accessibility_->copyAttributeValue(application, AccessibilityAttribute::windows);
+    const AttributeValueResult windows =
+        accessibility_->copyAttributeValue(application, AccessibilityAttribute::windows);
     if (windows.error != AXError::success || !windows.value) {
         log_.debug("Process %d exposed no readable Accessibility windows (AXError %d)", processIdentifier,
                    numericValue(windows.error));
@@ -178,8 +183,10 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::makeSwitcha
     return windows;
 }
 
-std::string AccessibilityWindowEnumerationService::applicationName(const CoreGraphicsWindowListEntry& entry) const {
-    if (auto running = workspace_->runningApplication(entry.owningProcessIdentifier); running && running->localizedName) {
+std::string
+AccessibilityWindowEnumerationService::applicationName(const CoreGraphicsWindowListEntry& entry) const {
+    if (auto running = workspace_->runningApplication(entry.owningProcessIdentifier);
+        running && running->localizedName) {
         return *running->localizedName;
     }
     if (entry.owningApplicationName) {

@@ -36,11 +36,12 @@ private:
     using Snapshot = Correlation::Snapshot;
 
     std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;
-    std::vector<CoreGraphicsWindowListEntry> fetchWindowListEntries(std::uint32_t options, bool onScreen) const;
+    std::vector<CoreGraphicsWindowListEntry> fetchWindowListEntries(std::uint32_t options,
+                                                                    bool onScreen) const;
     std::vector<Snapshot> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
     Snapshot snapshotOf(AccessibilityWindowElement element) const;
-    std::vector<SwitchableWindow>
-    makeSwitchableWindows(const std::vector<CorrelatedWindow<AccessibilityWindowElement>>& correlatedWindows) const;
+    std::vector<SwitchableWindow> makeSwitchableWindows(
+        const std::vector<CorrelatedWindow<AccessibilityWindowElement>>& correlatedWindows) const;
     std::string applicationName(const CoreGraphicsWindowListEntry& entry) const;
 
     std::shared_ptr<const WindowServer> windowServer_;

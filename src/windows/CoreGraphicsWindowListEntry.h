@@ -25,6 +25,8 @@ struct CoreGraphicsWindowListEntry {
 };
 
 // An empty title counts as no title everywhere a window is matched or named.
-inline bool hasTitle(const std::optional<std::string>& title) { return title && !title->empty(); }
+inline bool hasTitle(const std::optional<std::string>& title) {
+    return title && !title->empty();
+}
 
 } // namespace wendlo

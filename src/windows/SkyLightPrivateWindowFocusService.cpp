@@ -12,7 +12,8 @@ Function functionFrom(void* symbol) {
 } // namespace
 
 SkyLightPrivateWindowFocusService::EventRecord
-SkyLightPrivateWindowFocusService::makeEventRecord(std::uint8_t eventRecordKind, WindowIdentifier windowIdentifier) {
+SkyLightPrivateWindowFocusService::makeEventRecord(std::uint8_t eventRecordKind,
+                                                   WindowIdentifier windowIdentifier) {
     EventRecord record{};
     record[0x04] = static_cast<std::uint8_t>(eventRecordLength);
     record[0x08] = eventRecordKind;
@@ -37,14 +38,17 @@ SkyLightPrivateWindowFocusService::SkyLightPrivateWindowFocusService(std::shared
     }
     resolveSymbols(framework, loadedSymbolLookup);
     if (!isAvailable()) {
-        log_.error("SkyLight private symbols missing — private window focus disabled, public activation only");
+        log_.error(
+            "SkyLight private symbols missing — private window focus disabled, public activation only");
     }
 }
 
-void SkyLightPrivateWindowFocusService::resolveSymbols(void* framework, const LoadedSymbolLookup& loadedSymbolLookup) {
-    setFrontProcessWithOptions_ =
-        functionFrom<SetFrontProcessWithOptionsFunction>(loader_->symbol(framework, "_SLPSSetFrontProcessWithOptions"));
-    postEventRecordTo_ = functionFrom<PostEventRecordToFunction>(loader_->symbol(framework, "SLPSPostEventRecordTo"));
+void SkyLightPrivateWindowFocusService::resolveSymbols(void* framework,
+                                                       const LoadedSymbolLookup& loadedSymbolLookup) {
+    setFrontProcessWithOptions_ = functionFrom<SetFrontProcessWithOptionsFunction>(
+        loader_->symbol(framework, "_SLPSSetFrontProcessWithOptions"));
+    postEventRecordTo_ =
+        functionFrom<PostEventRecordToFunction>(loader_->symbol(framework, "SLPSPostEventRecordTo"));
     void* getProcess = nullptr;
     if (loadedSymbolLookup) {
         getProcess = loadedSymbolLookup("GetProcessForPID");
@@ -68,8 +72,9 @@ bool SkyLightPrivateWindowFocusService::focusWindow(WindowIdentifier windowIdent
     }
     const CGError result = setFrontProcessWithOptions_(&serialNumber, windowIdentifier, frontProcessMode);
     if (result != 0) {
-        log_.error("private focus: _SLPSSetFrontProcessWithOptions failed for window %{public}u (error %{public}d)",
-                   windowIdentifier, result);
+        log_.error(
+            "private focus: _SLPSSetFrontProcessWithOptions failed for window %{public}u (error %{public}d)",
+            windowIdentifier, result);
         return false;
     }
     postEventRecord(serialNumber, 0x01, windowIdentifier);
@@ -82,9 +87,10 @@ void SkyLightPrivateWindowFocusService::postEventRecord(ProcessSerialNumber& ser
     EventRecord record = makeEventRecord(kind, windowIdentifier);
     const CGError result = postEventRecordTo_(&serialNumber, record.data());
     if (result != 0) {
-        log_.error("private focus: SLPSPostEventRecordTo (kind %{public}hhu) failed for window %{public}u (error "
-                   "%{public}d)",
-                   kind, windowIdentifier, result);
+        log_.error(
+            "private focus: SLPSPostEventRecordTo (kind %{public}hhu) failed for window %{public}u (error "
+            "%{public}d)",
+            kind, windowIdentifier, result);
     }
 }
 

@@ -20,7 +20,8 @@ namespace wendlo {
 // Main thread only.
 class SkyLightPrivateWindowFocusService final : public PrivateWindowFocusService {
 public:
-    static constexpr const char* defaultFrameworkPath = "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
+    static constexpr const char* defaultFrameworkPath =
+        "/System/Library/PrivateFrameworks/SkyLight.framework/SkyLight";
     static constexpr std::uint32_t frontProcessMode = 0x200;
 
     static constexpr std::size_t eventRecordLength = 0xF8;
@@ -38,11 +39,14 @@ public:
 
     bool focusWindow(WindowIdentifier windowIdentifier, ProcessIdentifier processIdentifier) override;
 
-    bool isAvailable() const { return setFrontProcessWithOptions_ && postEventRecordTo_ && getProcessForProcessIdentifier_; }
+    bool isAvailable() const {
+        return setFrontProcessWithOptions_ && postEventRecordTo_ && getProcessForProcessIdentifier_;
+    }
 
 private:
     void resolveSymbols(void* framework, const LoadedSymbolLookup& loadedSymbolLookup);
-    void postEventRecord(ProcessSerialNumber& serialNumber, std::uint8_t kind, WindowIdentifier windowIdentifier);
+    void postEventRecord(ProcessSerialNumber& serialNumber, std::uint8_t kind,
+                         WindowIdentifier windowIdentifier);
 
     std::shared_ptr<DynamicLoader> loader_;
     SetFrontProcessWithOptionsFunction setFrontProcessWithOptions_ = nullptr;

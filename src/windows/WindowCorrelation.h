@@ -1,8 +1,8 @@
 #pragma once
 
 #include "windows/AccessibilityWindowSnapshot.h"
-#include "windows/CorrelatedWindow.h"
 #include "windows/CoreGraphicsWindowListEntry.h"
+#include "windows/CorrelatedWindow.h"
 #include "windows/ExcludedWindowListEntry.h"
 
 #include <cmath>
@@ -39,15 +39,17 @@ public:
 
     WindowCorrelation(ProcessIdentifier currentProcessIdentifier, double frameMatchingTolerance,
                       double minimumWindowSideLength)
-        : currentProcessIdentifier_(currentProcessIdentifier), frameMatchingTolerance_(frameMatchingTolerance),
-          minimumWindowSideLength_(minimumWindowSideLength) {}
+        : currentProcessIdentifier_(currentProcessIdentifier),
+          frameMatchingTolerance_(frameMatchingTolerance), minimumWindowSideLength_(minimumWindowSideLength) {
+    }
 
     ProcessIdentifier currentProcessIdentifier() const { return currentProcessIdentifier_; }
     double frameMatchingTolerance() const { return frameMatchingTolerance_; }
     double minimumWindowSideLength() const { return minimumWindowSideLength_; }
 
-    WindowCorrelationResult<ElementHandle> correlate(const std::vector<CoreGraphicsWindowListEntry>& windowListEntries,
-                                                     const SnapshotsByProcess& snapshotsByProcess) const {
+    WindowCorrelationResult<ElementHandle>
+    correlate(const std::vector<CoreGraphicsWindowListEntry>& windowListEntries,
+              const SnapshotsByProcess& snapshotsByProcess) const {
         WindowCorrelationResult<ElementHandle> result;
         result.correlatedWindows.reserve(windowListEntries.size());
         std::unordered_map<ProcessIdentifier, ClaimedSnapshotIndices> claimedByProcess;
@@ -58,13 +60,15 @@ public:
                 continue;
             }
             auto found = snapshotsByProcess.find(entry.owningProcessIdentifier);
-            const std::vector<Snapshot>& snapshots = found == snapshotsByProcess.end() ? noSnapshots : found->second;
+            const std::vector<Snapshot>& snapshots =
+                found == snapshotsByProcess.end() ? noSnapshots : found->second;
             ClaimedSnapshotIndices& claimed = claimedByProcess[entry.owningProcessIdentifier];
             const auto index = indexOfMatchingSnapshot(entry, snapshots, claimed);
             if (!index) {
                 result.excludedEntries.push_back(
-                    {entry, hasTitle(entry.windowTitle) ? WindowExclusionReason::missingAccessibilityPairing
-                                                        : WindowExclusionReason::untitledWithoutAccessibilityPairing});
+                    {entry, hasTitle(entry.windowTitle)
+                                ? WindowExclusionReason::missingAccessibilityPairing
+                                : WindowExclusionReason::untitledWithoutAccessibilityPairing});
                 continue;
             }
             claim(claimed, *index, snapshots.size());
@@ -125,7 +129,8 @@ private:
         if (entry.alphaValue == 0.0) {
             return WindowExclusionReason::fullyTransparent;
         }
-        if (entry.bounds.width() < minimumWindowSideLength_ || entry.bounds.height() < minimumWindowSideLength_) {
+        if (entry.bounds.width() < minimumWindowSideLength_ ||
+            entry.bounds.height() < minimumWindowSideLength_) {
             return WindowExclusionReason::belowMinimumSize;
         }
         return std::nullopt;

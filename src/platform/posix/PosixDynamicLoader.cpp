@@ -6,7 +6,9 @@ namespace wendlo {
 
 static_assert(DynamicLoadingMode::lazy == RTLD_LAZY);
 
-void* PosixDynamicLoader::open(const char* path, int mode) { return ::dlopen(path, mode); }
+void* PosixDynamicLoader::open(const char* path, int mode) {
+    return ::dlopen(path, mode);
+}
 
 void* PosixDynamicLoader::symbol(void* handle, const char* name) {
     if (!handle) {
@@ -15,6 +17,8 @@ void* PosixDynamicLoader::symbol(void* handle, const char* name) {
     return ::dlsym(handle, name);
 }
 
-int PosixDynamicLoader::close(void* handle) { return handle ? ::dlclose(handle) : -1; }
+int PosixDynamicLoader::close(void* handle) {
+    return handle ? ::dlclose(handle) : -1;
+}
 
 } // namespace wendlo

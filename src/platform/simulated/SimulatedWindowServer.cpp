@@ -39,10 +39,12 @@ bool SimulatedWindowServer::isListed(const SimulatedWindow& window, const Simula
     return true;
 }
 
-CFValue SimulatedWindowServer::entryFor(const SimulatedWindow& window, const SimulatedApplication* owner) const {
+CFValue SimulatedWindowServer::entryFor(const SimulatedWindow& window,
+                                        const SimulatedApplication* owner) const {
     CFDictionary entry{
         {std::string(WindowListKey::number), CFValue::integer(window.windowIdentifier)},
-        {std::string(WindowListKey::ownerProcessIdentifier), CFValue::integer(window.owningProcessIdentifier)},
+        {std::string(WindowListKey::ownerProcessIdentifier),
+         CFValue::integer(window.owningProcessIdentifier)},
         {std::string(WindowListKey::bounds), rectangleDictionaryRepresentation(window.bounds)},
         {std::string(WindowListKey::name), CFValue::string(window.title)},
         {std::string(WindowListKey::layer), CFValue::integer(window.layer)},
@@ -53,7 +55,8 @@ CFValue SimulatedWindowServer::entryFor(const SimulatedWindow& window, const Sim
     }
     if (!entryOverrides_.empty()) {
         for (auto overridden = entryOverrides_.lower_bound({window.windowIdentifier, {}});
-             overridden != entryOverrides_.end() && overridden->first.first == window.windowIdentifier; ++overridden) {
+             overridden != entryOverrides_.end() && overridden->first.first == window.windowIdentifier;
+             ++overridden) {
             if (overridden->second) {
                 entry.insert_or_assign(overridden->first.second, *overridden->second);
             } else {
@@ -73,7 +76,9 @@ void SimulatedWindowServer::overrideEntryValue(WindowIdentifier windowIdentifier
     entryOverrides_.insert_or_assign({windowIdentifier, std::move(key)}, std::move(value));
 }
 
-void SimulatedWindowServer::appendRawEntry(CFValue entry) { rawEntries_.push_back(std::move(entry)); }
+void SimulatedWindowServer::appendRawEntry(CFValue entry) {
+    rawEntries_.push_back(std::move(entry));
+}
 
 void SimulatedWindowServer::clearOverrides() {
     responseOverrides_.clear();

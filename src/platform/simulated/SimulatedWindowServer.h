@@ -39,7 +39,8 @@ public:
     void resetCallCount() { callCount_ = 0; }
 
 private:
-    bool isListed(const SimulatedWindow& window, const SimulatedApplication* owner, std::uint32_t options) const;
+    bool isListed(const SimulatedWindow& window, const SimulatedApplication* owner,
+                  std::uint32_t options) const;
     CFValue entryFor(const SimulatedWindow& window, const SimulatedApplication* owner) const;
 
     std::shared_ptr<SimulatedDesktop> desktop_;
