@@ -24,7 +24,9 @@ CFValue SimulatedWindowServer::copyWindowInfo(std::uint32_t options, WindowIdent
             entries.push_back(entryFor(*window, application));
         }
     }
-    entries.insert(entries.end(), rawEntries_.begin(), rawEntries_.end());
+    for (auto [raw, end] = rawEntries_.equal_range(options); raw != end; ++raw) {
+        entries.push_back(raw->second);
+    }
     return CFValue::array(std::move(entries));
 }
 
@@ -76,8 +78,8 @@ void SimulatedWindowServer::overrideEntryValue(WindowIdentifier windowIdentifier
     entryOverrides_.insert_or_assign({windowIdentifier, std::move(key)}, std::move(value));
 }
 
-void SimulatedWindowServer::appendRawEntry(CFValue entry) {
-    rawEntries_.push_back(std::move(entry));
+void SimulatedWindowServer::appendRawEntry(std::uint32_t options, CFValue entry) {
+    rawEntries_.emplace(options, std::move(entry));
 }
 
 void SimulatedWindowServer::clearOverrides() {

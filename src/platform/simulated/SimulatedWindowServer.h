@@ -21,7 +21,7 @@ namespace wendlo {
 //
 // Faults: `overrideResponse` answers a given value (null, a non-array, an array of anything) for one
 // options value; `overrideEntryValue` replaces or removes one key of one window's dictionary;
-// `appendRawEntry` adds any value at the end of the array.
+// `appendRawEntry` adds any value at the end of the array for one options value.
 class SimulatedWindowServer final : public WindowServer {
 public:
     explicit SimulatedWindowServer(std::shared_ptr<SimulatedDesktop> desktop);
@@ -31,7 +31,7 @@ public:
     void overrideResponse(std::uint32_t options, CFValue response);
     // `value` nothing removes the key.
     void overrideEntryValue(WindowIdentifier windowIdentifier, std::string key, std::optional<CFValue> value);
-    void appendRawEntry(CFValue entry);
+    void appendRawEntry(std::uint32_t options, CFValue entry);
     void clearOverrides();
 
     // The number of window-list calls made, for tests and benchmarks that count platform calls.
@@ -46,7 +46,7 @@ private:
     std::shared_ptr<SimulatedDesktop> desktop_;
     std::map<std::uint32_t, CFValue> responseOverrides_;
     std::map<std::pair<WindowIdentifier, std::string>, std::optional<CFValue>> entryOverrides_;
-    std::vector<CFValue> rawEntries_;
+    std::multimap<std::uint32_t, CFValue> rawEntries_;
     mutable std::size_t callCount_ = 0;
 };
 
