@@ -4,10 +4,13 @@
 #include "windows/CoreGraphicsWindowListEntry.h"
 #include "windows/CorrelatedWindow.h"
 #include "windows/ExcludedWindowListEntry.h"
+#include "windows/SnapshotLookup.h"
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -32,8 +35,9 @@ class WindowCorrelation {
 public:
     using Snapshot = AccessibilityWindowSnapshot<ElementHandle>;
     using SnapshotsByProcess = std::unordered_map<ProcessIdentifier, std::vector<Snapshot>>;
-    // Indexed like the process's snapshots; true once a snapshot paired with an entry.
-    using ClaimedSnapshotIndices = std::vector<bool>;
+    // Indexed like the process's snapshots; non-zero once a snapshot paired with an entry. Indices
+    // beyond its end are unclaimed.
+    using ClaimedSnapshotIndices = std::span<const std::uint8_t>;
 
     static constexpr std::string_view standardWindowSubrole = "AXStandardWindow";
 
@@ -52,18 +56,27 @@ public:
               const SnapshotsByProcess& snapshotsByProcess) const {
         WindowCorrelationResult<ElementHandle> result;
         result.correlatedWindows.reserve(windowListEntries.size());
-        std::unordered_map<ProcessIdentifier, ClaimedSnapshotIndices> claimedByProcess;
+        std::unordered_map<ProcessIdentifier, ProcessPairing> pairingByProcess;
+        pairingByProcess.reserve(snapshotsByProcess.size());
+        // One flag per snapshot of every process, each process's flags in one run.
+        std::vector<std::uint8_t> claims;
         static const std::vector<Snapshot> noSnapshots;
         for (const CoreGraphicsWindowListEntry& entry : windowListEntries) {
             if (auto reason = reasonBeforePairing(entry)) {
                 result.excludedEntries.push_back({entry, *reason});
                 continue;
             }
-            auto found = snapshotsByProcess.find(entry.owningProcessIdentifier);
-            const std::vector<Snapshot>& snapshots =
-                found == snapshotsByProcess.end() ? noSnapshots : found->second;
-            ClaimedSnapshotIndices& claimed = claimedByProcess[entry.owningProcessIdentifier];
-            const auto index = indexOfMatchingSnapshot(entry, snapshots, claimed);
+            auto [pairing, isNew] = pairingByProcess.try_emplace(entry.owningProcessIdentifier);
+            if (isNew) {
+                auto found = snapshotsByProcess.find(entry.owningProcessIdentifier);
+                pairing->second.snapshots = found == snapshotsByProcess.end() ? &noSnapshots : &found->second;
+                pairing->second.firstClaim = claims.size();
+                claims.resize(claims.size() + pairing->second.snapshots->size(), 0);
+            }
+            const std::vector<Snapshot>& snapshots = *pairing->second.snapshots;
+            const std::span<std::uint8_t> claimed(claims.data() + pairing->second.firstClaim,
+                                                  snapshots.size());
+            const auto index = matchingSnapshot(entry, pairing->second, claimed);
             if (!index) {
                 result.excludedEntries.push_back(
                     {entry, hasTitle(entry.windowTitle)
@@ -71,7 +84,7 @@ public:
                                 : WindowExclusionReason::untitledWithoutAccessibilityPairing});
                 continue;
             }
-            claim(claimed, *index, snapshots.size());
+            claimed[*index] = 1;
             const Snapshot& snapshot = snapshots[*index];
             if (snapshot.subrole && *snapshot.subrole != standardWindowSubrole) {
                 result.excludedEntries.push_back({entry, WindowExclusionReason::nonStandardSubrole});
@@ -88,37 +101,88 @@ public:
     // first; with none, the first unclaimed snapshot with the entry's title wherever its frame is.
     std::optional<std::size_t> indexOfMatchingSnapshot(const CoreGraphicsWindowListEntry& entry,
                                                        const std::vector<Snapshot>& snapshots,
-                                                       const ClaimedSnapshotIndices& claimed) const {
+                                                       ClaimedSnapshotIndices claimed) const {
         const bool entryHasTitle = hasTitle(entry.windowTitle);
         std::optional<std::size_t> firstCandidate;
         std::optional<std::size_t> firstCandidateWithTitle;
-        std::optional<std::size_t> firstWithTitle;
         for (std::size_t index = 0; index < snapshots.size(); ++index) {
-            if (isClaimed(claimed, index)) {
-                continue;
-            }
             const Snapshot& snapshot = snapshots[index];
-            const bool titleMatches = entryHasTitle && snapshot.windowTitle == entry.windowTitle;
-            if (titleMatches && !firstWithTitle) {
-                firstWithTitle = index;
-            }
-            if (!snapshot.frame || !framesMatch(*snapshot.frame, entry.bounds)) {
+            if (isClaimed(claimed, index) || !snapshot.frame || !framesMatch(*snapshot.frame, entry.bounds)) {
                 continue;
             }
             if (!firstCandidate) {
                 firstCandidate = index;
             }
-            if (titleMatches && !firstCandidateWithTitle) {
+            if (entryHasTitle && !firstCandidateWithTitle && snapshot.windowTitle == entry.windowTitle) {
                 firstCandidateWithTitle = index;
             }
         }
         if (firstCandidate) {
             return firstCandidateWithTitle ? firstCandidateWithTitle : firstCandidate;
         }
-        return firstWithTitle;
+        if (!entryHasTitle) {
+            return std::nullopt;
+        }
+        for (std::size_t index = 0; index < snapshots.size(); ++index) {
+            if (!isClaimed(claimed, index) && snapshots[index].windowTitle == entry.windowTitle) {
+                return index;
+            }
+        }
+        return std::nullopt;
     }
 
 private:
+    // Up to this many snapshots a process is searched by walking them all; beyond, through an index.
+    static constexpr std::size_t linearSearchLimit = 16;
+
+    struct ProcessPairing {
+        const std::vector<Snapshot>* snapshots = nullptr;
+        std::size_t firstClaim = 0;
+        std::optional<SnapshotLookup<Snapshot>> lookup;
+    };
+
+    // The same answer as `indexOfMatchingSnapshot`, found through the process's index when it has
+    // many windows.
+    std::optional<std::size_t> matchingSnapshot(const CoreGraphicsWindowListEntry& entry,
+                                                ProcessPairing& pairing,
+                                                ClaimedSnapshotIndices claimed) const {
+        const std::vector<Snapshot>& snapshots = *pairing.snapshots;
+        if (snapshots.size() <= linearSearchLimit || !std::isfinite(frameMatchingTolerance_)) {
+            return indexOfMatchingSnapshot(entry, snapshots, claimed);
+        }
+        if (!pairing.lookup) {
+            pairing.lookup.emplace(snapshots, frameMatchingTolerance_);
+        }
+        const bool entryHasTitle = hasTitle(entry.windowTitle);
+        std::optional<std::size_t> firstCandidate;
+        std::optional<std::size_t> firstCandidateWithTitle;
+        pairing.lookup->forEachNearFrame(entry.bounds, [&](std::size_t index) {
+            const Snapshot& snapshot = snapshots[index];
+            if (isClaimed(claimed, index) || !snapshot.frame || !framesMatch(*snapshot.frame, entry.bounds)) {
+                return;
+            }
+            if (!firstCandidate || index < *firstCandidate) {
+                firstCandidate = index;
+            }
+            if (entryHasTitle && snapshot.windowTitle == entry.windowTitle &&
+                (!firstCandidateWithTitle || index < *firstCandidateWithTitle)) {
+                firstCandidateWithTitle = index;
+            }
+        });
+        if (firstCandidate) {
+            return firstCandidateWithTitle ? firstCandidateWithTitle : firstCandidate;
+        }
+        if (!entryHasTitle) {
+            return std::nullopt;
+        }
+        for (std::size_t index : pairing.lookup->titled(*entry.windowTitle)) {
+            if (!isClaimed(claimed, index)) {
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
+
     std::optional<WindowExclusionReason> reasonBeforePairing(const CoreGraphicsWindowListEntry& entry) const {
         if (entry.owningProcessIdentifier == currentProcessIdentifier_) {
             return WindowExclusionReason::ownedByCurrentProcess;
@@ -144,15 +208,8 @@ private:
                std::fabs(frame.size.height - bounds.size.height) <= frameMatchingTolerance_;
     }
 
-    static bool isClaimed(const ClaimedSnapshotIndices& claimed, std::size_t index) {
-        return index < claimed.size() && claimed[index];
-    }
-
-    static void claim(ClaimedSnapshotIndices& claimed, std::size_t index, std::size_t snapshotCount) {
-        if (claimed.size() < snapshotCount) {
-            claimed.resize(snapshotCount, false);
-        }
-        claimed[index] = true;
+    static bool isClaimed(ClaimedSnapshotIndices claimed, std::size_t index) {
+        return index < claimed.size() && claimed[index] != 0;
     }
 
     static std::string resolvedTitle(const CoreGraphicsWindowListEntry& entry, const Snapshot& snapshot) {

@@ -14,10 +14,40 @@ void SimulatedDesktop::addApplication(SimulatedApplication application) {
     applications_.push_back(std::move(application));
 }
 
+namespace {
+
+std::uint64_t elementKey(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(processIdentifier)) << 32) ^ elementNumber;
+}
+
+// The position `positions` remembers for `key` once `matches` confirms it, rebuilding the map from
+// `items` first when it is stale; nothing when no item has the key.
+template <class Items, class Key, class KeyOf>
+std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t>& positions, const Items& items,
+                                             Key key, KeyOf keyOf, const auto& matches) {
+    auto cached = positions.find(key);
+    if (cached != positions.end() && cached->second < items.size() && matches(items[cached->second])) {
+        return cached->second;
+    }
+    positions.clear();
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        positions.emplace(keyOf(items[position]), position);
+    }
+    cached = positions.find(key);
+    if (cached == positions.end() || !matches(items[cached->second])) {
+        return std::nullopt;
+    }
+    return cached->second;
+}
+
+} // namespace
+
 SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIdentifier) {
-    auto found = std::find_if(applications_.begin(), applications_.end(),
-                              [&](const auto& application) { return application.processIdentifier == processIdentifier; });
-    return found == applications_.end() ? nullptr : &*found;
+    const auto position = confirmedPosition(
+        applicationPositionByProcess_, applications_, processIdentifier,
+        [](const SimulatedApplication& application) { return application.processIdentifier; },
+        [&](const SimulatedApplication& application) { return application.processIdentifier == processIdentifier; });
+    return position ? &applications_[*position] : nullptr;
 }
 
 const SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIdentifier) const {
@@ -59,10 +89,13 @@ const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifie
 }
 
 SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
-    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& window) {
-        return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
-    });
-    return found == windows_.end() ? nullptr : &*found;
+    const auto position = confirmedPosition(
+        windowPositionByElement_, windows_, elementKey(processIdentifier, elementNumber),
+        [](const SimulatedWindow& window) { return elementKey(window.owningProcessIdentifier, window.elementNumber); },
+        [&](const SimulatedWindow& window) {
+            return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
+        });
+    return position ? &windows_[*position] : nullptr;
 }
 
 const SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,

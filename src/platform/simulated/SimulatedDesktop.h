@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wendlo {
@@ -167,6 +168,11 @@ private:
     std::optional<ProcessIdentifier> frontmostProcessIdentifier_;
     std::uint64_t nextElementNumber_ = 1000;
     int beepCount_ = 0;
+    // Where lookups last found each window and application. An entry is trusted only after checking
+    // the element it points at, and the whole map is rebuilt when one is found stale, so the model
+    // needs no bookkeeping when it changes.
+    mutable std::unordered_map<std::uint64_t, std::size_t> windowPositionByElement_;
+    mutable std::unordered_map<ProcessIdentifier, std::size_t> applicationPositionByProcess_;
     ObserverList<const DesktopChange&> changeObservers_;
 };
 

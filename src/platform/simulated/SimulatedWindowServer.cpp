@@ -1,7 +1,5 @@
 #include "platform/simulated/SimulatedWindowServer.h"
 
-#include <unordered_map>
-
 namespace wendlo {
 
 SimulatedWindowServer::SimulatedWindowServer(std::shared_ptr<SimulatedDesktop> desktop)
@@ -21,7 +19,7 @@ CFValue SimulatedWindowServer::copyWindowInfo(std::uint32_t options, WindowIdent
         auto owner = owners.find(window->owningProcessIdentifier);
         const SimulatedApplication* application = owner == owners.end() ? nullptr : owner->second;
         if (isListed(*window, application, options)) {
-            entries.push_back(entryFor(*window, application));
+            entries.push_back(cachedEntryFor(*window, application));
         }
     }
     for (auto [raw, end] = rawEntries_.equal_range(options); raw != end; ++raw) {
@@ -39,6 +37,24 @@ bool SimulatedWindowServer::isListed(const SimulatedWindow& window, const Simula
         return !window.isMinimized && !(owner && owner->isHidden);
     }
     return true;
+}
+
+const CFValue& SimulatedWindowServer::cachedEntryFor(const SimulatedWindow& window,
+                                                     const SimulatedApplication* owner) const {
+    const std::optional<std::string> ownerName = owner ? owner->localizedName : std::nullopt;
+    auto cached = entryCache_.find(window.windowIdentifier);
+    if (cached != entryCache_.end()) {
+        const CachedEntry& entry = cached->second;
+        if (entry.owningProcessIdentifier == window.owningProcessIdentifier && entry.title == window.title &&
+            entry.bounds == window.bounds && entry.layer == window.layer && entry.alpha == window.alpha &&
+            entry.ownerName == ownerName) {
+            return entry.entry;
+        }
+    }
+    CachedEntry made{
+        window.owningProcessIdentifier, window.title, window.bounds, window.layer, window.alpha, ownerName,
+        entryFor(window, owner)};
+    return entryCache_.insert_or_assign(window.windowIdentifier, std::move(made)).first->second.entry;
 }
 
 CFValue SimulatedWindowServer::entryFor(const SimulatedWindow& window,
@@ -76,6 +92,7 @@ void SimulatedWindowServer::overrideResponse(std::uint32_t options, CFValue resp
 void SimulatedWindowServer::overrideEntryValue(WindowIdentifier windowIdentifier, std::string key,
                                                std::optional<CFValue> value) {
     entryOverrides_.insert_or_assign({windowIdentifier, std::move(key)}, std::move(value));
+    entryCache_.clear();
 }
 
 void SimulatedWindowServer::appendRawEntry(std::uint32_t options, CFValue entry) {
@@ -86,6 +103,7 @@ void SimulatedWindowServer::clearOverrides() {
     responseOverrides_.clear();
     entryOverrides_.clear();
     rawEntries_.clear();
+    entryCache_.clear();
 }
 
 } // namespace wendlo

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,21 @@ private:
                   std::uint32_t options) const;
     CFValue entryFor(const SimulatedWindow& window, const SimulatedApplication* owner) const;
 
+    // The dictionary last made for a window, reused while what it shows is unchanged, so that the
+    // simulation costs little next to the code that reads it.
+    struct CachedEntry {
+        ProcessIdentifier owningProcessIdentifier;
+        std::string title;
+        Rect bounds;
+        std::int64_t layer;
+        double alpha;
+        std::optional<std::string> ownerName;
+        CFValue entry;
+    };
+    const CFValue& cachedEntryFor(const SimulatedWindow& window, const SimulatedApplication* owner) const;
+
     std::shared_ptr<SimulatedDesktop> desktop_;
+    mutable std::unordered_map<WindowIdentifier, CachedEntry> entryCache_;
     std::map<std::uint32_t, CFValue> responseOverrides_;
     std::map<std::pair<WindowIdentifier, std::string>, std::optional<CFValue>> entryOverrides_;
     std::multimap<std::uint32_t, CFValue> rawEntries_;
