@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
+#include <random>
+#include <set>
 
 namespace wendlo {
 namespace {
@@ -263,6 +266,126 @@ TEST(WindowCorrelation, KeepsInputOrderAndIsDeterministic) {
                   first.correlatedWindows[index].windowListEntry.windowIdentifier);
     }
     EXPECT_TRUE(standardCorrelation().correlate({}, byProcess).correlatedWindows.empty());
+}
+
+// The pairing rules written out as plainly as possible: every entry walks every snapshot.
+std::vector<std::optional<int>> referencePairing(const std::vector<CoreGraphicsWindowListEntry>& entries,
+                                                 const Correlation::SnapshotsByProcess& snapshotsByProcess) {
+    std::map<ProcessIdentifier, std::set<std::size_t>> claimed;
+    std::vector<std::optional<int>> paired;
+    auto titled = [](const std::optional<std::string>& title) { return title && !title->empty(); };
+    for (const auto& candidate : entries) {
+        paired.emplace_back();
+        if (candidate.owningProcessIdentifier == ownProcess || candidate.windowLayer != 0 ||
+            candidate.alphaValue == 0.0 || std::fabs(candidate.bounds.size.width) < 40 ||
+            std::fabs(candidate.bounds.size.height) < 40) {
+            continue;
+        }
+        auto found = snapshotsByProcess.find(candidate.owningProcessIdentifier);
+        const std::vector<Snapshot> none;
+        const auto& snapshots = found == snapshotsByProcess.end() ? none : found->second;
+        auto& taken = claimed[candidate.owningProcessIdentifier];
+        std::vector<std::size_t> frameCandidates;
+        for (std::size_t index = 0; index < snapshots.size(); ++index) {
+            const auto& frame = snapshots[index].frame;
+            const Rect& bounds = candidate.bounds;
+            if (!taken.count(index) && frame && std::fabs(frame->origin.x - bounds.origin.x) <= 2.0 &&
+                std::fabs(frame->origin.y - bounds.origin.y) <= 2.0 &&
+                std::fabs(frame->size.width - bounds.size.width) <= 2.0 &&
+                std::fabs(frame->size.height - bounds.size.height) <= 2.0) {
+                frameCandidates.push_back(index);
+            }
+        }
+        std::optional<std::size_t> chosen;
+        if (frameCandidates.size() == 1) {
+            chosen = frameCandidates[0];
+        } else if (frameCandidates.size() > 1) {
+            chosen = frameCandidates[0];
+            if (titled(candidate.windowTitle)) {
+                for (std::size_t index : frameCandidates) {
+                    if (snapshots[index].windowTitle == candidate.windowTitle) {
+                        chosen = index;
+                        break;
+                    }
+                }
+            }
+        } else if (titled(candidate.windowTitle)) {
+            for (std::size_t index = 0; index < snapshots.size() && !chosen; ++index) {
+                if (!taken.count(index) && snapshots[index].windowTitle == candidate.windowTitle) {
+                    chosen = index;
+                }
+            }
+        }
+        if (!chosen) {
+            continue;
+        }
+        taken.insert(*chosen);
+        if (!snapshots[*chosen].subrole || *snapshots[*chosen].subrole == "AXStandardWindow") {
+            paired.back() = snapshots[*chosen].elementHandle;
+        }
+    }
+    return paired;
+}
+
+TEST(WindowCorrelation, AgreesWithThePlainRulesOnRandomDesktops) {
+    std::mt19937 random(20261218);
+    const std::optional<std::string> titles[] = {std::nullopt, "", "Inbox", "Drafts", "Notes"};
+    const double offsets[] = {0, 0.5, -1, 2, -2, 2.01, -2.5, 7};
+    const double far = 1e300;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        // Some processes with a few windows, one with many, so both ways of searching are taken.
+        const int processCount = 1 + static_cast<int>(random() % 4);
+        std::vector<CoreGraphicsWindowListEntry> entries;
+        Correlation::SnapshotsByProcess snapshots;
+        int handle = 0;
+        for (int process = 0; process < processCount; ++process) {
+            const ProcessIdentifier identifier = browser + process;
+            const int windowCount =
+                process == 0 ? 20 + static_cast<int>(random() % 30) : static_cast<int>(random() % 6);
+            for (int window = 0; window < windowCount; ++window) {
+                // Few distinct places, so that frames collide and ties have to be broken.
+                const double x = random() % 9 == 0 ? far : 100.0 * static_cast<double>(random() % 4);
+                const double y = 50.0 * static_cast<double>(random() % 3);
+                auto made = entry(static_cast<WindowIdentifier>(entries.size() + 1), titles[random() % 5],
+                                  Rect::make(x, y, 400, 300), identifier);
+                made.windowLayer = random() % 15 == 0 ? 3 : 0;
+                entries.push_back(made);
+                const int copies = static_cast<int>(random() % 3);
+                for (int copy = 0; copy < copies; ++copy) {
+                    std::optional<Rect> frame =
+                        Rect::make(x + offsets[random() % 8], y + offsets[random() % 8],
+                                   400 + offsets[random() % 8], 300);
+                    if (random() % 10 == 0) {
+                        frame.reset();
+                    } else if (random() % 20 == 0) {
+                        frame->origin.x = std::numeric_limits<double>::quiet_NaN();
+                    }
+                    const std::optional<std::string> subrole =
+                        random() % 8 == 0
+                            ? std::optional<std::string>("AXDialog")
+                            : (random() % 2 ? std::optional<std::string>("AXStandardWindow") : std::nullopt);
+                    auto& own = snapshots[identifier];
+                    own.insert(own.begin() + static_cast<std::ptrdiff_t>(random() % (own.size() + 1)),
+                               snapshot(++handle, titles[random() % 5], frame, subrole));
+                }
+            }
+        }
+        std::shuffle(entries.begin(), entries.end(), random);
+        const auto result = standardCorrelation().correlate(entries, snapshots);
+        std::vector<std::optional<int>> actual;
+        std::size_t next = 0;
+        for (const auto& candidate : entries) {
+            const bool correlated = next < result.correlatedWindows.size() &&
+                                    result.correlatedWindows[next].windowListEntry == candidate;
+            actual.push_back(
+                correlated
+                    ? std::optional(result.correlatedWindows[next++].accessibilitySnapshot.elementHandle)
+                    : std::nullopt);
+        }
+        EXPECT_EQ(next, result.correlatedWindows.size());
+        EXPECT_EQ(actual, referencePairing(entries, snapshots));
+    }
 }
 
 } // namespace
