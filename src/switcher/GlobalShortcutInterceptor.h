@@ -53,8 +53,11 @@ public:
     bool holdModifierIsPressed() const { return holdModifierIsPressed_; }
     const std::set<std::int64_t>& keyCodesWithConsumedKeyDown() const { return keyCodesWithConsumedKeyDown_; }
 
-private:
+    // The tap's callback, with the interceptor as its user info. Answers null to swallow the event; an
+    // event with a null user info, of an unknown type, or absent passes through untouched.
     static Event* tapCallback(EventTapProxy proxy, EventType type, Event* event, void* userInfo);
+
+private:
 
     bool handleTapEvent(EventType type, const Event* event);
     bool handleKeyUp(const Event& event);
