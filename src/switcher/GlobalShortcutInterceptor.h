@@ -58,7 +58,6 @@ public:
     static Event* tapCallback(EventTapProxy proxy, EventType type, Event* event, void* userInfo);
 
 private:
-
     bool handleTapEvent(EventType type, const Event* event);
     bool handleKeyUp(const Event& event);
     void handleFlagsChanged(const Event& event);

@@ -83,15 +83,20 @@ protected:
     static constexpr ProcessIdentifier browser = 200;
 
     InterceptorFixture() {
-        session.desktop->launchApplication(
-            SimulatedApplication{.processIdentifier = editor, .localizedName = "Editor"});
-        session.desktop->launchApplication(
-            SimulatedApplication{.processIdentifier = browser, .localizedName = "Browser"}, false);
+        session.desktop->launchApplication(application(editor, "Editor"));
+        session.desktop->launchApplication(application(browser, "Browser"), false);
         session.runLoop->runUntilIdle();
         enumeration->windows = {makeWindow(1, editor, "Editor", "One"),
                                 makeWindow(2, editor, "Editor", "Two"),
                                 makeWindow(3, browser, "Browser", "Three")};
         recency->recencyOrder = {1, 3, 2};
+    }
+
+    static SimulatedApplication application(ProcessIdentifier processIdentifier, std::string name) {
+        SimulatedApplication made;
+        made.processIdentifier = processIdentifier;
+        made.localizedName = std::move(name);
+        return made;
     }
 
     void install() { ASSERT_TRUE(interceptor->installEventTap()); }
