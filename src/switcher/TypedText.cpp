@@ -36,25 +36,36 @@ bool isKeptCharacter(const icu::UnicodeString& text, int32_t start, int32_t end)
     return true;
 }
 
-// One character iterator for the program's single thread; made on first use.
-icu::BreakIterator* characterIterator() {
-    static const std::unique_ptr<icu::BreakIterator> iterator = [] {
+// One character iterator for the program's single thread, made on first use. It keeps a reference to
+// the text it scans, so the text lives beside it rather than on a caller's stack.
+struct CharacterScanner {
+    icu::UnicodeString text;
+    std::unique_ptr<icu::BreakIterator> iterator;
+
+    CharacterScanner() {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return iterator.get();
+        iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) {
+            iterator.reset();
+        }
+    }
+};
+
+CharacterScanner& characterScanner() {
+    static CharacterScanner scanner;
+    return scanner;
 }
 
 } // namespace
 
 std::optional<std::string> typedText(std::u16string_view units) {
-    icu::BreakIterator* iterator = characterIterator();
-    if (units.empty() || !iterator) {
+    CharacterScanner& scanner = characterScanner();
+    if (units.empty() || !scanner.iterator) {
         return std::nullopt;
     }
-    const icu::UnicodeString text(units.data(), static_cast<int32_t>(units.size()));
+    icu::UnicodeString& text = scanner.text;
+    text.setTo(units.data(), static_cast<int32_t>(units.size()));
+    icu::BreakIterator* iterator = scanner.iterator.get();
     iterator->setText(text);
     icu::UnicodeString kept;
     for (int32_t start = iterator->first(), end = iterator->next(); end != icu::BreakIterator::DONE;
