@@ -51,12 +51,14 @@ struct SimulatedWindow {
     // The Accessibility side. A window that is not accessible is in the window list only.
     bool isAccessible = true;
     std::string subrole = "AXStandardWindow";
-    std::optional<Rect> accessibilityFrame;     // when it differs from `bounds`
+    std::optional<Rect> accessibilityFrame;        // when it differs from `bounds`
     std::optional<std::string> accessibilityTitle; // when it differs from `title`
-    std::uint64_t elementNumber = 0;            // assigned by the desktop when 0
+    std::uint64_t elementNumber = 0;               // assigned by the desktop when 0
 
     Rect frameForAccessibility() const { return accessibilityFrame.value_or(bounds); }
-    const std::string& titleForAccessibility() const { return accessibilityTitle ? *accessibilityTitle : title; }
+    const std::string& titleForAccessibility() const {
+        return accessibilityTitle ? *accessibilityTitle : title;
+    }
 };
 
 // A change of the simulated world, told to the platform stand-ins that report such changes (the
@@ -85,7 +87,8 @@ struct DesktopChange {
 // go through the operations below, which keep the model consistent and report each change.
 class SimulatedDesktop {
 public:
-    explicit SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop = std::make_shared<SimulatedRunLoop>());
+    explicit SimulatedDesktop(
+        std::shared_ptr<SimulatedRunLoop> runLoop = std::make_shared<SimulatedRunLoop>());
 
     SimulatedRunLoop& runLoop() { return *runLoop_; }
     const std::shared_ptr<SimulatedRunLoop>& sharedRunLoop() const { return runLoop_; }
@@ -115,7 +118,8 @@ public:
     SimulatedWindow& addWindow(SimulatedWindow window, bool inFront = true);
     SimulatedWindow* window(WindowIdentifier windowIdentifier);
     const SimulatedWindow* window(WindowIdentifier windowIdentifier) const;
-    const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) const;
+    const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier,
+                                             std::uint64_t elementNumber) const;
     SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber);
     // Every window, front to back.
     std::vector<const SimulatedWindow*> windowsInOrder() const;
@@ -123,7 +127,9 @@ public:
     WindowIdentifier nextWindowIdentifier() const;
 
     // Focus.
-    std::optional<ProcessIdentifier> frontmostProcessIdentifier() const { return frontmostProcessIdentifier_; }
+    std::optional<ProcessIdentifier> frontmostProcessIdentifier() const {
+        return frontmostProcessIdentifier_;
+    }
     // The frontmost application's key window: its frontmost window that is not minimised.
     std::optional<WindowIdentifier> focusedWindowIdentifier() const;
     std::optional<WindowIdentifier> focusedWindowOf(ProcessIdentifier processIdentifier) const;
