@@ -2,7 +2,6 @@
 #include "switcher/SwitcherCore.h"
 
 #include <gtest/gtest.h>
-
 #include <unordered_map>
 #include <unordered_set>
 
@@ -113,7 +112,8 @@ struct FrameCase {
 
 class CurrentFrameTest : public ::testing::TestWithParam<FrameCase> {};
 
-const AttributeValueResult goodPosition{AXError::success, CFValue::accessibilityValue(AXValue::point({10, 20}))};
+const AttributeValueResult goodPosition{AXError::success,
+                                        CFValue::accessibilityValue(AXValue::point({10, 20}))};
 const AttributeValueResult goodSize{AXError::success, CFValue::accessibilityValue(AXValue::size({300, 200}))};
 
 TEST_P(CurrentFrameTest, ReadsPositionThenSize) {
@@ -130,25 +130,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FrameCase{"both_values", goodPosition, goodSize, Rect::make(10, 20, 300, 200)},
         FrameCase{"position_error", {AXError::cannotComplete, std::nullopt}, goodSize, std::nullopt},
-        FrameCase{"position_error_with_value", {AXError::failure, goodPosition.value}, goodSize, std::nullopt},
+        FrameCase{
+            "position_error_with_value", {AXError::failure, goodPosition.value}, goodSize, std::nullopt},
         FrameCase{"position_missing", {AXError::success, std::nullopt}, goodSize, std::nullopt},
         FrameCase{"size_error", goodPosition, {AXError::noValue, std::nullopt}, std::nullopt},
         FrameCase{"size_missing", goodPosition, {AXError::success, std::nullopt}, std::nullopt},
-        FrameCase{"position_not_an_accessibility_value", {AXError::success, CFValue::string("10,20")}, goodSize,
+        FrameCase{"position_not_an_accessibility_value",
+                  {AXError::success, CFValue::string("10,20")},
+                  goodSize,
                   std::nullopt},
-        FrameCase{"size_not_an_accessibility_value", goodPosition, {AXError::success, CFValue::integer(300)},
+        FrameCase{"size_not_an_accessibility_value",
+                  goodPosition,
+                  {AXError::success, CFValue::integer(300)},
                   std::nullopt},
         FrameCase{"position_holds_a_size", {AXError::success, goodSize.value}, goodSize, std::nullopt},
         FrameCase{"size_holds_a_point", goodPosition, {AXError::success, goodPosition.value}, std::nullopt},
-        FrameCase{"size_holds_a_rectangle", goodPosition,
+        FrameCase{"size_holds_a_rectangle",
+                  goodPosition,
                   {AXError::success, CFValue::accessibilityValue(AXValue::rect(Rect::make(0, 0, 3, 4)))},
                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurrentFrameTest, UnresponsiveApplicationCostsOneTimeoutAndGivesNoFrame) {
     testing::SimulatedSession session;
-    session.desktop->addApplication({.processIdentifier = 30, .localizedName = "Stuck", .respondsToAccessibility = false});
-    SimulatedWindow& stuck = session.desktop->addWindow({.owningProcessIdentifier = 30, .bounds = Rect::make(0, 0, 500, 400)});
+    session.desktop->addApplication(
+        {.processIdentifier = 30, .localizedName = "Stuck", .respondsToAccessibility = false});
+    SimulatedWindow& stuck =
+        session.desktop->addWindow({.owningProcessIdentifier = 30, .bounds = Rect::make(0, 0, 500, 400)});
     const AXUIElement element = session.accessibility->elementFor(stuck);
     element.setMessagingTimeout(accessibilityMessagingTimeout);
     const Date before = session.runLoop->now();
