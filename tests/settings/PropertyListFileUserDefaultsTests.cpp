@@ -1,4 +1,5 @@
 #include "PreferencesTestSupport.h"
+#include "platform/posix/PropertyListCoding.h"
 #include "platform/posix/PropertyListFileUserDefaults.h"
 #include "settings/PreferencesStore.h"
 #include "support/SimulatedSession.h"
@@ -98,6 +99,11 @@ TEST_F(PropertyListFileUserDefaultsTest, AMissingFolderIsCreatedOnTheFirstWrite)
     EXPECT_EQ(
         PropertyListFileUserDefaults(std::string(applicationDefaultsDomain), nested).objectForKey("key"),
         CFValue::string("kept"));
+    const auto ownerOnly = fs::perms::owner_all;
+    EXPECT_EQ(fs::status(folder / "config").permissions(), ownerOnly);
+    EXPECT_EQ(fs::status(nested).permissions(), ownerOnly);
+    EXPECT_EQ(fs::status(nested / "tech.quillon.wendlo.plist").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 std::string validFile(const fs::path& folder) {
@@ -144,6 +150,32 @@ TEST_F(PropertyListFileUserDefaultsTest, ADamagedFileReadsAsAbsentAndIsReplacedB
             PropertyListFileUserDefaults(std::string(applicationDefaultsDomain), folder).objectForKey("key"),
             CFValue::string("repaired"));
     }
+}
+
+// Damage that a crash or a disk fault could leave, byte by byte: the domain either still decodes (a
+// flipped byte inside a string or a number is not detectable) or reads as empty; it never crashes.
+TEST(PropertyListCoding, EveryTruncationAndEveryFlippedByteDecodesOrReadsAsNothing) {
+    const CFDictionary domain{
+        {std::string(preferencesDefaultsKey), CFValue::data(bytesOf(R"({"cardSize":"large"})"))},
+        {"other",
+         CFValue::array({CFValue::integer(-5), CFValue::floatingPoint(2.5), CFValue::boolean(true)})},
+    };
+    const std::optional<std::string> encoded = encodePropertyListDomain(domain);
+    ASSERT_TRUE(encoded);
+    ASSERT_EQ(decodePropertyListDomain(*encoded), domain);
+
+    std::size_t decodedDamages = 0;
+    for (std::size_t length = 0; length < encoded->size(); ++length) {
+        decodedDamages += decodePropertyListDomain(encoded->substr(0, length)).has_value();
+    }
+    for (std::size_t index = 0; index < encoded->size(); ++index) {
+        for (const char mask : {'\x01', '\x80', '\xff'}) {
+            std::string damaged = *encoded;
+            damaged[index] = static_cast<char>(damaged[index] ^ mask);
+            decodedDamages += decodePropertyListDomain(damaged).has_value();
+        }
+    }
+    EXPECT_LT(decodedDamages, encoded->size() * 4);
 }
 
 TEST_F(PropertyListFileUserDefaultsTest, AFailedWriteIsLoggedKeptInMemoryAndLeavesNoTemporaryFile) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -32,6 +33,22 @@ std::optional<std::string> writeAll(int descriptor, std::string_view bytes) {
     return std::nullopt;
 }
 
+// Creates each missing folder on the way readable by the user only, as configuration folders should be.
+std::optional<std::string> createFolders(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const std::filesystem::path& component : folder) {
+        partial /= component;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            return describeErrno("create folder " + partial.string());
+        }
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return "create folder " + folder.string() + ": not a folder";
+    }
+    return std::nullopt;
+}
+
 // Makes the rename itself durable; a failure here loses nothing that was written.
 void synchronizeFolder(const std::filesystem::path& folder) {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -46,10 +63,8 @@ void synchronizeFolder(const std::filesystem::path& folder) {
 std::optional<std::string> AtomicFileWriter::write(const std::filesystem::path& path,
                                                    std::string_view bytes) {
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        return "create folder " + folder.string() + ": " + error.message();
+    if (std::optional<std::string> failure = createFolders(folder)) {
+        return failure;
     }
     std::string temporary = (folder / (path.filename().string() + ".XXXXXX")).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
