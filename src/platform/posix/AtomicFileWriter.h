@@ -12,9 +12,9 @@ namespace wendlo {
 // target. A crash at any moment leaves either the old file or the new one, never a part of either.
 class AtomicFileWriter {
 public:
-    // Writes `bytes` to `path`, creating its folder when missing; the new file is readable and writable
-    // by the user only. Answers nothing on success, or a description of what failed (no file is
-    // changed and no temporary file is left behind then).
+    // Writes `bytes` to `path`, creating missing folders on the way; new folders and the new file are
+    // readable and writable by the user only. Answers nothing on success, or a description of what failed (no
+    // file is changed and no temporary file is left behind then).
     static std::optional<std::string> write(const std::filesystem::path& path, std::string_view bytes);
 };
 

@@ -1,5 +1,6 @@
 #include "platform/posix/PropertyListCoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
