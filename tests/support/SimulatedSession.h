@@ -25,8 +25,10 @@ struct SimulatedSession {
     std::shared_ptr<SimulatedDesktop> desktop = std::make_shared<SimulatedDesktop>(runLoop);
     std::shared_ptr<SimulatedAccessibility> accessibility = std::make_shared<SimulatedAccessibility>(desktop);
     std::shared_ptr<SimulatedWorkspace> workspace = std::make_shared<SimulatedWorkspace>(desktop);
-    std::shared_ptr<SimulatedNotificationCenter> defaultCenter = std::make_shared<SimulatedNotificationCenter>();
-    std::shared_ptr<SimulatedNotificationCenter> distributedCenter = std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<SimulatedNotificationCenter> defaultCenter =
+        std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<SimulatedNotificationCenter> distributedCenter =
+        std::make_shared<SimulatedNotificationCenter>();
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
 
     Clock clock() const {

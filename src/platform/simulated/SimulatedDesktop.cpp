@@ -4,7 +4,8 @@
 
 namespace wendlo {
 
-SimulatedDesktop::SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop) : runLoop_(std::move(runLoop)) {}
+SimulatedDesktop::SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop)
+    : runLoop_(std::move(runLoop)) {}
 
 void SimulatedDesktop::addApplication(SimulatedApplication application) {
     if (SimulatedApplication* existing = this->application(application.processIdentifier)) {
@@ -20,11 +21,11 @@ std::uint64_t elementKey(ProcessIdentifier processIdentifier, std::uint64_t elem
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(processIdentifier)) << 32) ^ elementNumber;
 }
 
-// The position `positions` remembers for `key` once `matches` confirms it, rebuilding the map from
-// `items` first when it is stale; nothing when no item has the key.
+// The position of the first item that `matches`, found through `positions` when the position it
+// remembers for `key` is confirmed, after rebuilding it from `items` when it is stale.
 template <class Items, class Key, class KeyOf>
-std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t>& positions, const Items& items,
-                                             Key key, KeyOf keyOf, const auto& matches) {
+std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t>& positions,
+                                             const Items& items, Key key, KeyOf keyOf, const auto& matches) {
     auto cached = positions.find(key);
     if (cached != positions.end() && cached->second < items.size() && matches(items[cached->second])) {
         return cached->second;
@@ -34,10 +35,16 @@ std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t
         positions.emplace(keyOf(items[position]), position);
     }
     cached = positions.find(key);
-    if (cached == positions.end() || !matches(items[cached->second])) {
-        return std::nullopt;
+    if (cached != positions.end() && matches(items[cached->second])) {
+        return cached->second;
     }
-    return cached->second;
+    // Two items whose keys collide: only the first is in the map.
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        if (matches(items[position])) {
+            return position;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -46,7 +53,9 @@ SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIde
     const auto position = confirmedPosition(
         applicationPositionByProcess_, applications_, processIdentifier,
         [](const SimulatedApplication& application) { return application.processIdentifier; },
-        [&](const SimulatedApplication& application) { return application.processIdentifier == processIdentifier; });
+        [&](const SimulatedApplication& application) {
+            return application.processIdentifier == processIdentifier;
+        });
     return position ? &applications_[*position] : nullptr;
 }
 
@@ -54,7 +63,8 @@ const SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier proc
     return const_cast<SimulatedDesktop*>(this)->application(processIdentifier);
 }
 
-const SimulatedApplication* SimulatedDesktop::terminatedApplication(ProcessIdentifier processIdentifier) const {
+const SimulatedApplication*
+SimulatedDesktop::terminatedApplication(ProcessIdentifier processIdentifier) const {
     for (const SimulatedApplication& application : terminatedApplications_) {
         if (application.processIdentifier == processIdentifier) {
             return &application;
@@ -79,8 +89,9 @@ SimulatedWindow& SimulatedDesktop::addWindow(SimulatedWindow window, bool inFron
 }
 
 SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifier) {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& window) {
+        return window.windowIdentifier == windowIdentifier;
+    });
     return found == windows_.end() ? nullptr : &*found;
 }
 
@@ -88,12 +99,16 @@ const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifie
     return const_cast<SimulatedDesktop*>(this)->window(windowIdentifier);
 }
 
-SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
+SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
+                                                     std::uint64_t elementNumber) {
     const auto position = confirmedPosition(
         windowPositionByElement_, windows_, elementKey(processIdentifier, elementNumber),
-        [](const SimulatedWindow& window) { return elementKey(window.owningProcessIdentifier, window.elementNumber); },
+        [](const SimulatedWindow& window) {
+            return elementKey(window.owningProcessIdentifier, window.elementNumber);
+        },
         [&](const SimulatedWindow& window) {
-            return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
+            return window.owningProcessIdentifier == processIdentifier &&
+                   window.elementNumber == elementNumber;
         });
     return position ? &windows_[*position] : nullptr;
 }
@@ -159,8 +174,9 @@ void SimulatedDesktop::reportFocusIfChanged(std::optional<WindowIdentifier> prev
 }
 
 void SimulatedDesktop::moveToFront(WindowIdentifier windowIdentifier) {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& window) {
+        return window.windowIdentifier == windowIdentifier;
+    });
     if (found != windows_.end()) {
         std::rotate(windows_.begin(), found, found + 1);
     }
@@ -179,11 +195,15 @@ void SimulatedDesktop::terminateApplication(ProcessIdentifier processIdentifier)
     if (!application(processIdentifier)) {
         return;
     }
-    std::erase_if(windows_, [&](const auto& window) { return window.owningProcessIdentifier == processIdentifier; });
-    std::erase_if(terminatedApplications_,
-                  [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    std::erase_if(windows_,
+                  [&](const auto& window) { return window.owningProcessIdentifier == processIdentifier; });
+    std::erase_if(terminatedApplications_, [&](const auto& application) {
+        return application.processIdentifier == processIdentifier;
+    });
     terminatedApplications_.push_back(*application(processIdentifier));
-    std::erase_if(applications_, [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    std::erase_if(applications_, [&](const auto& application) {
+        return application.processIdentifier == processIdentifier;
+    });
     if (frontmostProcessIdentifier_ == processIdentifier) {
         frontmostProcessIdentifier_.reset();
     }

@@ -52,12 +52,22 @@ struct SimulatedWindow {
     // The Accessibility side. A window that is not accessible is in the window list only.
     bool isAccessible = true;
     std::string subrole = "AXStandardWindow";
-    std::optional<Rect> accessibilityFrame;     // when it differs from `bounds`
+    std::optional<Rect> accessibilityFrame;        // when it differs from `bounds`
     std::optional<std::string> accessibilityTitle; // when it differs from `title`
-    std::uint64_t elementNumber = 0;            // assigned by the desktop when 0
+    std::uint64_t elementNumber = 0;               // assigned by the desktop when 0
 
     Rect frameForAccessibility() const { return accessibilityFrame.value_or(bounds); }
-    const std::string& titleForAccessibility() const { return accessibilityTitle ? *accessibilityTitle : title; }
+    const std::string& titleForAccessibility() const {
+        return accessibilityTitle ? *accessibilityTitle : title;
+    }
+};
+
+// One display. The first screen is the primary one; frames are in global coordinates with the origin
+// at the top-left corner of the primary display.
+struct SimulatedScreen {
+    Rect frame;
+    Rect visibleFrame; // without the menu bar and the Dock
+    double backingScaleFactor = 2.0;
 };
 
 // A change of the simulated world, told to the platform stand-ins that report such changes (the
@@ -86,7 +96,8 @@ struct DesktopChange {
 // go through the operations below, which keep the model consistent and report each change.
 class SimulatedDesktop {
 public:
-    explicit SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop = std::make_shared<SimulatedRunLoop>());
+    explicit SimulatedDesktop(
+        std::shared_ptr<SimulatedRunLoop> runLoop = std::make_shared<SimulatedRunLoop>());
 
     SimulatedRunLoop& runLoop() { return *runLoop_; }
     const std::shared_ptr<SimulatedRunLoop>& sharedRunLoop() const { return runLoop_; }
@@ -103,6 +114,12 @@ public:
     bool isScreenRecordingGranted() const { return screenRecordingGranted_; }
     void setScreenRecordingGranted(bool granted) { screenRecordingGranted_ = granted; }
 
+    // Screens and the pointer.
+    const std::vector<SimulatedScreen>& screens() const { return screens_; }
+    void setScreens(std::vector<SimulatedScreen> screens) { screens_ = std::move(screens); }
+    Point pointerLocation() const { return pointerLocation_; }
+    void setPointerLocation(Point location) { pointerLocation_ = location; }
+
     // Applications. Adding one that is already running replaces its description.
     void addApplication(SimulatedApplication application);
     SimulatedApplication* application(ProcessIdentifier processIdentifier);
@@ -116,7 +133,8 @@ public:
     SimulatedWindow& addWindow(SimulatedWindow window, bool inFront = true);
     SimulatedWindow* window(WindowIdentifier windowIdentifier);
     const SimulatedWindow* window(WindowIdentifier windowIdentifier) const;
-    const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) const;
+    const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier,
+                                             std::uint64_t elementNumber) const;
     SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber);
     // Every window, front to back.
     std::vector<const SimulatedWindow*> windowsInOrder() const;
@@ -124,7 +142,9 @@ public:
     WindowIdentifier nextWindowIdentifier() const;
 
     // Focus.
-    std::optional<ProcessIdentifier> frontmostProcessIdentifier() const { return frontmostProcessIdentifier_; }
+    std::optional<ProcessIdentifier> frontmostProcessIdentifier() const {
+        return frontmostProcessIdentifier_;
+    }
     // The frontmost application's key window: its frontmost window that is not minimised.
     std::optional<WindowIdentifier> focusedWindowIdentifier() const;
     std::optional<WindowIdentifier> focusedWindowOf(ProcessIdentifier processIdentifier) const;
@@ -162,6 +182,8 @@ private:
     ProcessIdentifier currentProcessIdentifier_ = 1;
     bool accessibilityTrusted_ = true;
     bool screenRecordingGranted_ = false;
+    std::vector<SimulatedScreen> screens_{{Rect::make(0, 0, 1512, 982), Rect::make(0, 37, 1512, 945), 2.0}};
+    Point pointerLocation_{756, 491};
     std::vector<SimulatedApplication> applications_;
     std::vector<SimulatedApplication> terminatedApplications_;
     std::vector<SimulatedWindow> windows_; // front to back

@@ -2,8 +2,10 @@
 
 namespace wendlo {
 
-SimulatedWorkspace::SimulatedWorkspace(std::shared_ptr<SimulatedDesktop> desktop) : desktop_(std::move(desktop)) {
-    desktopSubscription_ = desktop_->observeChanges([this](const DesktopChange& change) { reportChange(change); });
+SimulatedWorkspace::SimulatedWorkspace(std::shared_ptr<SimulatedDesktop> desktop)
+    : desktop_(std::move(desktop)) {
+    desktopSubscription_ =
+        desktop_->observeChanges([this](const DesktopChange& change) { reportChange(change); });
 }
 
 RunningApplication SimulatedWorkspace::snapshot(const SimulatedApplication& application) {
@@ -34,7 +36,8 @@ std::optional<RunningApplication> SimulatedWorkspace::frontmostApplication() con
     return frontmost ? runningApplication(*frontmost) : std::nullopt;
 }
 
-std::optional<RunningApplication> SimulatedWorkspace::runningApplication(ProcessIdentifier processIdentifier) const {
+std::optional<RunningApplication>
+SimulatedWorkspace::runningApplication(ProcessIdentifier processIdentifier) const {
     const SimulatedApplication* application = desktop_->application(processIdentifier);
     return application ? std::optional(snapshot(*application)) : std::nullopt;
 }

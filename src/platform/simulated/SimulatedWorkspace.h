@@ -22,8 +22,9 @@ public:
     std::optional<RunningApplication> runningApplication(ProcessIdentifier processIdentifier) const override;
     bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override;
     NotificationCenter& notificationCenter() override { return *notificationCenter_; }
-    void openApplication(const std::string& applicationPath,
-                         std::function<void(std::optional<std::string> errorDescription)> completion) override;
+    void
+    openApplication(const std::string& applicationPath,
+                    std::function<void(std::optional<std::string> errorDescription)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
 
     SimulatedNotificationCenter& simulatedNotificationCenter() { return *notificationCenter_; }
@@ -39,7 +40,8 @@ private:
     void reportChange(const DesktopChange& change);
 
     std::shared_ptr<SimulatedDesktop> desktop_;
-    std::shared_ptr<SimulatedNotificationCenter> notificationCenter_ = std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<SimulatedNotificationCenter> notificationCenter_ =
+        std::make_shared<SimulatedNotificationCenter>();
     std::vector<std::uint32_t> activationRequests_;
     Subscription desktopSubscription_;
 };
