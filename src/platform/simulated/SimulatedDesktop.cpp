@@ -4,7 +4,8 @@
 
 namespace wendlo {
 
-SimulatedDesktop::SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop) : runLoop_(std::move(runLoop)) {}
+SimulatedDesktop::SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop)
+    : runLoop_(std::move(runLoop)) {}
 
 void SimulatedDesktop::addApplication(SimulatedApplication application) {
     if (SimulatedApplication* existing = this->application(application.processIdentifier)) {
@@ -15,8 +16,9 @@ void SimulatedDesktop::addApplication(SimulatedApplication application) {
 }
 
 SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIdentifier) {
-    auto found = std::find_if(applications_.begin(), applications_.end(),
-                              [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    auto found = std::find_if(applications_.begin(), applications_.end(), [&](const auto& application) {
+        return application.processIdentifier == processIdentifier;
+    });
     return found == applications_.end() ? nullptr : &*found;
 }
 
@@ -24,7 +26,8 @@ const SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier proc
     return const_cast<SimulatedDesktop*>(this)->application(processIdentifier);
 }
 
-const SimulatedApplication* SimulatedDesktop::terminatedApplication(ProcessIdentifier processIdentifier) const {
+const SimulatedApplication*
+SimulatedDesktop::terminatedApplication(ProcessIdentifier processIdentifier) const {
     for (const SimulatedApplication& application : terminatedApplications_) {
         if (application.processIdentifier == processIdentifier) {
             return &application;
@@ -49,8 +52,9 @@ SimulatedWindow& SimulatedDesktop::addWindow(SimulatedWindow window, bool inFron
 }
 
 SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifier) {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& window) {
+        return window.windowIdentifier == windowIdentifier;
+    });
     return found == windows_.end() ? nullptr : &*found;
 }
 
@@ -58,7 +62,8 @@ const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifie
     return const_cast<SimulatedDesktop*>(this)->window(windowIdentifier);
 }
 
-SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
+SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
+                                                     std::uint64_t elementNumber) {
     auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& window) {
         return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
     });
@@ -126,8 +131,9 @@ void SimulatedDesktop::reportFocusIfChanged(std::optional<WindowIdentifier> prev
 }
 
 void SimulatedDesktop::moveToFront(WindowIdentifier windowIdentifier) {
-    auto found = std::find_if(windows_.begin(), windows_.end(),
-                              [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& window) {
+        return window.windowIdentifier == windowIdentifier;
+    });
     if (found != windows_.end()) {
         std::rotate(windows_.begin(), found, found + 1);
     }
@@ -146,11 +152,15 @@ void SimulatedDesktop::terminateApplication(ProcessIdentifier processIdentifier)
     if (!application(processIdentifier)) {
         return;
     }
-    std::erase_if(windows_, [&](const auto& window) { return window.owningProcessIdentifier == processIdentifier; });
-    std::erase_if(terminatedApplications_,
-                  [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    std::erase_if(windows_,
+                  [&](const auto& window) { return window.owningProcessIdentifier == processIdentifier; });
+    std::erase_if(terminatedApplications_, [&](const auto& application) {
+        return application.processIdentifier == processIdentifier;
+    });
     terminatedApplications_.push_back(*application(processIdentifier));
-    std::erase_if(applications_, [&](const auto& application) { return application.processIdentifier == processIdentifier; });
+    std::erase_if(applications_, [&](const auto& application) {
+        return application.processIdentifier == processIdentifier;
+    });
     if (frontmostProcessIdentifier_ == processIdentifier) {
         frontmostProcessIdentifier_.reset();
     }
@@ -239,6 +249,30 @@ void SimulatedDesktop::closeWindow(WindowIdentifier windowIdentifier) {
     std::erase_if(windows_, [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
     report(change);
     reportFocusIfChanged(previousFocus);
+}
+
+void SimulatedDesktop::installApplication(SimulatedApplication application) {
+    fileSystem_.createDirectory(application.bundlePath);
+    std::string bundlePath = application.bundlePath;
+    installedApplications_.insert_or_assign(std::move(bundlePath), std::move(application));
+}
+
+const SimulatedApplication* SimulatedDesktop::installedApplication(const std::string& bundlePath) const {
+    const auto found = installedApplications_.find(bundlePath);
+    if (found == installedApplications_.end() || !fileSystem_.isDirectory(bundlePath)) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+ProcessIdentifier SimulatedDesktop::nextProcessIdentifier() const {
+    ProcessIdentifier highest = currentProcessIdentifier_;
+    for (const auto* list : {&applications_, &terminatedApplications_}) {
+        for (const SimulatedApplication& application : *list) {
+            highest = std::max(highest, application.processIdentifier);
+        }
+    }
+    return highest + 1;
 }
 
 } // namespace wendlo

@@ -5,6 +5,7 @@
 #include "platform/Image.h"
 #include "platform/Observable.h"
 #include "platform/Workspace.h"
+#include "platform/simulated/SimulatedFileSystem.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 
 #include <cstdint>
@@ -35,6 +36,7 @@ struct SimulatedApplication {
     std::set<std::string> refusedAccessibilityNotifications;
     bool elementsReportTheirProcess = true; // AXUIElementGetPid works on its elements
     bool canBeActivated = true;
+    bool canBeLaunched = true; // false: opening its installed bundle fails
 };
 
 // One window, as the window server and the Accessibility API see it.
@@ -51,12 +53,14 @@ struct SimulatedWindow {
     // The Accessibility side. A window that is not accessible is in the window list only.
     bool isAccessible = true;
     std::string subrole = "AXStandardWindow";
-    std::optional<Rect> accessibilityFrame;     // when it differs from `bounds`
+    std::optional<Rect> accessibilityFrame;        // when it differs from `bounds`
     std::optional<std::string> accessibilityTitle; // when it differs from `title`
-    std::uint64_t elementNumber = 0;            // assigned by the desktop when 0
+    std::uint64_t elementNumber = 0;               // assigned by the desktop when 0
 
     Rect frameForAccessibility() const { return accessibilityFrame.value_or(bounds); }
-    const std::string& titleForAccessibility() const { return accessibilityTitle ? *accessibilityTitle : title; }
+    const std::string& titleForAccessibility() const {
+        return accessibilityTitle ? *accessibilityTitle : title;
+    }
 };
 
 // A change of the simulated world, told to the platform stand-ins that report such changes (the
@@ -85,7 +89,8 @@ struct DesktopChange {
 // go through the operations below, which keep the model consistent and report each change.
 class SimulatedDesktop {
 public:
-    explicit SimulatedDesktop(std::shared_ptr<SimulatedRunLoop> runLoop = std::make_shared<SimulatedRunLoop>());
+    explicit SimulatedDesktop(
+        std::shared_ptr<SimulatedRunLoop> runLoop = std::make_shared<SimulatedRunLoop>());
 
     SimulatedRunLoop& runLoop() { return *runLoop_; }
     const std::shared_ptr<SimulatedRunLoop>& sharedRunLoop() const { return runLoop_; }
@@ -115,7 +120,8 @@ public:
     SimulatedWindow& addWindow(SimulatedWindow window, bool inFront = true);
     SimulatedWindow* window(WindowIdentifier windowIdentifier);
     const SimulatedWindow* window(WindowIdentifier windowIdentifier) const;
-    const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) const;
+    const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier,
+                                             std::uint64_t elementNumber) const;
     SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber);
     // Every window, front to back.
     std::vector<const SimulatedWindow*> windowsInOrder() const;
@@ -123,7 +129,9 @@ public:
     WindowIdentifier nextWindowIdentifier() const;
 
     // Focus.
-    std::optional<ProcessIdentifier> frontmostProcessIdentifier() const { return frontmostProcessIdentifier_; }
+    std::optional<ProcessIdentifier> frontmostProcessIdentifier() const {
+        return frontmostProcessIdentifier_;
+    }
     // The frontmost application's key window: its frontmost window that is not minimised.
     std::optional<WindowIdentifier> focusedWindowIdentifier() const;
     std::optional<WindowIdentifier> focusedWindowOf(ProcessIdentifier processIdentifier) const;
@@ -147,6 +155,18 @@ public:
         return changeObservers_.add(std::move(observer));
     }
 
+    // The disk, with the installed application bundles.
+    SimulatedFileSystem& fileSystem() { return fileSystem_; }
+    const SimulatedFileSystem& fileSystem() const { return fileSystem_; }
+    // Puts an application bundle on the disk at `application.bundlePath` (its folder is created) and
+    // remembers the process that opening it starts; a process identifier of 0 is chosen at launch.
+    void installApplication(SimulatedApplication application);
+    // What opening the bundle at `bundlePath` starts; null when no bundle is installed there or its
+    // folder was removed from the disk.
+    const SimulatedApplication* installedApplication(const std::string& bundlePath) const;
+    // A process identifier no running or terminated application uses.
+    ProcessIdentifier nextProcessIdentifier() const;
+
     // The alert sound (NSBeep).
     void beep() { ++beepCount_; }
     int beepCount() const { return beepCount_; }
@@ -164,6 +184,8 @@ private:
     std::vector<SimulatedApplication> applications_;
     std::vector<SimulatedApplication> terminatedApplications_;
     std::vector<SimulatedWindow> windows_; // front to back
+    SimulatedFileSystem fileSystem_;
+    std::map<std::string, SimulatedApplication> installedApplications_; // by bundle path
     std::optional<ProcessIdentifier> frontmostProcessIdentifier_;
     std::uint64_t nextElementNumber_ = 1000;
     int beepCount_ = 0;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace wendlo {
+
+// Text prepared for launcher matching: folded case- and diacritic-insensitively (full case folding,
+// then every nonspacing mark removed from the canonical decomposition, recomposed), trimmed of spaces
+// and tabs (general category Zs and U+0009, not line breaks) at both ends, and split into user-perceived
+// characters (extended grapheme clusters). Each character is one number: its code point when it is a
+// single code point, otherwise a number above the code-point range that stands for exactly that
+// sequence of code points in this process. Two characters are equal exactly when their numbers are,
+// so matching compares numbers only.
+//
+// Folding costs about a microsecond for non-ASCII text (ASCII text takes a short path with the same
+// result); fold each candidate once and keep it, then score as often as needed.
+class FoldedSearchText {
+public:
+    static constexpr std::uint32_t space = 0x20;
+
+    FoldedSearchText() = default;
+    explicit FoldedSearchText(std::string_view utf8Text);
+
+    bool isEmpty() const { return characters_.empty(); }
+    std::size_t characterCount() const { return characters_.size(); }
+    const std::vector<std::uint32_t>& characters() const { return characters_; }
+    bool containsSpace() const { return containsSpace_; }
+
+private:
+    void foldAscii(std::string_view text);
+    void foldUnicode(std::string_view text);
+
+    std::vector<std::uint32_t> characters_;
+    bool containsSpace_ = false;
+};
+
+} // namespace wendlo
