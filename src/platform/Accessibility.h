@@ -29,7 +29,9 @@ enum class AXError : std::int32_t {
     notEnoughPrecision = -25214,
 };
 
-constexpr std::int32_t numericValue(AXError error) { return static_cast<std::int32_t>(error); }
+constexpr std::int32_t numericValue(AXError error) {
+    return static_cast<std::int32_t>(error);
+}
 
 // What AXUIElementCopyAttributeValue hands back: an error code and, on success, usually a value.
 struct AttributeValueResult {
@@ -72,7 +74,8 @@ public:
     // AXUIElementPerformAction.
     virtual AXError performAction(const AXUIElement& element, std::string_view action) = 0;
     // AXUIElementGetPid: the process owning the element.
-    virtual AXError processIdentifier(const AXUIElement& element, ProcessIdentifier& processIdentifier) const = 0;
+    virtual AXError processIdentifier(const AXUIElement& element,
+                                      ProcessIdentifier& processIdentifier) const = 0;
 };
 
 // AXUIElementCreateApplication, with the messaging timeout every element gets before it is used.

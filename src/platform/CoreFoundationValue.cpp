@@ -96,7 +96,8 @@ const CFValue* CFValue::find(std::string_view key) const {
 }
 
 bool operator==(const CFValue& left, const CFValue& right) {
-    if (left.typeIdentifier() == CFTypeIdentifier::number && right.typeIdentifier() == CFTypeIdentifier::number) {
+    if (left.typeIdentifier() == CFTypeIdentifier::number &&
+        right.typeIdentifier() == CFTypeIdentifier::number) {
         auto leftInteger = left.integerValue();
         auto rightInteger = right.integerValue();
         if (leftInteger && rightInteger) {
@@ -137,8 +138,8 @@ std::size_t CFValue::hash() const {
         return combine(kind, std::hash<std::string>{}(*text));
     }
     if (auto data = dataValue()) {
-        return combine(kind, std::hash<std::string_view>{}(
-                                 std::string_view(reinterpret_cast<const char*>(data->data()), data->size())));
+        return combine(kind, std::hash<std::string_view>{}(std::string_view(
+                                 reinterpret_cast<const char*>(data->data()), data->size())));
     }
     if (auto date = dateValue()) {
         return combine(kind, std::hash<double>{}(date->secondsSinceReferenceDate()));

@@ -48,7 +48,9 @@ public:
     static CFValue integer(std::int64_t value) { return CFValue(Storage(value)); }
     static CFValue floatingPoint(double value) { return CFValue(Storage(value)); }
     static CFValue string(std::string value) { return CFValue(Storage(std::move(value))); }
-    static CFValue data(CFData value) { return CFValue(Storage(std::make_shared<const CFData>(std::move(value)))); }
+    static CFValue data(CFData value) {
+        return CFValue(Storage(std::make_shared<const CFData>(std::move(value))));
+    }
     static CFValue date(Date value) { return CFValue(Storage(value)); }
     static CFValue array(CFArray value) {
         return CFValue(Storage(std::make_shared<const CFArray>(std::move(value))));

@@ -40,7 +40,8 @@ void appendArgument(std::string& out, const logformat::Argument& argument, char 
     default:
         if (conversion == 'x') {
             char buffer[24];
-            std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(argument.unsignedValue));
+            std::snprintf(buffer, sizeof buffer, "%llx",
+                          static_cast<unsigned long long>(argument.unsignedValue));
             out.append(buffer);
         } else {
             out.append(std::to_string(argument.unsignedValue));
@@ -118,8 +119,8 @@ bool RecordingLogSink::contains(std::string_view category, LogLevel level, std::
 }
 
 std::size_t RecordingLogSink::count(std::string_view text) const {
-    return static_cast<std::size_t>(
-        std::count_if(records_.begin(), records_.end(), [&](const LogRecord& record) { return record.text == text; }));
+    return static_cast<std::size_t>(std::count_if(
+        records_.begin(), records_.end(), [&](const LogRecord& record) { return record.text == text; }));
 }
 
 StandardErrorLogSink::StandardErrorLogSink(Clock clock, LogLevel minimumLevel)

@@ -193,7 +193,7 @@ consteval bool formatMatches(std::string_view format) {
 template <class... Args>
 struct CheckedFormat {
     template <class Text>
-        requires std::is_convertible_v<const Text&, std::string_view>
+    requires std::is_convertible_v<const Text&, std::string_view>
     consteval CheckedFormat(const Text& format) : text(format) {
         if (!formatMatches<Args...>(text)) {
             throw "log format placeholders do not match the arguments";
@@ -211,7 +211,7 @@ struct Argument {
 
 template <class T>
 Argument makeArgument(const T& value) {
-    constexpr ArgumentKind kind = argumentKind<T>();
+    constexpr ArgumentKind kind = argumentKind<std::decay_t<T>>();
     if constexpr (kind == ArgumentKind::string) {
         return {kind, std::string_view(value)};
     } else if constexpr (kind == ArgumentKind::boolean) {
@@ -261,7 +261,8 @@ public:
 private:
     template <class... Args>
     void write(LogLevel level, std::string_view format, const Args&... arguments) const {
-        const std::array<logformat::Argument, sizeof...(Args)> rendered{logformat::makeArgument(arguments)...};
+        const std::array<logformat::Argument, sizeof...(Args)> rendered{
+            logformat::makeArgument(arguments)...};
         emit(level, format, rendered.data(), rendered.size());
     }
     void emit(LogLevel level, std::string_view format, const logformat::Argument* arguments,

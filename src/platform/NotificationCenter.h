@@ -27,7 +27,8 @@ struct Notification {
 // Identifies one observer registration; removing it by this token ends the registration.
 struct NotificationObservationToken {
     std::uint64_t value = 0;
-    friend bool operator==(const NotificationObservationToken&, const NotificationObservationToken&) = default;
+    friend bool operator==(const NotificationObservationToken&,
+                           const NotificationObservationToken&) = default;
 };
 
 // A notification centre (the default one, the workspace's or the distributed one). Handlers run on the

@@ -45,7 +45,8 @@ public:
     }
 
     bool isEmpty() const {
-        return std::none_of(handlers_.begin(), handlers_.end(), [](const auto& entry) { return !entry.expired(); });
+        return std::none_of(handlers_.begin(), handlers_.end(),
+                            [](const auto& entry) { return !entry.expired(); });
     }
 
 private:

@@ -56,8 +56,8 @@ public:
     }
 
     // Schedules a timer; for a repeating timer `interval` is the period, for a one-shot the delay.
-    virtual std::shared_ptr<Timer> scheduleTimer(double interval, TimerRepetition repetition, RunLoopMode mode,
-                                                 std::function<void()> action) = 0;
+    virtual std::shared_ptr<Timer> scheduleTimer(double interval, TimerRepetition repetition,
+                                                 RunLoopMode mode, std::function<void()> action) = 0;
 
     virtual void addSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) = 0;
     virtual void removeSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) = 0;

@@ -9,7 +9,9 @@ std::weak_ptr<RunLoop>& taskRunLoop() {
 }
 } // namespace
 
-void installTaskRunLoop(std::weak_ptr<RunLoop> runLoop) { taskRunLoop() = std::move(runLoop); }
+void installTaskRunLoop(std::weak_ptr<RunLoop> runLoop) {
+    taskRunLoop() = std::move(runLoop);
+}
 
 void scheduleTaskResumption(std::function<void()> work) {
     if (auto runLoop = taskRunLoop().lock()) {

@@ -21,9 +21,9 @@ namespace wendlo {
 // threads: "while the platform works" means while its completion source is pending.
 //
 // Resumption goes through the run loop installed with `installTaskRunLoop` (tests install their
-// simulated loop; it is held weakly); with none installed, waiters resume immediately. A suspended coroutine whose result
-// can no longer arrive (its completion source and every queued resumption are gone) is destroyed, not
-// leaked.
+// simulated loop; it is held weakly); with none installed, waiters resume immediately. A suspended coroutine
+// whose result can no longer arrive (its completion source and every queued resumption are gone) is
+// destroyed, not leaked.
 
 void installTaskRunLoop(std::weak_ptr<RunLoop> runLoop);
 void scheduleTaskResumption(std::function<void()> work);
@@ -71,7 +71,8 @@ struct State {
         }
         result = std::move(value);
         for (auto& continuation : std::exchange(continuations, {})) {
-            scheduleTaskResumption([continuation = std::move(continuation), value = *result] { continuation(value); });
+            scheduleTaskResumption(
+                [continuation = std::move(continuation), value = *result] { continuation(value); });
         }
     }
 };
@@ -113,8 +114,12 @@ struct CancellationQuery {
 
 } // namespace task
 
-// Inside a task's coroutine: whether someone asked the task to stop.
-inline task::CancellationQuery taskCancellationRequested() { return {}; }
+// Inside a task's coroutine: whether someone asked the task to stop. Await it into a variable
+// (`const bool stop = co_await taskCancellationRequested();`): GCC 12 miscompiles a co_await written
+// directly inside an if condition.
+inline task::CancellationQuery taskCancellationRequested() {
+    return {};
+}
 
 template <class T>
 class Task {
@@ -149,7 +154,8 @@ public:
             return;
         }
         if (state_->result) {
-            scheduleTaskResumption([handler = std::move(handler), value = *state_->result] { handler(value); });
+            scheduleTaskResumption(
+                [handler = std::move(handler), value = *state_->result] { handler(value); });
         } else {
             state_->continuations.push_back(std::move(handler));
         }

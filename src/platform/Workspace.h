@@ -48,7 +48,8 @@ public:
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // runningApplicationWithProcessIdentifier: nothing when no such process runs.
-    virtual std::optional<RunningApplication> runningApplication(ProcessIdentifier processIdentifier) const = 0;
+    virtual std::optional<RunningApplication>
+    runningApplication(ProcessIdentifier processIdentifier) const = 0;
     // activateWithOptions: with the options' bit mask; false when the application could not be activated.
     virtual bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) = 0;
 
@@ -58,8 +59,9 @@ public:
     // Opens the application bundle at `applicationPath` with a default configuration, launching it or
     // bringing it forward when it runs. The completion runs on the main queue with nothing on success
     // or the error's description.
-    virtual void openApplication(const std::string& applicationPath,
-                                 std::function<void(std::optional<std::string> errorDescription)> completion) = 0;
+    virtual void
+    openApplication(const std::string& applicationPath,
+                    std::function<void(std::optional<std::string> errorDescription)> completion) = 0;
 
     // The icon the Finder shows for the file or bundle at `path`.
     virtual ImageReference iconForFile(const std::string& path) const = 0;

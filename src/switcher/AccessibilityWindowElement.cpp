@@ -19,17 +19,19 @@ std::optional<AXValue> readAccessibilityValue(const Accessibility& accessibility
 
 std::optional<Rect> AccessibilityWindowElement::currentFrame(const Accessibility& accessibility) const {
     bool readFailed = false;
-    const auto position =
-        readAccessibilityValue(accessibility, underlyingElement_, AccessibilityAttribute::position, readFailed);
+    const auto position = readAccessibilityValue(accessibility, underlyingElement_,
+                                                 AccessibilityAttribute::position, readFailed);
     if (readFailed) {
         return std::nullopt;
     }
-    const auto size = readAccessibilityValue(accessibility, underlyingElement_, AccessibilityAttribute::size, readFailed);
+    const auto size =
+        readAccessibilityValue(accessibility, underlyingElement_, AccessibilityAttribute::size, readFailed);
     if (readFailed || !position || !size) {
         return std::nullopt;
     }
     Rect frame;
-    if (!position->getValue(AXValueType::cgPoint, frame.origin) || !size->getValue(AXValueType::cgSize, frame.size)) {
+    if (!position->getValue(AXValueType::cgPoint, frame.origin) ||
+        !size->getValue(AXValueType::cgSize, frame.size)) {
         return std::nullopt;
     }
     return frame;

@@ -9,8 +9,8 @@
 namespace wendlo {
 
 // The Accessibility element of one window. Copies share the retained element reference (and its
-// messaging timeout), so the wrapper behaves as a reference to the element. Equal (and hashed alike) exactly when
-// the underlying elements are CFEqual, so wrappers made at different times around the same window
+// messaging timeout), so the wrapper behaves as a reference to the element. Equal (and hashed alike) exactly
+// when the underlying elements are CFEqual, so wrappers made at different times around the same window
 // element find each other's entries in a map.
 class AccessibilityWindowElement {
 public:

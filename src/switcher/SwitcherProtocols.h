@@ -73,7 +73,8 @@ class SwitcherOverlayPresenting {
 public:
     virtual ~SwitcherOverlayPresenting() = default;
     virtual bool isPresented() const = 0;
-    virtual void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t selectedIndex) = 0;
+    virtual void presentSwitcher(const std::vector<SwitchableWindow>& windows,
+                                 std::ptrdiff_t selectedIndex) = 0;
     virtual void updateSelection(std::ptrdiff_t selectedIndex) = 0;
     virtual void presentLauncher(const LauncherOverlayPresentation& presentation) = 0;
     // Does nothing when nothing is presented.
@@ -130,7 +131,8 @@ public:
     // Stores the preferences (and persists them; see the store).
     virtual void setPreferences(const SwitcherPreferences& preferences) = 0;
     // Observers are told when the value really changes.
-    [[nodiscard]] virtual Subscription observePreferences(std::function<void(const SwitcherPreferences&)> observer) = 0;
+    [[nodiscard]] virtual Subscription
+    observePreferences(std::function<void(const SwitcherPreferences&)> observer) = 0;
 };
 
 class PermissionStatusProviding {
@@ -145,7 +147,8 @@ class SoftwareUpdateService {
 public:
     virtual ~SoftwareUpdateService() = default;
     virtual bool canCheckForUpdates() const = 0;
-    [[nodiscard]] virtual Subscription observeCanCheckForUpdates(std::function<void(const bool&)> observer) = 0;
+    [[nodiscard]] virtual Subscription
+    observeCanCheckForUpdates(std::function<void(const bool&)> observer) = 0;
     virtual bool automaticallyChecksForUpdates() const = 0;
     virtual void setAutomaticallyChecksForUpdates(bool enabled) = 0;
     virtual void checkForUpdates() = 0;

@@ -44,7 +44,8 @@ struct LauncherItem {
 
     const std::string& id() const { return identifier; }
     friend bool operator==(const LauncherItem& left, const LauncherItem& right) {
-        return left.identifier == right.identifier && left.title == right.title && left.subtitle == right.subtitle;
+        return left.identifier == right.identifier && left.title == right.title &&
+               left.subtitle == right.subtitle;
     }
 };
 
@@ -62,7 +63,8 @@ std::optional<SwitcherOverlayLayoutStyle> overlayLayoutStyleFromStoredValue(std:
 std::optional<SwitcherCardSize> cardSizeFromStoredValue(std::string_view value);
 
 // Every case in declaration order, for pickers and loops.
-inline constexpr SwitcherHoldModifier allHoldModifiers[] = {SwitcherHoldModifier::option, SwitcherHoldModifier::control};
+inline constexpr SwitcherHoldModifier allHoldModifiers[] = {SwitcherHoldModifier::option,
+                                                            SwitcherHoldModifier::control};
 inline constexpr SwitcherOverlayLayoutStyle allOverlayLayoutStyles[] = {SwitcherOverlayLayoutStyle::row,
                                                                         SwitcherOverlayLayoutStyle::grid};
 inline constexpr SwitcherCardSize allCardSizes[] = {SwitcherCardSize::small, SwitcherCardSize::medium,
@@ -84,9 +86,11 @@ constexpr std::uint64_t eventFlagMask(SwitcherHoldModifier modifier) {
 struct SwitcherShortcutConfiguration {
     SwitcherHoldModifier holdModifier = SwitcherHoldModifier::option;
     std::uint16_t triggerKeyCode = 48; // Tab
-    friend bool operator==(const SwitcherShortcutConfiguration&, const SwitcherShortcutConfiguration&) = default;
+    friend bool operator==(const SwitcherShortcutConfiguration&,
+                           const SwitcherShortcutConfiguration&) = default;
     std::size_t hash() const {
-        return std::hash<int>{}(static_cast<int>(holdModifier)) * 31 + std::hash<std::uint16_t>{}(triggerKeyCode);
+        return std::hash<int>{}(static_cast<int>(holdModifier)) * 31 +
+               std::hash<std::uint16_t>{}(triggerKeyCode);
     }
 };
 
@@ -131,7 +135,8 @@ struct WindowFocusEvent {
     std::optional<AccessibilityWindowElement> element;
     ProcessIdentifier processIdentifier = 0;
 
-    static WindowFocusEvent focusedWindowChanged(AccessibilityWindowElement element, ProcessIdentifier process) {
+    static WindowFocusEvent focusedWindowChanged(AccessibilityWindowElement element,
+                                                 ProcessIdentifier process) {
         return {Kind::focusedWindowChanged, std::move(element), process};
     }
     static WindowFocusEvent applicationActivated(ProcessIdentifier process) {
@@ -176,7 +181,9 @@ struct std::hash<wendlo::SwitchableWindow> {
 
 template <>
 struct std::hash<wendlo::LauncherItem> {
-    std::size_t operator()(const wendlo::LauncherItem& item) const { return std::hash<std::string>{}(item.identifier); }
+    std::size_t operator()(const wendlo::LauncherItem& item) const {
+        return std::hash<std::string>{}(item.identifier);
+    }
 };
 
 template <>

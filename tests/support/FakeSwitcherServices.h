@@ -19,7 +19,8 @@ inline SwitchableWindow makeWindow(WindowIdentifier windowIdentifier, ProcessIde
     window.owningProcessIdentifier = process;
     window.owningApplicationName = std::move(application);
     window.windowTitle = std::move(title);
-    window.accessibilityElement = AccessibilityWindowElement(AXUIElement::make(process, 1000 + windowIdentifier));
+    window.accessibilityElement =
+        AccessibilityWindowElement(AXUIElement::make(process, 1000 + windowIdentifier));
     window.isMinimized = minimized;
     window.screenFrame = Rect::make(0, 0, 800, 600);
     return window;
@@ -49,7 +50,8 @@ public:
         std::vector<SwitchableWindow> ordered = windows;
         auto rank = [&](const SwitchableWindow& window) {
             auto found = std::find(recencyOrder.begin(), recencyOrder.end(), window.windowIdentifier);
-            return found == recencyOrder.end() ? recencyOrder.size() : std::size_t(found - recencyOrder.begin());
+            return found == recencyOrder.end() ? recencyOrder.size()
+                                               : std::size_t(found - recencyOrder.begin());
         };
         std::stable_sort(ordered.begin(), ordered.end(),
                          [&](const auto& left, const auto& right) { return rank(left) < rank(right); });
@@ -98,8 +100,9 @@ public:
         selectedIndex = index;
     }
     void presentLauncher(const LauncherOverlayPresentation& presentation) override {
-        calls.push_back("presentLauncher " + presentation.modeDisplayName + " \"" + presentation.searchQuery + "\" " +
-                        std::to_string(presentation.items.size()) + " @" + std::to_string(presentation.selectedIndex));
+        calls.push_back("presentLauncher " + presentation.modeDisplayName + " \"" + presentation.searchQuery +
+                        "\" " + std::to_string(presentation.items.size()) + " @" +
+                        std::to_string(presentation.selectedIndex));
         presentedLauncher = presentation;
         presentedWindows.clear();
         presented = true;

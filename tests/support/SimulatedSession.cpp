@@ -2,8 +2,12 @@
 
 namespace wendlo::testing {
 
-SimulatedSession::SimulatedSession() { installTaskRunLoop(runLoop); }
+SimulatedSession::SimulatedSession() {
+    installTaskRunLoop(runLoop);
+}
 
-SimulatedSession::~SimulatedSession() { installTaskRunLoop({}); }
+SimulatedSession::~SimulatedSession() {
+    installTaskRunLoop({});
+}
 
 } // namespace wendlo::testing

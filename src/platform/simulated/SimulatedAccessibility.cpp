@@ -4,18 +4,23 @@ namespace wendlo {
 
 namespace {
 
-AttributeValueResult success(CFValue value) { return {AXError::success, std::move(value)}; }
+AttributeValueResult success(CFValue value) {
+    return {AXError::success, std::move(value)};
+}
 
 } // namespace
 
 SimulatedAccessibility::SimulatedAccessibility(std::shared_ptr<SimulatedDesktop> desktop)
     : desktop_(std::move(desktop)) {}
 
-SimulatedAccessibility::OverrideKey SimulatedAccessibility::keyFor(const AXUIElement& element, std::string_view name) {
+SimulatedAccessibility::OverrideKey SimulatedAccessibility::keyFor(const AXUIElement& element,
+                                                                   std::string_view name) {
     return {{element.processIdentifier(), element.elementNumber()}, std::string(name)};
 }
 
-bool SimulatedAccessibility::isProcessTrusted() const { return desktop_->isAccessibilityTrusted(); }
+bool SimulatedAccessibility::isProcessTrusted() const {
+    return desktop_->isAccessibilityTrusted();
+}
 
 AXUIElement SimulatedAccessibility::elementFor(const SimulatedWindow& window) const {
     return AXUIElement::make(window.owningProcessIdentifier, window.elementNumber);
@@ -30,7 +35,8 @@ AXError SimulatedAccessibility::admit(const AXUIElement& element) const {
     }
     const SimulatedApplication* application = desktop_->application(element.processIdentifier());
     if (application && !application->respondsToAccessibility) {
-        const double timeout = element.messagingTimeout() > 0 ? element.messagingTimeout() : systemDefaultMessagingTimeout;
+        const double timeout =
+            element.messagingTimeout() > 0 ? element.messagingTimeout() : systemDefaultMessagingTimeout;
         desktop_->runLoop().advanceClockWithoutRunning(timeout);
         return AXError::cannotComplete;
     }
@@ -43,7 +49,8 @@ AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElemen
     if (const AXError admitted = admit(element); admitted != AXError::success) {
         return {admitted, std::nullopt};
     }
-    if (auto overridden = attributeOverrides_.find(keyFor(element, attribute)); overridden != attributeOverrides_.end()) {
+    if (auto overridden = attributeOverrides_.find(keyFor(element, attribute));
+        overridden != attributeOverrides_.end()) {
         return overridden->second;
     }
     const SimulatedApplication* application = desktop_->application(element.processIdentifier());
@@ -53,7 +60,8 @@ AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElemen
     if (element.isApplication()) {
         return readApplicationAttribute(*application, attribute);
     }
-    const SimulatedWindow* window = desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+    const SimulatedWindow* window =
+        desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
     if (!window || !window->isAccessible) {
         return {AXError::invalidUIElement, std::nullopt};
     }
@@ -117,10 +125,12 @@ AXError SimulatedAccessibility::setAttributeValue(const AXUIElement& element, st
     if (const AXError admitted = admit(element); admitted != AXError::success) {
         return admitted;
     }
-    if (auto overridden = writeOverrides_.find(keyFor(element, attribute)); overridden != writeOverrides_.end()) {
+    if (auto overridden = writeOverrides_.find(keyFor(element, attribute));
+        overridden != writeOverrides_.end()) {
         return overridden->second;
     }
-    SimulatedWindow* window = desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+    SimulatedWindow* window =
+        desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
     if (!window || !window->isAccessible) {
         return AXError::invalidUIElement;
     }
@@ -144,10 +154,12 @@ AXError SimulatedAccessibility::performAction(const AXUIElement& element, std::s
     if (const AXError admitted = admit(element); admitted != AXError::success) {
         return admitted;
     }
-    if (auto overridden = writeOverrides_.find(keyFor(element, action)); overridden != writeOverrides_.end()) {
+    if (auto overridden = writeOverrides_.find(keyFor(element, action));
+        overridden != writeOverrides_.end()) {
         return overridden->second;
     }
-    SimulatedWindow* window = desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+    SimulatedWindow* window =
+        desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
     if (!window || !window->isAccessible) {
         return AXError::invalidUIElement;
     }
@@ -176,8 +188,8 @@ void SimulatedAccessibility::overrideAttribute(const AXUIElement& element, std::
     attributeOverrides_[keyFor(element, attribute)] = std::move(result);
 }
 
-void SimulatedAccessibility::overrideWriteResult(const AXUIElement& element, std::string_view attributeOrAction,
-                                                 AXError error) {
+void SimulatedAccessibility::overrideWriteResult(const AXUIElement& element,
+                                                 std::string_view attributeOrAction, AXError error) {
     writeOverrides_[keyFor(element, attributeOrAction)] = error;
 }
 

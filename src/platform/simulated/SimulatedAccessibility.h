@@ -30,12 +30,16 @@ public:
     explicit SimulatedAccessibility(std::shared_ptr<SimulatedDesktop> desktop);
 
     bool isProcessTrusted() const override;
-    AttributeValueResult copyAttributeValue(const AXUIElement& element, std::string_view attribute) const override;
-    AXError setAttributeValue(const AXUIElement& element, std::string_view attribute, const CFValue& value) override;
+    AttributeValueResult copyAttributeValue(const AXUIElement& element,
+                                            std::string_view attribute) const override;
+    AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
+                              const CFValue& value) override;
     AXError performAction(const AXUIElement& element, std::string_view action) override;
-    AXError processIdentifier(const AXUIElement& element, ProcessIdentifier& processIdentifier) const override;
+    AXError processIdentifier(const AXUIElement& element,
+                              ProcessIdentifier& processIdentifier) const override;
 
-    void overrideAttribute(const AXUIElement& element, std::string_view attribute, AttributeValueResult result);
+    void overrideAttribute(const AXUIElement& element, std::string_view attribute,
+                           AttributeValueResult result);
     void overrideWriteResult(const AXUIElement& element, std::string_view attributeOrAction, AXError error);
     void clearOverrides();
 

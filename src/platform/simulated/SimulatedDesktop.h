@@ -61,6 +61,17 @@ struct SimulatedWindow {
     const std::string& titleForAccessibility() const {
         return accessibilityTitle ? *accessibilityTitle : title;
     }
+<<<<<<< HEAD
+=======
+};
+
+// One display. The first screen is the primary one; frames are in global coordinates with the origin
+// at the top-left corner of the primary display.
+struct SimulatedScreen {
+    Rect frame;
+    Rect visibleFrame; // without the menu bar and the Dock
+    double backingScaleFactor = 2.0;
+>>>>>>> main
 };
 
 // A change of the simulated world, told to the platform stand-ins that report such changes (the
@@ -106,6 +117,12 @@ public:
     void setAccessibilityTrusted(bool trusted) { accessibilityTrusted_ = trusted; }
     bool isScreenRecordingGranted() const { return screenRecordingGranted_; }
     void setScreenRecordingGranted(bool granted) { screenRecordingGranted_ = granted; }
+
+    // Screens and the pointer.
+    const std::vector<SimulatedScreen>& screens() const { return screens_; }
+    void setScreens(std::vector<SimulatedScreen> screens) { screens_ = std::move(screens); }
+    Point pointerLocation() const { return pointerLocation_; }
+    void setPointerLocation(Point location) { pointerLocation_ = location; }
 
     // Applications. Adding one that is already running replaces its description.
     void addApplication(SimulatedApplication application);
@@ -181,6 +198,8 @@ private:
     ProcessIdentifier currentProcessIdentifier_ = 1;
     bool accessibilityTrusted_ = true;
     bool screenRecordingGranted_ = false;
+    std::vector<SimulatedScreen> screens_{{Rect::make(0, 0, 1512, 982), Rect::make(0, 37, 1512, 945), 2.0}};
+    Point pointerLocation_{756, 491};
     std::vector<SimulatedApplication> applications_;
     std::vector<SimulatedApplication> terminatedApplications_;
     std::vector<SimulatedWindow> windows_; // front to back

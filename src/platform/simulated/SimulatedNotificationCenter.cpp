@@ -4,7 +4,8 @@
 
 namespace wendlo {
 
-NotificationObservationToken SimulatedNotificationCenter::addObserver(std::string_view name, Handler handler) {
+NotificationObservationToken SimulatedNotificationCenter::addObserver(std::string_view name,
+                                                                      Handler handler) {
     const NotificationObservationToken token{nextToken_++};
     observers_.push_back({token, std::string(name), std::make_shared<Handler>(std::move(handler))});
     return token;
@@ -23,16 +24,18 @@ void SimulatedNotificationCenter::post(const Notification& notification) {
     }
     for (const auto& [token, weakHandler] : recipients) {
         auto handler = weakHandler.lock();
-        if (handler && std::any_of(observers_.begin(), observers_.end(),
-                                   [&](const Registration& registration) { return registration.token == token; })) {
+        if (handler &&
+            std::any_of(observers_.begin(), observers_.end(),
+                        [&](const Registration& registration) { return registration.token == token; })) {
             (*handler)(notification);
         }
     }
 }
 
 std::size_t SimulatedNotificationCenter::observerCount(std::string_view name) const {
-    return static_cast<std::size_t>(std::count_if(observers_.begin(), observers_.end(),
-                                                  [&](const Registration& registration) { return registration.name == name; }));
+    return static_cast<std::size_t>(
+        std::count_if(observers_.begin(), observers_.end(),
+                      [&](const Registration& registration) { return registration.name == name; }));
 }
 
 } // namespace wendlo

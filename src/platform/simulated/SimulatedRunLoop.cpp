@@ -53,24 +53,31 @@ void SimulatedRunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, R
 }
 
 void SimulatedRunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) {
-    std::erase_if(sources_, [&](const SourceEntry& entry) { return entry.source == source && entry.mode == mode; });
+    std::erase_if(sources_,
+                  [&](const SourceEntry& entry) { return entry.source == source && entry.mode == mode; });
 }
 
 bool SimulatedRunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) const {
-    return std::any_of(sources_.begin(), sources_.end(),
-                       [&](const SourceEntry& entry) { return entry.source == source && entry.mode == mode; });
+    return std::any_of(sources_.begin(), sources_.end(), [&](const SourceEntry& entry) {
+        return entry.source == source && entry.mode == mode;
+    });
 }
 
-void SimulatedRunLoop::signal(const std::shared_ptr<RunLoopSource>& source) { signalled_.push_back(source); }
+void SimulatedRunLoop::signal(const std::shared_ptr<RunLoopSource>& source) {
+    signalled_.push_back(source);
+}
 
-void SimulatedRunLoop::dispatchAsync(std::function<void()> work) { mainQueue_.push_back(std::move(work)); }
+void SimulatedRunLoop::dispatchAsync(std::function<void()> work) {
+    mainQueue_.push_back(std::move(work));
+}
 
 void SimulatedRunLoop::dispatchAfter(double seconds, std::function<void()> work) {
     scheduleTimer(seconds, TimerRepetition::once, RunLoopMode::commonModes, std::move(work));
 }
 
 bool SimulatedRunLoop::runsInCurrentMode(RunLoopMode mode) const {
-    return mode == currentMode_ || (mode == RunLoopMode::commonModes && currentMode_ != RunLoopMode::commonModes);
+    return mode == currentMode_ ||
+           (mode == RunLoopMode::commonModes && currentMode_ != RunLoopMode::commonModes);
 }
 
 bool SimulatedRunLoop::performOnePendingItem() {

@@ -1,0 +1,375 @@
+#include "app/simulation/Scenario.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace wendlo {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Reads fields of a JSON document while keeping the path to the field being read, so that the first
+// problem is reported as "applications[2].windows[0].bounds: expected …".
+class FieldReader {
+public:
+    explicit FieldReader(std::string& error) : error_(error) {}
+
+    bool failed() const { return !error_.empty(); }
+
+    void fail(const std::string& path, const std::string& expectation) {
+        if (error_.empty()) {
+            error_ = path + ": " + expectation;
+        }
+    }
+
+    const Json* optionalField(const Json& object, const std::string& path, const char* key) {
+        if (!object.is_object()) {
+            fail(path, "expected an object");
+            return nullptr;
+        }
+        auto found = object.find(key);
+        return found == object.end() || found->is_null() ? nullptr : &*found;
+    }
+
+    const Json* requiredField(const Json& object, const std::string& path, const char* key) {
+        const Json* field = optionalField(object, path, key);
+        if (!field && !failed()) {
+            fail(join(path, key), "is missing");
+        }
+        return field;
+    }
+
+    std::string readString(const Json& object, const std::string& path, const char* key,
+                           std::string fallback = {}) {
+        const Json* field = optionalField(object, path, key);
+        if (!field) {
+            return fallback;
+        }
+        if (!field->is_string()) {
+            fail(join(path, key), "expected a string");
+            return fallback;
+        }
+        return field->get<std::string>();
+    }
+
+    std::optional<std::string> readOptionalString(const Json& object, const std::string& path,
+                                                  const char* key) {
+        if (!optionalField(object, path, key)) {
+            return std::nullopt;
+        }
+        return readString(object, path, key);
+    }
+
+    bool readBoolean(const Json& object, const std::string& path, const char* key, bool fallback) {
+        const Json* field = optionalField(object, path, key);
+        if (!field) {
+            return fallback;
+        }
+        if (!field->is_boolean()) {
+            fail(join(path, key), "expected true or false");
+            return fallback;
+        }
+        return field->get<bool>();
+    }
+
+    double readNumber(const Json& object, const std::string& path, const char* key, double fallback) {
+        const Json* field = optionalField(object, path, key);
+        if (!field) {
+            return fallback;
+        }
+        if (!field->is_number()) {
+            fail(join(path, key), "expected a number");
+            return fallback;
+        }
+        return field->get<double>();
+    }
+
+    std::int64_t readInteger(const Json& object, const std::string& path, const char* key,
+                             std::int64_t fallback, std::int64_t minimum, std::int64_t maximum) {
+        const Json* field = optionalField(object, path, key);
+        if (!field) {
+            return fallback;
+        }
+        if (!field->is_number_integer() || field->get<std::int64_t>() < minimum ||
+            field->get<std::int64_t>() > maximum) {
+            fail(join(path, key), "expected a whole number from " + std::to_string(minimum) + " to " +
+                                      std::to_string(maximum));
+            return fallback;
+        }
+        return field->get<std::int64_t>();
+    }
+
+    std::optional<std::vector<double>> readNumbers(const Json& object, const std::string& path,
+                                                   const char* key, std::size_t count,
+                                                   const char* expectation) {
+        const Json* field = optionalField(object, path, key);
+        if (!field) {
+            return std::nullopt;
+        }
+        if (!field->is_array() || field->size() != count) {
+            fail(join(path, key), expectation);
+            return std::nullopt;
+        }
+        std::vector<double> numbers;
+        for (const Json& element : *field) {
+            if (!element.is_number()) {
+                fail(join(path, key), expectation);
+                return std::nullopt;
+            }
+            numbers.push_back(element.get<double>());
+        }
+        return numbers;
+    }
+
+    std::optional<Rect> readRect(const Json& object, const std::string& path, const char* key) {
+        const auto numbers =
+            readNumbers(object, path, key, 4, "expected an array of four numbers [x, y, width, height]");
+        if (!numbers) {
+            return std::nullopt;
+        }
+        return Rect::make((*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]);
+    }
+
+    std::optional<Point> readPoint(const Json& object, const std::string& path, const char* key) {
+        const auto numbers = readNumbers(object, path, key, 2, "expected an array of two numbers [x, y]");
+        if (!numbers) {
+            return std::nullopt;
+        }
+        return Point{(*numbers)[0], (*numbers)[1]};
+    }
+
+    const Json* readArray(const Json& object, const std::string& path, const char* key) {
+        const Json* field = optionalField(object, path, key);
+        if (field && !field->is_array()) {
+            fail(join(path, key), "expected an array");
+            return nullptr;
+        }
+        return field;
+    }
+
+    static std::string join(const std::string& path, const char* key) {
+        return path.empty() ? key : path + "." + key;
+    }
+    static std::string index(const std::string& path, std::size_t position) {
+        return path + "[" + std::to_string(position) + "]";
+    }
+
+private:
+    std::string& error_;
+};
+
+std::optional<ActivationPolicy> activationPolicyNamed(std::string_view name) {
+    if (name == "regular") {
+        return ActivationPolicy::regular;
+    }
+    if (name == "accessory") {
+        return ActivationPolicy::accessory;
+    }
+    if (name == "prohibited") {
+        return ActivationPolicy::prohibited;
+    }
+    return std::nullopt;
+}
+
+void readScreens(FieldReader& reader, const Json& root, Scenario& scenario) {
+    const Json* screens = reader.readArray(root, "", "screens");
+    if (!screens) {
+        scenario.screens = SimulatedDesktop().screens();
+        return;
+    }
+    for (std::size_t position = 0; position < screens->size() && !reader.failed(); ++position) {
+        const std::string path = FieldReader::index("screens", position);
+        const Json& entry = (*screens)[position];
+        SimulatedScreen screen;
+        if (reader.requiredField(entry, path, "frame")) {
+            screen.frame = reader.readRect(entry, path, "frame").value_or(Rect{});
+        }
+        screen.visibleFrame = reader.readRect(entry, path, "visibleFrame").value_or(screen.frame);
+        screen.backingScaleFactor = reader.readNumber(entry, path, "backingScale", 2.0);
+        scenario.screens.push_back(screen);
+    }
+    if (scenario.screens.empty() && !reader.failed()) {
+        reader.fail("screens", "expected at least one screen");
+    }
+}
+
+void readApplications(FieldReader& reader, const Json& root, Scenario& scenario) {
+    const Json* applications = reader.readArray(root, "", "applications");
+    for (std::size_t position = 0; applications && position < applications->size() && !reader.failed();
+         ++position) {
+        const std::string path = FieldReader::index("applications", position);
+        const Json& entry = (*applications)[position];
+        SimulatedApplication application;
+        if (!reader.requiredField(entry, path, "processIdentifier")) {
+            return;
+        }
+        application.processIdentifier = static_cast<ProcessIdentifier>(
+            reader.readInteger(entry, path, "processIdentifier", 0, 1, 0x7fffffff));
+        application.localizedName = reader.readOptionalString(entry, path, "name");
+        application.bundleIdentifier = reader.readString(entry, path, "bundleIdentifier");
+        application.bundlePath = reader.readString(entry, path, "bundlePath");
+        const std::string policy = reader.readString(entry, path, "activationPolicy", "regular");
+        if (auto parsed = activationPolicyNamed(policy)) {
+            application.activationPolicy = *parsed;
+        } else {
+            reader.fail(FieldReader::join(path, "activationPolicy"),
+                        "expected \"regular\", \"accessory\" or \"prohibited\"");
+        }
+        if (auto icon = reader.readOptionalString(entry, path, "icon")) {
+            application.icon = std::make_shared<const Image>(Image{*icon, {32, 32}, {}});
+        }
+        application.isHidden = reader.readBoolean(entry, path, "hidden", false);
+        application.respondsToAccessibility = reader.readBoolean(entry, path, "answersAccessibility", true);
+        application.exposesWindowsToAccessibility = reader.readBoolean(entry, path, "windowsReadable", true);
+        application.acceptsAccessibilityObservers = reader.readBoolean(entry, path, "acceptsObservers", true);
+        if (reader.readBoolean(entry, path, "isWendlo", false)) {
+            scenario.currentProcessIdentifier = application.processIdentifier;
+        }
+        scenario.applications.push_back(std::move(application));
+    }
+}
+
+std::optional<ProcessIdentifier> resolveApplication(FieldReader& reader, const Scenario& scenario,
+                                                    const Json& entry, const std::string& path,
+                                                    const char* key) {
+    const Json* field = reader.optionalField(entry, path, key);
+    if (!field) {
+        return std::nullopt;
+    }
+    for (const SimulatedApplication& application : scenario.applications) {
+        const bool matchesName = field->is_string() && application.localizedName == field->get<std::string>();
+        const bool matchesNumber =
+            field->is_number_integer() && application.processIdentifier == field->get<std::int64_t>();
+        if (matchesName || matchesNumber) {
+            return application.processIdentifier;
+        }
+    }
+    reader.fail(FieldReader::join(path, key),
+                "expected the name or process identifier of an application of the scenario");
+    return std::nullopt;
+}
+
+void readWindows(FieldReader& reader, const Json& root, Scenario& scenario) {
+    const Json* windows = reader.readArray(root, "", "windows");
+    WindowIdentifier nextIdentifier = 1;
+    for (std::size_t position = 0; windows && position < windows->size() && !reader.failed(); ++position) {
+        const std::string path = FieldReader::index("windows", position);
+        const Json& entry = (*windows)[position];
+        if (!reader.requiredField(entry, path, "application")) {
+            return;
+        }
+        SimulatedWindow window;
+        window.owningProcessIdentifier =
+            resolveApplication(reader, scenario, entry, path, "application").value_or(0);
+        window.windowIdentifier = static_cast<WindowIdentifier>(
+            reader.readInteger(entry, path, "windowIdentifier", nextIdentifier, 1, 0xffffffff));
+        nextIdentifier = std::max(nextIdentifier, window.windowIdentifier) + 1;
+        window.title = reader.readString(entry, path, "title");
+        if (reader.requiredField(entry, path, "bounds")) {
+            window.bounds = reader.readRect(entry, path, "bounds").value_or(Rect{});
+        }
+        window.layer = reader.readInteger(entry, path, "layer", 0, -2147483648LL, 2147483647LL);
+        window.alpha = reader.readNumber(entry, path, "alpha", 1.0);
+        const std::string state = reader.readString(entry, path, "state", "onScreen");
+        if (state == "minimised" || state == "minimized") {
+            window.isMinimized = true;
+        } else if (state != "onScreen") {
+            reader.fail(FieldReader::join(path, "state"), "expected \"onScreen\" or \"minimised\"");
+        }
+        window.isDesktopElement = reader.readBoolean(entry, path, "desktopElement", false);
+        window.isAccessible = reader.readBoolean(entry, path, "accessible", true);
+        window.subrole = reader.readString(entry, path, "subrole", "AXStandardWindow");
+        window.accessibilityFrame = reader.readRect(entry, path, "accessibilityFrame");
+        window.accessibilityTitle = reader.readOptionalString(entry, path, "accessibilityTitle");
+        scenario.windows.push_back(std::move(window));
+    }
+}
+
+void readInstalledApplications(FieldReader& reader, const Json& root, Scenario& scenario) {
+    const Json* installed = reader.readArray(root, "", "installedApplications");
+    for (std::size_t position = 0; installed && position < installed->size() && !reader.failed();
+         ++position) {
+        const std::string path = FieldReader::index("installedApplications", position);
+        const Json& entry = (*installed)[position];
+        InstalledApplicationBundle bundle;
+        if (entry.is_string()) {
+            bundle.path = entry.get<std::string>();
+        } else if (reader.requiredField(entry, path, "path")) {
+            bundle.path = reader.readString(entry, path, "path");
+            bundle.displayName = reader.readOptionalString(entry, path, "displayName");
+        }
+        if (!reader.failed() && (bundle.path.empty() || bundle.path.front() != '/')) {
+            reader.fail(FieldReader::join(path, "path"), "expected an absolute path");
+        }
+        scenario.installedApplications.push_back(std::move(bundle));
+    }
+}
+
+} // namespace
+
+ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileName) {
+    const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded()) {
+        return {std::nullopt, std::string(fileName) + ": not a JSON document"};
+    }
+    std::string error;
+    FieldReader reader(error);
+    Scenario scenario;
+    if (!root.is_object()) {
+        reader.fail("(document)", "expected an object");
+    }
+    if (!reader.failed()) {
+        readScreens(reader, root, scenario);
+    }
+    scenario.pointerLocation =
+        reader.readPoint(root, "", "pointer").value_or(SimulatedDesktop().pointerLocation());
+    if (const Json* permissions = reader.optionalField(root, "", "permissions")) {
+        scenario.accessibilityGranted =
+            reader.readBoolean(*permissions, "permissions", "accessibility", true);
+        scenario.screenRecordingGranted =
+            reader.readBoolean(*permissions, "permissions", "screenRecording", false);
+    }
+    readApplications(reader, root, scenario);
+    readWindows(reader, root, scenario);
+    readInstalledApplications(reader, root, scenario);
+    if (!reader.failed()) {
+        scenario.frontmostProcessIdentifier = resolveApplication(reader, scenario, root, "", "frontmost");
+    }
+    if (reader.failed()) {
+        return {std::nullopt, std::string(fileName) + ": " + error};
+    }
+    return {std::move(scenario), {}};
+}
+
+ScenarioLoadResult loadScenarioFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {std::nullopt, path + ": cannot be read"};
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return parseScenario(contents.str(), path);
+}
+
+void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop) {
+    desktop.setScreens(scenario.screens);
+    desktop.setPointerLocation(scenario.pointerLocation);
+    desktop.setAccessibilityTrusted(scenario.accessibilityGranted);
+    desktop.setScreenRecordingGranted(scenario.screenRecordingGranted);
+    if (scenario.currentProcessIdentifier != 0) {
+        desktop.setCurrentProcessIdentifier(scenario.currentProcessIdentifier);
+    }
+    for (const SimulatedApplication& application : scenario.applications) {
+        desktop.addApplication(application);
+    }
+    for (const SimulatedWindow& window : scenario.windows) {
+        desktop.addWindow(window, false);
+    }
+    if (scenario.frontmostProcessIdentifier) {
+        desktop.activateApplication(*scenario.frontmostProcessIdentifier);
+    }
+}
+
+} // namespace wendlo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/simulated/SimulatedDesktop.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendlo {
+
+// An application bundle in one of the folders the launcher searches, running or not.
+struct InstalledApplicationBundle {
+    std::string path;                       // e.g. "/Applications/Safari.app"
+    std::optional<std::string> displayName; // the Finder's name when it differs from the file name
+};
+
+// A whole desktop described as data: what a scenario file holds.
+struct Scenario {
+    std::vector<SimulatedScreen> screens;
+    Point pointerLocation;
+    bool accessibilityGranted = true;
+    bool screenRecordingGranted = false;
+    ProcessIdentifier currentProcessIdentifier = 0;
+    std::vector<SimulatedApplication> applications;
+    std::vector<SimulatedWindow> windows; // front to back
+    std::vector<InstalledApplicationBundle> installedApplications;
+    std::optional<ProcessIdentifier> frontmostProcessIdentifier;
+};
+
+// A scenario, or why the file could not be one: "FILE: PATH.OF.FIELD: what was expected".
+struct ScenarioLoadResult {
+    std::optional<Scenario> scenario;
+    std::string error;
+};
+
+ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileName);
+ScenarioLoadResult loadScenarioFile(const std::string& path);
+
+// Lays the scenario's applications, windows, screens, pointer, grants and focus onto an empty desktop.
+void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop);
+
+} // namespace wendlo

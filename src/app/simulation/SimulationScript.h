@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendlo {
+
+// One line of a simulation script: a user's action or the passing of time.
+struct ScriptAction {
+    enum class Kind {
+        press,      // press KEY
+        release,    // release KEY
+        tap,        // tap KEY[+KEY…]: pressed in order, released in reverse
+        hold,       // hold KEY SECONDS: auto-repeats at the system rate
+        type,       // type TEXT
+        click,      // click APP [TITLE]
+        launch,     // launch APP
+        quit,       // quit APP
+        minimise,   // minimise APP TITLE
+        close,      // close APP TITLE
+        open,       // open APP TITLE
+        wait,       // wait SECONDS
+        lockScreen, // lock-screen
+        sleep,      // sleep
+        grant,      // grant CAPABILITY
+        revoke,     // revoke CAPABILITY
+        set,        // set PREFERENCE VALUE
+    };
+
+    Kind kind;
+    std::string text; // the line as written, for the transcript
+    std::size_t lineNumber = 0;
+    std::vector<std::uint16_t> keys; // virtual key codes
+    std::string application;
+    std::optional<std::string> title;
+    std::string typedText;
+    double seconds = 0;
+    std::string capability; // "accessibility" or "screen-recording"
+    std::string preference;
+    std::string value;
+};
+
+// Answers the virtual key code of a key name ("option", "tab", "a", …); nothing for an unknown name.
+using KeyNameLookup = std::function<std::optional<std::uint16_t>(std::string_view)>;
+
+struct ScriptParseResult {
+    std::vector<ScriptAction> actions;
+    std::string error; // "FILE:LINE: what is wrong"; empty when the script is sound
+};
+
+// Parses a script, one action per line; "#" starts a comment line and blank lines are skipped.
+// Arguments are separated by spaces; "double quotes" keep spaces inside one argument. Keys are given
+// by name or as "code:N". `actions` may also be given inline, separated by ";".
+ScriptParseResult parseSimulationScript(std::string_view text, std::string_view fileName,
+                                        const KeyNameLookup& keyNamed);
+ScriptParseResult parseInlineActions(std::string_view actions, const KeyNameLookup& keyNamed);
+
+} // namespace wendlo

@@ -1,0 +1,73 @@
+#include "app/simulation/TranscriptOverlayPresenter.h"
+
+namespace wendlo {
+
+void TranscriptOverlayPresenter::presentSwitcher(const std::vector<SwitchableWindow>& windows,
+                                                 std::ptrdiff_t selectedIndex) {
+    presented_ = true;
+    windows_ = windows;
+    selectedIndex_ = selectedIndex;
+    launcher_.reset();
+    show(currentLine());
+}
+
+void TranscriptOverlayPresenter::updateSelection(std::ptrdiff_t selectedIndex) {
+    selectedIndex_ = selectedIndex;
+    if (presented_) {
+        show(currentLine());
+    }
+}
+
+void TranscriptOverlayPresenter::presentLauncher(const LauncherOverlayPresentation& presentation) {
+    presented_ = true;
+    windows_.clear();
+    launcher_ = presentation;
+    show(currentLine());
+}
+
+void TranscriptOverlayPresenter::dismiss() {
+    if (!presented_) {
+        return;
+    }
+    presented_ = false;
+    windows_.clear();
+    launcher_.reset();
+    lastLine_.clear();
+    transcript_->append("dismissed");
+}
+
+std::string TranscriptOverlayPresenter::currentLine() const {
+    if (!presented_) {
+        return {};
+    }
+    std::string line;
+    if (launcher_) {
+        line = "launcher: [" + launcher_->modeDisplayName + "] \"" + launcher_->searchQuery + "\"";
+        for (std::size_t index = 0; index < launcher_->items.size(); ++index) {
+            const LauncherItem& item = launcher_->items[index];
+            line += std::string(" | ") + (std::ptrdiff_t(index) == launcher_->selectedIndex ? "*" : "") +
+                    item.title;
+            if (item.subtitle) {
+                line += " — " + *item.subtitle;
+            }
+        }
+        return line;
+    }
+    line = "cards:";
+    for (std::size_t index = 0; index < windows_.size(); ++index) {
+        const SwitchableWindow& window = windows_[index];
+        line += std::string(index == 0 ? " " : " | ") + (std::ptrdiff_t(index) == selectedIndex_ ? "*" : "") +
+                window.owningApplicationName + " — " + window.windowTitle;
+    }
+    return line;
+}
+
+void TranscriptOverlayPresenter::show(std::string line) {
+    if (line == lastLine_) {
+        return;
+    }
+    lastLine_ = line;
+    transcript_->append(std::move(line));
+}
+
+} // namespace wendlo

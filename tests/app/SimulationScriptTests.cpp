@@ -1,0 +1,86 @@
+#include "app/simulation/SimulationScript.h"
+
+#include <gtest/gtest.h>
+#include <map>
+
+namespace wendlo {
+namespace {
+
+std::optional<std::uint16_t> testKeys(std::string_view name) {
+    static const std::map<std::string_view, std::uint16_t> keys = {
+        {"option", 58}, {"tab", 48}, {"shift", 56}, {"a", 0}};
+    auto found = keys.find(name);
+    return found == keys.end() ? std::nullopt : std::optional(found->second);
+}
+
+TEST(SimulationScriptTest, ParsesEveryKindOfLine) {
+    const char* script = R"(# a comment, then a blank line
+
+tap option+shift+tab
+press code:58
+hold tab 1.5
+type Flight status
+click Safari "Release notes"
+click Terminal
+minimise Safari "Apple — Start Page"
+wait 0.25
+lock-screen
+grant screen-recording
+set cardSize large
+)";
+    const ScriptParseResult result = parseSimulationScript(script, "demo.txt", testKeys);
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.actions.size(), 11u);
+    EXPECT_EQ(result.actions[0].keys, (std::vector<std::uint16_t>{58, 56, 48}));
+    EXPECT_EQ(result.actions[0].lineNumber, 3u);
+    EXPECT_EQ(result.actions[1].keys, std::vector<std::uint16_t>{58});
+    EXPECT_EQ(result.actions[2].seconds, 1.5);
+    EXPECT_EQ(result.actions[3].typedText, "Flight status");
+    EXPECT_EQ(result.actions[4].title, "Release notes");
+    EXPECT_EQ(result.actions[5].title, std::nullopt);
+    EXPECT_EQ(result.actions[6].title, "Apple — Start Page");
+    EXPECT_EQ(result.actions[8].kind, ScriptAction::Kind::lockScreen);
+    EXPECT_EQ(result.actions[9].capability, "screen-recording");
+    EXPECT_EQ(result.actions[10].value, "large");
+}
+
+TEST(SimulationScriptTest, InlineActionsAreSeparatedBySemicolons) {
+    const ScriptParseResult result = parseInlineActions("press option; tap tab ;release option", testKeys);
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.actions.size(), 3u);
+    EXPECT_EQ(result.actions[2].kind, ScriptAction::Kind::release);
+}
+
+struct BadLine {
+    const char* line;
+    const char* error;
+};
+
+class BadScriptLineTest : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScriptLineTest, FailsWithFileLineAndReason) {
+    const std::string script = std::string("# first\n") + GetParam().line + "\n";
+    const ScriptParseResult result = parseSimulationScript(script, "s.txt", testKeys);
+    EXPECT_TRUE(result.actions.empty());
+    EXPECT_EQ(result.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScriptLineTest,
+    ::testing::Values(
+        BadLine{"jump", "s.txt:2: unknown action \"jump\""},
+        BadLine{"tap option+hyper", "s.txt:2: unknown key \"hyper\""},
+        BadLine{"press code:70000",
+                "s.txt:2: bad key code \"code:70000\" (expected code:N with N from 0 to 65535)"},
+        BadLine{"wait soon", "s.txt:2: expected a number of seconds, not \"soon\""},
+        BadLine{"wait -1", "s.txt:2: expected a number of seconds, not \"-1\""},
+        BadLine{"hold tab", "s.txt:2: expected KEY SECONDS"},
+        BadLine{"close Safari", "s.txt:2: expected APP TITLE"},
+        BadLine{"click \"Safari", "s.txt:2: unterminated quotation"},
+        BadLine{"grant camera",
+                "s.txt:2: unknown capability \"camera\" (expected accessibility or screen-recording)"},
+        BadLine{"type", "s.txt:2: expected the text to type"},
+        BadLine{"sleep now", "s.txt:2: expected no arguments"}));
+
+} // namespace
+} // namespace wendlo

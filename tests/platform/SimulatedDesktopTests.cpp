@@ -1,0 +1,118 @@
+#include "support/SimulatedSession.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace wendlo {
+namespace {
+
+std::string describe(const DesktopChange& change) {
+    const char* names[] = {"launched", "activated", "terminated", "focus",
+                           "created",  "destroyed", "minimized",  "deminimized"};
+    std::string text =
+        names[static_cast<int>(change.kind)] + std::string(" ") + std::to_string(change.processIdentifier);
+    if (change.windowIdentifier) {
+        text += "/" + std::to_string(*change.windowIdentifier);
+    }
+    return text;
+}
+
+class SimulatedDesktopTest : public ::testing::Test {
+protected:
+    SimulatedDesktopTest() {
+        session.desktop->addApplication({.processIdentifier = 10, .localizedName = "Browser"});
+        session.desktop->addApplication({.processIdentifier = 20, .localizedName = "Editor"});
+        session.desktop->addWindow({.windowIdentifier = 1, .owningProcessIdentifier = 10, .title = "News"},
+                                   false);
+        session.desktop->addWindow(
+            {.windowIdentifier = 2, .owningProcessIdentifier = 10, .title = "Mail", .isMinimized = true},
+            false);
+        session.desktop->addWindow(
+            {.windowIdentifier = 3, .owningProcessIdentifier = 20, .title = "main.cpp"}, false);
+        session.desktop->activateApplication(10);
+        subscription = session.desktop->observeChanges(
+            [this](const DesktopChange& change) { changes.push_back(describe(change)); });
+    }
+
+    testing::SimulatedSession session;
+    std::vector<std::string> changes;
+    Subscription subscription;
+};
+
+TEST_F(SimulatedDesktopTest, ClickingAMinimisedWindowOfAnotherApplicationReportsEachStep) {
+    session.desktop->activateApplication(20);
+    changes.clear();
+
+    session.desktop->focusWindow(2);
+    EXPECT_EQ(changes, (std::vector<std::string>{"deminimized 10/2", "activated 10", "focus 10/2"}));
+    EXPECT_EQ(session.desktop->frontmostProcessIdentifier(), 10);
+    EXPECT_EQ(session.desktop->focusedWindowIdentifier(), 2u);
+    EXPECT_EQ(session.desktop->windowsInOrder().front()->windowIdentifier, 2u);
+}
+
+TEST_F(SimulatedDesktopTest, ClosingTheFocusedWindowMovesFocusToTheNextOne) {
+    session.desktop->focusWindow(1);
+    changes.clear();
+    session.desktop->closeWindow(1);
+    // Window 2 is minimised, so focus falls to no window of the browser.
+    EXPECT_EQ(changes, (std::vector<std::string>{"destroyed 10/1"}));
+    EXPECT_EQ(session.desktop->focusedWindowIdentifier(), std::nullopt);
+}
+
+TEST_F(SimulatedDesktopTest, WorkspaceNotificationsArriveFromTheMainQueueWithTheApplication) {
+    std::vector<std::string> received;
+    session.workspace->notificationCenter().addObserver(
+        WorkspaceNotification::didTerminateApplication, [&](const Notification& note) {
+            const auto* application =
+                note.userInfoValue<RunningApplication>(WorkspaceNotification::applicationKey);
+            received.push_back(application ? application->localizedName.value_or("?") : "none");
+        });
+
+    session.desktop->terminateApplication(20);
+    EXPECT_TRUE(received.empty());
+    EXPECT_FALSE(session.workspace->runningApplication(20));
+    session.runLoop->runUntilIdle();
+    EXPECT_EQ(received, std::vector<std::string>{"Editor"});
+}
+
+TEST_F(SimulatedDesktopTest, AccessibilityReflectsTheModelAndItsFaults) {
+    const AXUIElement browser = makeApplicationElement(10, accessibilityMessagingTimeout);
+    auto windows = session.accessibility->copyAttributeValue(browser, AccessibilityAttribute::windows);
+    ASSERT_EQ(windows.error, AXError::success);
+    ASSERT_EQ(windows.value->arrayValue()->size(), 2u);
+
+    const AXUIElement mail = *(*windows.value->arrayValue())[1].elementValue();
+    EXPECT_EQ(*session.accessibility->copyAttributeValue(mail, AccessibilityAttribute::minimized).value,
+              CFValue::boolean(true));
+    EXPECT_EQ(session.accessibility->setAttributeValue(mail, AccessibilityAttribute::minimized,
+                                                       CFValue::boolean(false)),
+              AXError::success);
+    EXPECT_FALSE(session.desktop->window(2)->isMinimized);
+
+    session.desktop->closeWindow(2);
+    EXPECT_EQ(session.accessibility->copyAttributeValue(mail, AccessibilityAttribute::title).error,
+              AXError::invalidUIElement);
+
+    session.desktop->setAccessibilityTrusted(false);
+    EXPECT_EQ(session.accessibility->copyAttributeValue(browser, AccessibilityAttribute::windows).error,
+              AXError::apiDisabled);
+}
+
+TEST_F(SimulatedDesktopTest, AnApplicationThatDoesNotAnswerCostsItsMessagingTimeout) {
+    session.desktop->application(20)->respondsToAccessibility = false;
+    const Date before = session.runLoop->now();
+
+    const AXUIElement editor = makeApplicationElement(20, accessibilityMessagingTimeout);
+    EXPECT_EQ(session.accessibility->copyAttributeValue(editor, AccessibilityAttribute::windows).error,
+              AXError::cannotComplete);
+    EXPECT_DOUBLE_EQ(session.runLoop->now().secondsSince(before), 0.25);
+
+    // Without a timeout set, the system's default applies.
+    session.accessibility->copyAttributeValue(AXUIElement::application(20), AccessibilityAttribute::windows);
+    EXPECT_DOUBLE_EQ(session.runLoop->now().secondsSince(before),
+                     0.25 + SimulatedAccessibility::systemDefaultMessagingTimeout);
+}
+
+} // namespace
+} // namespace wendlo
