@@ -61,8 +61,6 @@ struct SimulatedWindow {
     const std::string& titleForAccessibility() const {
         return accessibilityTitle ? *accessibilityTitle : title;
     }
-<<<<<<< HEAD
-=======
 };
 
 // One display. The first screen is the primary one; frames are in global coordinates with the origin
@@ -71,7 +69,6 @@ struct SimulatedScreen {
     Rect frame;
     Rect visibleFrame; // without the menu bar and the Dock
     double backingScaleFactor = 2.0;
->>>>>>> main
 };
 
 // A change of the simulated world, told to the platform stand-ins that report such changes (the
