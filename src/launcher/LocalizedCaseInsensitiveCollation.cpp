@@ -1,14 +1,24 @@
 #include "launcher/LocalizedCaseInsensitiveCollation.h"
 
+#include <string_view>
 #include <unicode/coll.h>
 #include <unicode/unistr.h>
 #include <vector>
 
 namespace wendlo {
 
+namespace {
+// The "C" and "POSIX" locales collate by code point, upper case first, which no user of the platform
+// meets; they stand for "no preference", so the root collation serves.
+icu::Locale collationLocale() {
+    const icu::Locale& locale = icu::Locale::getDefault();
+    return std::string_view(locale.getVariant()) == "POSIX" ? icu::Locale::getRoot() : locale;
+}
+} // namespace
+
 LocalizedCaseInsensitiveCollation::LocalizedCaseInsensitiveCollation() {
     UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    collator_.reset(icu::Collator::createInstance(collationLocale(), status));
     if (U_FAILURE(status)) {
         collator_.reset();
         return;
