@@ -81,12 +81,22 @@ icu::BreakIterator* characterBreakIterator() {
 } // namespace
 
 FoldedSearchText::FoldedSearchText(std::string_view utf8Text) {
+    assign(utf8Text);
+}
+
+void FoldedSearchText::assign(std::string_view utf8Text) {
+    characters_.clear();
     if (isAscii(utf8Text)) {
         foldAscii(utf8Text);
     } else {
         foldUnicode(utf8Text);
     }
-    containsSpace_ = std::find(characters_.begin(), characters_.end(), space) != characters_.end();
+    characterMask_ = 0;
+    for (const std::uint32_t character : characters_) {
+        characterMask_ |= std::uint64_t(1) << (character % 64);
+    }
+    containsSpace_ = (characterMask_ & (std::uint64_t(1) << space)) != 0 &&
+                     std::find(characters_.begin(), characters_.end(), space) != characters_.end();
 }
 
 void FoldedSearchText::foldAscii(std::string_view text) {

@@ -23,11 +23,16 @@ public:
 
     FoldedSearchText() = default;
     explicit FoldedSearchText(std::string_view utf8Text);
+    // Folds other text into this one, reusing its storage: for folding many texts in a row.
+    void assign(std::string_view utf8Text);
 
     bool isEmpty() const { return characters_.empty(); }
     std::size_t characterCount() const { return characters_.size(); }
     const std::vector<std::uint32_t>& characters() const { return characters_; }
     bool containsSpace() const { return containsSpace_; }
+    // One bit for each character value modulo 64: a candidate lacking a bit the query has cannot
+    // contain the query's characters, which rules most candidates out without looking at them.
+    std::uint64_t characterMask() const { return characterMask_; }
 
 private:
     void foldAscii(std::string_view text);
@@ -35,6 +40,7 @@ private:
 
     std::vector<std::uint32_t> characters_;
     bool containsSpace_ = false;
+    std::uint64_t characterMask_ = 0;
 };
 
 } // namespace wendlo

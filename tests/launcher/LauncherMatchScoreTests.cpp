@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace wendlo {
 namespace {
@@ -81,6 +83,73 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"flagIsOneCharacter", "de", "🇩🇪 Deutsch", 5000 - 2},
                       ScoreCase{"crLfIsOneCharacter", "ab", "a\r\nb", 1000 - 10 * 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rule written out step by step over the folded characters, to check the fast one against.
+std::optional<std::int64_t> referenceScore(const FoldedSearchText& foldedQuery,
+                                           const FoldedSearchText& foldedCandidate) {
+    const std::vector<std::uint32_t>& query = foldedQuery.characters();
+    const std::vector<std::uint32_t>& candidate = foldedCandidate.characters();
+    if (query.empty()) {
+        return 0;
+    }
+    if (candidate.empty()) {
+        return std::nullopt;
+    }
+    auto beginsWith = [&](const std::vector<std::uint32_t>& text) {
+        return text.size() >= query.size() && std::equal(query.begin(), query.end(), text.begin());
+    };
+    if (beginsWith(candidate)) {
+        return 10000 - std::int64_t(candidate.size());
+    }
+    std::vector<std::vector<std::uint32_t>> pieces(1);
+    for (std::uint32_t character : candidate) {
+        if (character == ' ') {
+            pieces.emplace_back();
+        } else {
+            pieces.back().push_back(character);
+        }
+    }
+    std::int64_t offset = 0;
+    for (const auto& piece : pieces) {
+        if (beginsWith(piece)) {
+            return 5000 - offset;
+        }
+        offset += std::int64_t(piece.size()) + 1;
+    }
+    std::vector<std::size_t> positions;
+    for (std::size_t position = 0; position < candidate.size() && positions.size() < query.size();
+         ++position) {
+        if (candidate[position] == query[positions.size()]) {
+            positions.push_back(position);
+        }
+    }
+    if (positions.size() < query.size()) {
+        return std::nullopt;
+    }
+    const auto span = std::int64_t(positions.back() - positions.front() + 1);
+    return 1000 - 10 * (span - std::int64_t(query.size())) - std::int64_t(positions.front());
+}
+
+TEST(LauncherMatchScorePropertyTest, AgreesWithTheRuleWrittenOutOnRandomTexts) {
+    std::mt19937 random(4711);
+    const std::vector<std::string> pieces = {"a",       "b",  "A",  " ",  "  ", "é",
+                                             "e\u0301", "\t", "ab", "ba", "🇫🇷", "x"};
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    auto makeText = [&](int maximumLength) {
+        std::string text;
+        for (int count = std::uniform_int_distribution<int>(0, maximumLength)(random); count > 0; --count) {
+            text += pieces[pick(random)];
+        }
+        return text;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        const std::string query = makeText(3);
+        const std::string candidate = makeText(10);
+        SCOPED_TRACE(::testing::PrintToString(query) + " in " + ::testing::PrintToString(candidate));
+        EXPECT_EQ(launcherMatchScore(query, candidate),
+                  referenceScore(FoldedSearchText(query), FoldedSearchText(candidate)));
+    }
+}
 
 } // namespace
 } // namespace wendlo
