@@ -1,12 +1,15 @@
 #include "launcher/FoldedSearchText.h"
 
+#include "launcher/CodePointFoldTable.h"
+#include "launcher/LauncherFolding.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <unicode/brkiter.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 #include <unordered_map>
 
 namespace wendlo {
@@ -34,28 +37,8 @@ bool isAscii(std::string_view text) {
 }
 
 icu::UnicodeString foldedAndTrimmed(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* decomposition = icu::Normalizer2::getNFDInstance(status);
-    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
-    icu::UnicodeString folded =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
-    folded.foldCase(U_FOLD_CASE_DEFAULT);
-    if (U_FAILURE(status)) {
-        return folded;
-    }
-    const icu::UnicodeString decomposed = decomposition->normalize(folded, status);
-    icu::UnicodeString withoutMarks;
-    for (int32_t index = 0; index < decomposed.length();) {
-        const UChar32 codePoint = decomposed.char32At(index);
-        if (u_charType(codePoint) != U_NON_SPACING_MARK) {
-            withoutMarks.append(codePoint);
-        }
-        index += U16_LENGTH(codePoint);
-    }
-    icu::UnicodeString composed = composition->normalize(withoutMarks, status);
-    if (U_FAILURE(status)) {
-        return withoutMarks;
-    }
+    icu::UnicodeString composed = foldCaseAndDiacritics(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size()))));
     int32_t end = composed.length();
     while (end > 0 && isTrimmed(composed.char32At(end - 1))) {
         end = composed.moveIndex32(end, -1);
@@ -88,7 +71,8 @@ void FoldedSearchText::assign(std::string_view utf8Text) {
     characters_.clear();
     if (isAscii(utf8Text)) {
         foldAscii(utf8Text);
-    } else {
+    } else if (!foldSimpleCodePoints(utf8Text)) {
+        characters_.clear();
         foldUnicode(utf8Text);
     }
     characterMask_ = 0;
@@ -117,6 +101,29 @@ void FoldedSearchText::foldAscii(std::string_view text) {
         const auto byte = static_cast<unsigned char>(text[index]);
         characters_.push_back(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
     }
+}
+
+bool FoldedSearchText::foldSimpleCodePoints(std::string_view text) {
+    CodePointFoldTable& table = CodePointFoldTable::shared();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = int32_t(text.size());
+    for (int32_t index = 0; index < length;) {
+        UChar32 codePoint = 0;
+        U8_NEXT(bytes, index, length, codePoint);
+        if (codePoint < 0) {
+            return false;
+        }
+        const CodePointFold& fold = table.fold(std::uint32_t(codePoint));
+        if (!fold.isSimple) {
+            return false;
+        }
+        characters_.insert(characters_.end(), fold.codePoints.begin(), fold.codePoints.begin() + fold.count);
+    }
+    const auto trimmed = [](std::uint32_t character) { return isTrimmed(UChar32(character)); };
+    const auto last = std::find_if_not(characters_.rbegin(), characters_.rend(), trimmed).base();
+    characters_.erase(last, characters_.end());
+    characters_.erase(characters_.begin(), std::find_if_not(characters_.begin(), characters_.end(), trimmed));
+    return true;
 }
 
 void FoldedSearchText::foldUnicode(std::string_view text) {

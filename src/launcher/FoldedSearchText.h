@@ -15,8 +15,9 @@ namespace wendlo {
 // sequence of code points in this process. Two characters are equal exactly when their numbers are,
 // so matching compares numbers only.
 //
-// Folding costs about a microsecond for non-ASCII text (ASCII text takes a short path with the same
-// result); fold each candidate once and keep it, then score as often as needed.
+// Folding text that needs normalisation or segmentation costs a microsecond or more with ICU; ASCII
+// text, and text whose every code point folds on its own (see CodePointFoldTable), take short paths
+// with the same result. Still, fold each candidate once and keep it, then score as often as needed.
 class FoldedSearchText {
 public:
     static constexpr std::uint32_t space = 0x20;
@@ -36,6 +37,8 @@ public:
 
 private:
     void foldAscii(std::string_view text);
+    // False, leaving partial work behind, when some code point is not simple (see CodePointFoldTable).
+    bool foldSimpleCodePoints(std::string_view text);
     void foldUnicode(std::string_view text);
 
     std::vector<std::uint32_t> characters_;
