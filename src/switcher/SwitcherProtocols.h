@@ -133,6 +133,14 @@ public:
     // Observers are told when the value really changes.
     [[nodiscard]] virtual Subscription
     observePreferences(std::function<void(const SwitcherPreferences&)> observer) = 0;
+    // Changes fields in place, as a control bound to one field does: `change` edits a copy of the
+    // record, which is then stored as one write (persisted once, observers told only of a real change).
+    // A change abandoned part-way (`change` does not return) stores nothing.
+    virtual void modifyPreferences(const std::function<void(SwitcherPreferences&)>& change) {
+        SwitcherPreferences edited = preferences();
+        change(edited);
+        setPreferences(edited);
+    }
 };
 
 class PermissionStatusProviding {

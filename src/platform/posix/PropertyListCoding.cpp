@@ -1,0 +1,222 @@
+#include "platform/posix/PropertyListCoding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <plist/plist.h>
+
+namespace wendlo {
+
+namespace {
+
+// Deep enough for any value the program stores, shallow enough that hostile nesting cannot exhaust
+// the stack of the recursive conversions.
+constexpr int maximumDepth = 64;
+
+struct PlistDeleter {
+    void operator()(void* node) const { plist_free(node); }
+};
+using PlistNode = std::unique_ptr<void, PlistDeleter>;
+
+bool isRepresentableString(std::string_view text) {
+    return text.find('\0') == std::string_view::npos;
+}
+
+bool isRepresentableDate(Date date) {
+    const double seconds = std::floor(date.secondsSinceReferenceDate());
+    return std::isfinite(seconds) && seconds >= std::numeric_limits<std::int32_t>::min() &&
+           seconds <= std::numeric_limits<std::int32_t>::max();
+}
+
+bool isPropertyListValue(const CFValue& value, int depth) {
+    if (depth > maximumDepth) {
+        return false;
+    }
+    switch (value.typeIdentifier()) {
+    case CFTypeIdentifier::boolean:
+    case CFTypeIdentifier::number:
+    case CFTypeIdentifier::data:
+        return true;
+    case CFTypeIdentifier::string:
+        return isRepresentableString(*value.stringValue());
+    case CFTypeIdentifier::date:
+        return isRepresentableDate(*value.dateValue());
+    case CFTypeIdentifier::array:
+        for (const CFValue& element : *value.arrayValue()) {
+            if (!isPropertyListValue(element, depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    case CFTypeIdentifier::dictionary:
+        for (const auto& [key, element] : *value.dictionaryValue()) {
+            if (!isRepresentableString(key) || !isPropertyListValue(element, depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Only for values that passed isPropertyListValue.
+plist_t makeNode(const CFValue& value) {
+    switch (value.typeIdentifier()) {
+    case CFTypeIdentifier::boolean:
+        return plist_new_bool(*value.booleanValue() ? 1 : 0);
+    case CFTypeIdentifier::number:
+        if (auto integer = value.integerValue()) {
+            // The format's integers are 64 bits wide; the library names them unsigned but keeps the bits.
+            return plist_new_uint(static_cast<std::uint64_t>(*integer));
+        }
+        return plist_new_real(*value.numberValue());
+    case CFTypeIdentifier::string:
+        return plist_new_string(value.stringValue()->c_str());
+    case CFTypeIdentifier::data: {
+        const CFData& data = *value.dataValue();
+        return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
+    }
+    case CFTypeIdentifier::date: {
+        const double seconds = value.dateValue()->secondsSinceReferenceDate();
+        const double whole = std::floor(seconds);
+        const auto microseconds = static_cast<std::int32_t>(std::lround((seconds - whole) * 1e6));
+        return plist_new_date(static_cast<std::int32_t>(whole), std::min(microseconds, 999999));
+    }
+    case CFTypeIdentifier::array: {
+        plist_t array = plist_new_array();
+        for (const CFValue& element : *value.arrayValue()) {
+            plist_array_append_item(array, makeNode(element));
+        }
+        return array;
+    }
+    default: {
+        plist_t dictionary = plist_new_dict();
+        for (const auto& [key, element] : *value.dictionaryValue()) {
+            plist_dict_set_item(dictionary, key.c_str(), makeNode(element));
+        }
+        return dictionary;
+    }
+    }
+}
+
+std::optional<CFValue> valueOfNode(plist_t node, int depth);
+
+std::optional<CFValue> arrayOfNode(plist_t node, int depth) {
+    CFArray elements;
+    const std::uint32_t count = plist_array_get_size(node);
+    for (std::uint32_t index = 0; index < count; ++index) {
+        if (auto element = valueOfNode(plist_array_get_item(node, index), depth + 1)) {
+            elements.push_back(std::move(*element));
+        }
+    }
+    return CFValue::array(std::move(elements));
+}
+
+std::optional<CFValue> dictionaryOfNode(plist_t node, int depth) {
+    CFDictionary entries;
+    plist_dict_iter iterator = nullptr;
+    plist_dict_new_iter(node, &iterator);
+    while (iterator) {
+        char* key = nullptr;
+        plist_t element = nullptr;
+        plist_dict_next_item(node, iterator, &key, &element);
+        if (!key) {
+            break;
+        }
+        std::string name(key);
+        std::free(key);
+        if (auto converted = valueOfNode(element, depth + 1)) {
+            entries.insert_or_assign(std::move(name), std::move(*converted));
+        }
+    }
+    std::free(iterator);
+    return CFValue::dictionary(std::move(entries));
+}
+
+std::optional<CFValue> valueOfNode(plist_t node, int depth) {
+    if (!node || depth > maximumDepth) {
+        return std::nullopt;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t flag = 0;
+        plist_get_bool_val(node, &flag);
+        return CFValue::boolean(flag != 0);
+    }
+    case PLIST_UINT: {
+        std::uint64_t bits = 0;
+        plist_get_uint_val(node, &bits);
+        return CFValue::integer(static_cast<std::int64_t>(bits));
+    }
+    case PLIST_REAL: {
+        double number = 0;
+        plist_get_real_val(node, &number);
+        return CFValue::floatingPoint(number);
+    }
+    case PLIST_STRING: {
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return text ? std::optional(CFValue::string(std::string(text, length))) : std::nullopt;
+    }
+    case PLIST_DATA: {
+        std::uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes);
+        return CFValue::data(bytes ? CFData(begin, begin + length) : CFData());
+    }
+    case PLIST_DATE: {
+        std::int32_t seconds = 0;
+        std::int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return CFValue::date(Date::fromSecondsSinceReferenceDate(seconds + microseconds / 1e6));
+    }
+    case PLIST_ARRAY:
+        return arrayOfNode(node, depth);
+    case PLIST_DICT:
+        return dictionaryOfNode(node, depth);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool isPropertyListValue(const CFValue& value) {
+    return isPropertyListValue(value, 0);
+}
+
+std::optional<CFDictionary> decodePropertyListDomain(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    const PlistNode owner(root);
+    if (!root || plist_get_node_type(root) != PLIST_DICT) {
+        return std::nullopt;
+    }
+    return *valueOfNode(root, 0)->dictionaryValue();
+}
+
+std::optional<std::string> encodePropertyListDomain(const CFDictionary& domain) {
+    const CFValue root = CFValue::dictionary(domain);
+    if (!isPropertyListValue(root)) {
+        return std::nullopt;
+    }
+    const PlistNode node(makeNode(root));
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(node.get(), &bytes, &length);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::string encoded(bytes, length);
+    plist_to_bin_free(bytes);
+    return encoded;
+}
+
+} // namespace wendlo

@@ -1,0 +1,105 @@
+#include "switcher/SwitcherSessionCoordinator.h"
+
+#include "platform/Logging.h"
+
+namespace wendlo {
+namespace {
+
+const Logger overlayLog{LogCategory::overlay};
+
+} // namespace
+
+SwitcherSessionCoordinator::SwitcherSessionCoordinator(
+    std::shared_ptr<WindowEnumerationService> windowEnumerationService,
+    std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
+    std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter,
+    std::shared_ptr<WindowActivationService> windowActivationService,
+    FrontmostProcessIdentifierProvider frontmostProcessIdentifierProvider)
+    : windowEnumerationService_(std::move(windowEnumerationService)),
+      recencyOrdering_(std::move(recencyOrdering)), overlayPresenter_(std::move(overlayPresenter)),
+      windowActivationService_(std::move(windowActivationService)),
+      frontmostProcessIdentifierProvider_(std::move(frontmostProcessIdentifierProvider)) {}
+
+std::optional<std::vector<SwitchableWindow>>
+SwitcherSessionCoordinator::candidates(bool sameApplicationOnly) {
+    std::vector<SwitchableWindow> ordered =
+        recencyOrdering_->orderedByRecency(windowEnumerationService_->enumerateSwitchableWindows());
+    if (!sameApplicationOnly) {
+        return ordered;
+    }
+    const std::optional<ProcessIdentifier> frontmost =
+        frontmostProcessIdentifierProvider_ ? frontmostProcessIdentifierProvider_() : std::nullopt;
+    if (!frontmost) {
+        return std::nullopt;
+    }
+    std::erase_if(ordered, [&](const SwitchableWindow& window) {
+        return window.owningProcessIdentifier != *frontmost;
+    });
+    return ordered;
+}
+
+bool SwitcherSessionCoordinator::beginSession(bool sameApplicationOnly, bool reverse) {
+    if (isSessionActive_) {
+        return true;
+    }
+    std::optional<std::vector<SwitchableWindow>> windows = candidates(sameApplicationOnly);
+    if (!windows) {
+        return false;
+    }
+    if (windows->empty()) {
+        overlayLog.info("switcher session not started — no switchable windows");
+        return false;
+    }
+    sessionWindows_ = std::move(*windows);
+    isSessionActive_ = true;
+    const auto count = static_cast<std::ptrdiff_t>(sessionWindows_.size());
+    selectedIndex_ = reverse ? count - 1 : (count >= 2 ? 1 : 0);
+    overlayPresenter_->presentSwitcher(sessionWindows_, selectedIndex_);
+    return true;
+}
+
+void SwitcherSessionCoordinator::advanceSelection(int step) {
+    if (!isSessionActive_ || sessionWindows_.empty()) {
+        return;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(sessionWindows_.size());
+    selectedIndex_ = ((selectedIndex_ + step) % count + count) % count;
+    overlayPresenter_->updateSelection(selectedIndex_);
+}
+
+void SwitcherSessionCoordinator::moveSelection(SwitcherSelectionDirection direction) {
+    const bool backwards =
+        direction == SwitcherSelectionDirection::left || direction == SwitcherSelectionDirection::up;
+    advanceSelection(backwards ? -1 : +1);
+}
+
+void SwitcherSessionCoordinator::commitSession() {
+    if (!isSessionActive_) {
+        return;
+    }
+    std::optional<SwitchableWindow> selected;
+    if (selectedIndex_ >= 0 && selectedIndex_ < static_cast<std::ptrdiff_t>(sessionWindows_.size())) {
+        selected = sessionWindows_[static_cast<std::size_t>(selectedIndex_)];
+    }
+    endSession();
+    overlayPresenter_->dismiss();
+    if (selected) {
+        windowActivationService_->activateWindow(*selected);
+    }
+}
+
+void SwitcherSessionCoordinator::cancelSession() {
+    if (!isSessionActive_) {
+        return;
+    }
+    endSession();
+    overlayPresenter_->dismiss();
+}
+
+void SwitcherSessionCoordinator::endSession() {
+    isSessionActive_ = false;
+    sessionWindows_.clear();
+    selectedIndex_ = 0;
+}
+
+} // namespace wendlo

@@ -1,0 +1,272 @@
+#include "windows/MostRecentlyUsedWindowTracker.h"
+
+#include "platform/Logging.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace wendlo {
+
+namespace {
+
+const Logger log{LogCategory::recencyTracking};
+
+} // namespace
+
+MostRecentlyUsedWindowTracker::MostRecentlyUsedWindowTracker(
+    std::shared_ptr<WindowFocusEventSource> windowFocusEventSource, Clock currentDateProvider)
+    : windowFocusEventSource_(std::move(windowFocusEventSource)),
+      currentDateProvider_(std::move(currentDateProvider)) {}
+
+void MostRecentlyUsedWindowTracker::startTracking() {
+    windowFocusEventSource_->startObserving();
+    log.debug("Started most-recently-used window tracking");
+}
+
+void MostRecentlyUsedWindowTracker::stopTracking() {
+    windowFocusEventSource_->stopObserving();
+    log.debug("Stopped most-recently-used window tracking");
+}
+
+void MostRecentlyUsedWindowTracker::recordImmediateFocus(const SwitchableWindow& window) {
+    windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
+    owningProcessIdentifiersByWindowIdentifier_[window.windowIdentifier] = window.owningProcessIdentifier;
+    moveWindowToFront(window.windowIdentifier, currentDateProvider_());
+    log.debug("Recorded immediate focus of window %u", window.windowIdentifier);
+}
+
+void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifier, Date time) {
+    if (recencyOrderedWindowIdentifiers_.empty() || recencyOrderedWindowIdentifiers_.front() != identifier) {
+        std::erase(recencyOrderedWindowIdentifiers_, identifier);
+        recencyOrderedWindowIdentifiers_.insert(recencyOrderedWindowIdentifiers_.begin(), identifier);
+    }
+    lastFocusedTimestampsByWindowIdentifier_[identifier] = time;
+}
+
+// A parked observation can be older than focus changes recorded since; putting it in front regardless
+// would make the window the user left look like the current one.
+void MostRecentlyUsedWindowTracker::insertWindowByFocusTime(WindowIdentifier identifier, Date time) {
+    if (auto stored = lastFocusedTimestampsByWindowIdentifier_.find(identifier);
+        stored != lastFocusedTimestampsByWindowIdentifier_.end() && stored->second >= time) {
+        return;
+    }
+    std::erase(recencyOrderedWindowIdentifiers_, identifier);
+    const auto position = std::find_if(
+        recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
+        [&](WindowIdentifier listed) {
+            const auto listedTime = lastFocusedTimestampsByWindowIdentifier_.find(listed);
+            return listedTime == lastFocusedTimestampsByWindowIdentifier_.end() || listedTime->second <= time;
+        });
+    recencyOrderedWindowIdentifiers_.insert(position, identifier);
+    lastFocusedTimestampsByWindowIdentifier_[identifier] = time;
+}
+
+void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdentifier>& identifiers) {
+    const std::unordered_set<WindowIdentifier> forgotten(identifiers.begin(), identifiers.end());
+    std::erase_if(recencyOrderedWindowIdentifiers_,
+                  [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
+    for (const WindowIdentifier identifier : forgotten) {
+        lastFocusedTimestampsByWindowIdentifier_.erase(identifier);
+        owningProcessIdentifiersByWindowIdentifier_.erase(identifier);
+        consecutiveAbsenceCountsByWindowIdentifier_.erase(identifier);
+    }
+    std::erase_if(windowIdentifiersByAccessibilityElement_,
+                  [&](const auto& entry) { return forgotten.contains(entry.second); });
+}
+
+void MostRecentlyUsedWindowTracker::removePendingObservations(const AccessibilityWindowElement& element) {
+    std::erase_if(pendingFocusObservations_, [&](const PendingFocusObservation& observation) {
+        return observation.windowElement == element;
+    });
+}
+
+void MostRecentlyUsedWindowTracker::handleWindowFocusEvent(const WindowFocusEvent& event) {
+    switch (event.kind) {
+    case WindowFocusEvent::Kind::focusedWindowChanged:
+        if (event.element) {
+            handleFocusedWindowChanged(*event.element, event.processIdentifier);
+        }
+        break;
+    case WindowFocusEvent::Kind::applicationActivated:
+        applicationActivationTimestampsByProcessIdentifier_[event.processIdentifier] = currentDateProvider_();
+        break;
+    case WindowFocusEvent::Kind::windowDestroyed:
+        if (event.element) {
+            handleWindowDestroyed(*event.element);
+        }
+        break;
+    case WindowFocusEvent::Kind::processTerminated:
+        handleProcessTerminated(event.processIdentifier);
+        break;
+    case WindowFocusEvent::Kind::windowCreated:
+    case WindowFocusEvent::Kind::windowMinimized:
+    case WindowFocusEvent::Kind::windowDeminimized:
+        break;
+    }
+}
+
+void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const AccessibilityWindowElement& element,
+                                                               ProcessIdentifier process) {
+    if (auto known = windowIdentifiersByAccessibilityElement_.find(element);
+        known != windowIdentifiersByAccessibilityElement_.end()) {
+        owningProcessIdentifiersByWindowIdentifier_[known->second] = process;
+        moveWindowToFront(known->second, currentDateProvider_());
+        return;
+    }
+    removePendingObservations(element);
+    pendingFocusObservations_.push_back({element, process, currentDateProvider_()});
+    if (pendingFocusObservations_.size() > pendingFocusObservationLimit) {
+        const auto excess =
+            static_cast<std::ptrdiff_t>(pendingFocusObservations_.size() - pendingFocusObservationLimit);
+        pendingFocusObservations_.erase(pendingFocusObservations_.begin(),
+                                        pendingFocusObservations_.begin() + excess);
+    }
+}
+
+void MostRecentlyUsedWindowTracker::handleWindowDestroyed(const AccessibilityWindowElement& element) {
+    removePendingObservations(element);
+    const auto known = windowIdentifiersByAccessibilityElement_.find(element);
+    if (known == windowIdentifiersByAccessibilityElement_.end()) {
+        return;
+    }
+    const WindowIdentifier identifier = known->second;
+    windowIdentifiersByAccessibilityElement_.erase(known);
+    forgetWindows({identifier});
+    log.debug("Purged destroyed window %u from the recency stack", identifier);
+}
+
+void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier process) {
+    std::erase_if(pendingFocusObservations_, [&](const PendingFocusObservation& observation) {
+        return observation.processIdentifier == process;
+    });
+    applicationActivationTimestampsByProcessIdentifier_.erase(process);
+    std::vector<WindowIdentifier> owned;
+    for (const auto& [identifier, owner] : owningProcessIdentifiersByWindowIdentifier_) {
+        if (owner == process) {
+            owned.push_back(identifier);
+        }
+    }
+    if (owned.empty()) {
+        return;
+    }
+    forgetWindows(owned);
+    log.debug("Purged %ld windows of terminated process %d", static_cast<long>(owned.size()), process);
+}
+
+std::vector<SwitchableWindow>
+MostRecentlyUsedWindowTracker::orderedByRecency(const std::vector<SwitchableWindow>& windows) {
+    registerEnumeratedWindows(windows);
+    resolvePendingFocusObservations();
+    reconcileWithEnumeratedWindows(windows);
+    return arrangedByRecency(windows);
+}
+
+void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
+    for (const SwitchableWindow& window : windows) {
+        windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
+        owningProcessIdentifiersByWindowIdentifier_[window.windowIdentifier] = window.owningProcessIdentifier;
+    }
+}
+
+void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
+    std::vector<PendingFocusObservation> stillPending;
+    for (const PendingFocusObservation& observation : pendingFocusObservations_) {
+        const auto known = windowIdentifiersByAccessibilityElement_.find(observation.windowElement);
+        if (known == windowIdentifiersByAccessibilityElement_.end()) {
+            stillPending.push_back(observation);
+            continue;
+        }
+        owningProcessIdentifiersByWindowIdentifier_[known->second] = observation.processIdentifier;
+        insertWindowByFocusTime(known->second, observation.observedTimestamp);
+        log.debug("Resolved pending focus observation to window %u", known->second);
+    }
+    pendingFocusObservations_ = std::move(stillPending);
+}
+
+void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(
+    const std::vector<SwitchableWindow>& windows) {
+    if (windows.empty()) {
+        return;
+    }
+    std::unordered_set<WindowIdentifier> enumerated;
+    for (const SwitchableWindow& window : windows) {
+        enumerated.insert(window.windowIdentifier);
+    }
+    std::vector<WindowIdentifier> marked;
+    for (const auto& entry : owningProcessIdentifiersByWindowIdentifier_) {
+        const WindowIdentifier identifier = entry.first;
+        if (enumerated.contains(identifier)) {
+            consecutiveAbsenceCountsByWindowIdentifier_.erase(identifier);
+            continue;
+        }
+        const int count = consecutiveAbsenceCountsByWindowIdentifier_[identifier] + 1;
+        if (count >= reconciliationAbsenceThreshold) {
+            marked.push_back(identifier);
+            consecutiveAbsenceCountsByWindowIdentifier_.erase(identifier);
+        } else {
+            consecutiveAbsenceCountsByWindowIdentifier_[identifier] = count;
+        }
+    }
+    if (marked.empty()) {
+        return;
+    }
+    forgetWindows(marked);
+    log.debug("Reconciliation purged %ld windows absent from %ld consecutive enumerations",
+              static_cast<long>(marked.size()), static_cast<long>(reconciliationAbsenceThreshold));
+}
+
+std::vector<SwitchableWindow>
+MostRecentlyUsedWindowTracker::arrangedByRecency(const std::vector<SwitchableWindow>& windows) const {
+    struct RankedWindow {
+        std::size_t position;
+        SwitchableWindow window;
+    };
+    struct FallbackWindow {
+        Date activation;
+        std::size_t index;
+        SwitchableWindow window;
+    };
+    std::unordered_map<WindowIdentifier, std::size_t> positions;
+    for (std::size_t position = 0; position < recencyOrderedWindowIdentifiers_.size(); ++position) {
+        positions.emplace(recencyOrderedWindowIdentifiers_[position], position);
+    }
+    std::vector<RankedWindow> ranked;
+    std::vector<FallbackWindow> fallback;
+    std::vector<SwitchableWindow> rest;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        SwitchableWindow window = windows[index];
+        if (auto time = lastFocusedTimestampsByWindowIdentifier_.find(window.windowIdentifier);
+            time != lastFocusedTimestampsByWindowIdentifier_.end()) {
+            window.lastFocusedTimestamp = time->second;
+        }
+        if (auto position = positions.find(window.windowIdentifier); position != positions.end()) {
+            ranked.push_back({position->second, std::move(window)});
+        } else if (auto activation = applicationActivationTimestampsByProcessIdentifier_.find(
+                       window.owningProcessIdentifier);
+                   activation != applicationActivationTimestampsByProcessIdentifier_.end()) {
+            fallback.push_back({activation->second, index, std::move(window)});
+        } else {
+            rest.push_back(std::move(window));
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& left, const auto& right) { return left.position < right.position; });
+    std::sort(fallback.begin(), fallback.end(), [](const auto& left, const auto& right) {
+        return left.activation != right.activation ? left.activation > right.activation
+                                                   : left.index < right.index;
+    });
+    std::vector<SwitchableWindow> ordered;
+    ordered.reserve(windows.size());
+    for (RankedWindow& entry : ranked) {
+        ordered.push_back(std::move(entry.window));
+    }
+    for (FallbackWindow& entry : fallback) {
+        ordered.push_back(std::move(entry.window));
+    }
+    for (SwitchableWindow& window : rest) {
+        ordered.push_back(std::move(window));
+    }
+    return ordered;
+}
+
+} // namespace wendlo

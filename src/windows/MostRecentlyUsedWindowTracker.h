@@ -1,0 +1,82 @@
+#pragma once
+
+#include "switcher/SwitcherCore.h"
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace wendlo {
+
+// A focus change about an element that no enumeration has paired with a window identifier yet.
+struct PendingFocusObservation {
+    AccessibilityWindowElement windowElement;
+    ProcessIdentifier processIdentifier = 0;
+    Date observedTimestamp;
+};
+
+// Keeps the order in which windows last had focus. Focus events name Accessibility elements while the
+// switcher speaks in window identifiers; the two are joined only by enumerations, so the tracker
+// learns element-to-identifier pairs from every `orderedByRecency` call, parks focus changes of
+// unknown elements until the next one, and forgets windows that are destroyed, whose process ends, or
+// that stay missing from enumerations.
+//
+// The recency list is kept in order of focus time, most recent first: a parked observation resolved
+// later takes the place its own time gives it, so a window focused after it stays in front.
+//
+// Main thread only. Starting and stopping only switch the event source; what was learned survives.
+class MostRecentlyUsedWindowTracker final : public MostRecentlyUsedWindowOrdering,
+                                            public WindowFocusEventObserving {
+public:
+    static constexpr int reconciliationAbsenceThreshold = 10;
+    static constexpr std::size_t pendingFocusObservationLimit = 32;
+
+    MostRecentlyUsedWindowTracker(std::shared_ptr<WindowFocusEventSource> windowFocusEventSource,
+                                  Clock currentDateProvider);
+
+    void startTracking() override;
+    void stopTracking() override;
+    // Learns from the windows, then answers them most recent first: windows in the recency list (with
+    // their focus time), then windows of applications seen activating (latest activation first, window
+    // order kept within one time), then the rest in the given order. Never fails.
+    std::vector<SwitchableWindow> orderedByRecency(const std::vector<SwitchableWindow>& windows) override;
+    void recordImmediateFocus(const SwitchableWindow& window) override;
+
+    void handleWindowFocusEvent(const WindowFocusEvent& event) override;
+
+    // For tests: the identifiers most recent first, and the parked observations oldest first.
+    const std::vector<WindowIdentifier>& recencyOrderForTesting() const {
+        return recencyOrderedWindowIdentifiers_;
+    }
+    const std::vector<PendingFocusObservation>& pendingObservationsForTesting() const {
+        return pendingFocusObservations_;
+    }
+
+private:
+    void moveWindowToFront(WindowIdentifier identifier, Date time);
+    void insertWindowByFocusTime(WindowIdentifier identifier, Date time);
+    void forgetWindows(const std::vector<WindowIdentifier>& identifiers);
+    void removePendingObservations(const AccessibilityWindowElement& element);
+
+    void handleFocusedWindowChanged(const AccessibilityWindowElement& element, ProcessIdentifier process);
+    void handleWindowDestroyed(const AccessibilityWindowElement& element);
+    void handleProcessTerminated(ProcessIdentifier process);
+
+    void registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
+    void resolvePendingFocusObservations();
+    void reconcileWithEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
+    std::vector<SwitchableWindow> arrangedByRecency(const std::vector<SwitchableWindow>& windows) const;
+
+    std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;
+    Clock currentDateProvider_;
+    std::vector<WindowIdentifier> recencyOrderedWindowIdentifiers_;
+    std::unordered_map<WindowIdentifier, Date> lastFocusedTimestampsByWindowIdentifier_;
+    std::unordered_map<ProcessIdentifier, Date> applicationActivationTimestampsByProcessIdentifier_;
+    std::unordered_map<AccessibilityWindowElement, WindowIdentifier> windowIdentifiersByAccessibilityElement_;
+    std::unordered_map<WindowIdentifier, ProcessIdentifier> owningProcessIdentifiersByWindowIdentifier_;
+    std::vector<PendingFocusObservation> pendingFocusObservations_;
+    std::unordered_map<WindowIdentifier, int> consecutiveAbsenceCountsByWindowIdentifier_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,350 @@
+#include "support/FakeSwitcherServices.h"
+#include "support/SimulatedSession.h"
+#include "windows/MostRecentlyUsedWindowTracker.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace wendlo::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+class CountingFocusEventSource final : public WindowFocusEventSource {
+public:
+    int startCount = 0;
+    int stopCount = 0;
+    std::weak_ptr<WindowFocusEventObserving> observer() const override { return observer_; }
+    void setObserver(std::weak_ptr<WindowFocusEventObserving> observer) override {
+        observer_ = std::move(observer);
+    }
+    void startObserving() override { ++startCount; }
+    void stopObserving() override { ++stopCount; }
+
+private:
+    std::weak_ptr<WindowFocusEventObserving> observer_;
+};
+
+class MostRecentlyUsedWindowTrackerTest : public ::testing::Test {
+protected:
+    SimulatedSession session;
+    std::shared_ptr<CountingFocusEventSource> source = std::make_shared<CountingFocusEventSource>();
+    MostRecentlyUsedWindowTracker tracker{source, session.clock()};
+
+    const SwitchableWindow mailInbox = makeWindow(1, 10, "Mail", "Inbox");
+    const SwitchableWindow mailDraft = makeWindow(2, 10, "Mail", "Draft");
+    const SwitchableWindow notes = makeWindow(3, 20, "Notes", "Notes");
+    const SwitchableWindow safariOne = makeWindow(4, 30, "Safari", "One");
+    const SwitchableWindow safariTwo = makeWindow(5, 30, "Safari", "Two");
+    const std::vector<SwitchableWindow> allWindows{mailInbox, mailDraft, notes, safariOne, safariTwo};
+
+    Date now() const { return session.runLoop->now(); }
+    void advance(double seconds) { session.runLoop->advance(seconds); }
+
+    void focus(const SwitchableWindow& window) {
+        tracker.handleWindowFocusEvent(WindowFocusEvent::focusedWindowChanged(
+            window.accessibilityElement, window.owningProcessIdentifier));
+    }
+    void activate(ProcessIdentifier process) {
+        tracker.handleWindowFocusEvent(WindowFocusEvent::applicationActivated(process));
+    }
+    std::vector<WindowIdentifier> order(const std::vector<SwitchableWindow>& windows) {
+        std::vector<WindowIdentifier> identifiers;
+        for (const SwitchableWindow& window : tracker.orderedByRecency(windows)) {
+            identifiers.push_back(window.windowIdentifier);
+        }
+        return identifiers;
+    }
+    std::vector<WindowIdentifier> order() { return order(allWindows); }
+    // Makes every window known, then focuses the given ones a second apart.
+    void focusInOrderMostRecentLast(std::initializer_list<const SwitchableWindow*> windows) {
+        order();
+        for (const SwitchableWindow* window : windows) {
+            advance(1);
+            focus(*window);
+        }
+    }
+    std::vector<std::string> logTexts() const { return session.log->texts(LogCategory::recencyTracking); }
+};
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, StartAndStopSwitchTheSourceAndKeepWhatWasLearned) {
+    focusInOrderMostRecentLast({&notes, &mailInbox});
+    tracker.startTracking();
+    tracker.stopTracking();
+    tracker.startTracking();
+
+    EXPECT_EQ(source->startCount, 2);
+    EXPECT_EQ(source->stopCount, 1);
+    EXPECT_THAT(order(), ElementsAre(1, 3, 2, 4, 5));
+    EXPECT_THAT(logTexts(), ElementsAre("Started most-recently-used window tracking",
+                                        "Stopped most-recently-used window tracking",
+                                        "Started most-recently-used window tracking"));
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, KnownWindowsMoveToTheFrontWithTheTimeOfTheirFocus) {
+    focusInOrderMostRecentLast({&notes, &safariTwo, &mailDraft});
+    const auto ordered = tracker.orderedByRecency(allWindows);
+
+    ASSERT_EQ(ordered.size(), 5u);
+    EXPECT_EQ(ordered[0].windowIdentifier, 2u);
+    EXPECT_EQ(ordered[0].lastFocusedTimestamp, now());
+    EXPECT_EQ(ordered[1].windowIdentifier, 5u);
+    EXPECT_EQ(ordered[2].windowIdentifier, 3u);
+    EXPECT_EQ(ordered[2].lastFocusedTimestamp, now().addingSeconds(-2));
+    EXPECT_EQ(ordered[3].lastFocusedTimestamp, Date::distantPast())
+        << "unranked windows keep the time they came with";
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, RefocusingTheFrontWindowKeepsItsPlaceAndRefreshesItsTime) {
+    focusInOrderMostRecentLast({&notes, &mailInbox});
+    advance(5);
+    focus(mailInbox);
+
+    const auto ordered = tracker.orderedByRecency(allWindows);
+    EXPECT_EQ(ordered[0].windowIdentifier, 1u);
+    EXPECT_EQ(ordered[0].lastFocusedTimestamp, now());
+    EXPECT_EQ(ordered[1].windowIdentifier, 3u);
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest,
+       FocusOfAnUnknownElementWaitsForTheNextEnumerationAndKeepsItsOwnTime) {
+    focus(notes);
+    const Date observed = now();
+    EXPECT_THAT(tracker.recencyOrderForTesting(), IsEmpty());
+
+    advance(30);
+    const auto ordered = tracker.orderedByRecency(allWindows);
+
+    EXPECT_EQ(ordered[0].windowIdentifier, 3u);
+    EXPECT_EQ(ordered[0].lastFocusedTimestamp, observed);
+    EXPECT_THAT(tracker.pendingObservationsForTesting(), IsEmpty());
+    EXPECT_THAT(logTexts(), ElementsAre("Resolved pending focus observation to window 3"));
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, PendingObservationsKeepOnlyTheLatestPerElementAndAtMostThirtyTwo) {
+    focus(notes);
+    advance(1);
+    focus(mailInbox);
+    advance(1);
+    focus(notes);
+    ASSERT_EQ(tracker.pendingObservationsForTesting().size(), 2u);
+    EXPECT_EQ(tracker.pendingObservationsForTesting()[0].windowElement, mailInbox.accessibilityElement);
+    EXPECT_EQ(tracker.pendingObservationsForTesting()[1].observedTimestamp, now());
+
+    for (WindowIdentifier identifier = 100; identifier < 131; ++identifier) {
+        focus(makeWindow(identifier, 40, "Editor", "File"));
+    }
+    const auto& pending = tracker.pendingObservationsForTesting();
+    ASSERT_EQ(pending.size(), MostRecentlyUsedWindowTracker::pendingFocusObservationLimit);
+    EXPECT_EQ(pending.front().windowElement, notes.accessibilityElement) << "the oldest one was dropped";
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, SeveralResolvedObservationsEndWithTheLatestInFront) {
+    focus(safariOne);
+    advance(1);
+    focus(notes);
+    advance(1);
+    focus(mailDraft);
+
+    EXPECT_THAT(order(), ElementsAre(2, 3, 4, 1, 5));
+}
+
+// A parked observation takes the place its time gives it: a window focused later stays in front, so
+// the window the user came from is still the one the switcher offers.
+TEST_F(MostRecentlyUsedWindowTrackerTest, AResolvedObservationDoesNotJumpAheadOfALaterFocus) {
+    tracker.orderedByRecency({mailInbox});
+    advance(1);
+    focus(notes); // not known yet
+    const Date notesFocused = now();
+    advance(1);
+    focus(mailInbox);
+
+    const auto ordered = tracker.orderedByRecency(allWindows);
+    EXPECT_EQ(ordered[0].windowIdentifier, 1u);
+    EXPECT_EQ(ordered[1].windowIdentifier, 3u);
+    EXPECT_EQ(ordered[1].lastFocusedTimestamp, notesFocused);
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, ImmediateFocusLeadsUntilALaterFocusIsResolved) {
+    tracker.recordImmediateFocus(notes);
+    EXPECT_THAT(order(), ElementsAre(3, 1, 2, 4, 5));
+    EXPECT_THAT(logTexts(), ElementsAre("Recorded immediate focus of window 3"));
+
+    advance(1);
+    focus(safariTwo); // the user clicks a window no enumeration has reported yet
+    EXPECT_THAT(order(), ElementsAre(5, 3, 1, 2, 4));
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, AnObservationOlderThanTheImmediateFocusStaysBehindIt) {
+    focus(safariTwo);
+    advance(1);
+    tracker.recordImmediateFocus(notes);
+    focus(notes); // the notification that follows the activation
+    EXPECT_THAT(order(), ElementsAre(3, 5, 1, 2, 4));
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, AFocusObservationOlderThanTheWindowsKnownTimeLeavesIt) {
+    focus(notes); // parked
+    advance(1);
+    tracker.recordImmediateFocus(notes); // pairs the element before any enumeration
+    const Date recorded = now();
+    advance(1);
+
+    const auto ordered = tracker.orderedByRecency(allWindows);
+    EXPECT_EQ(ordered[0].windowIdentifier, 3u);
+    EXPECT_EQ(ordered[0].lastFocusedTimestamp, recorded);
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, ActivationTimesOrderWindowsThatNeverHadFocus) {
+    activate(30);
+    advance(1);
+    activate(10);
+
+    EXPECT_THAT(order(), ElementsAre(1, 2, 4, 5, 3));
+
+    advance(1);
+    activate(30); // a later activation overwrites the earlier time
+    EXPECT_THAT(order(), ElementsAre(4, 5, 1, 2, 3));
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, RankedWindowsComeBeforeActivationFallbackAndTheRest) {
+    focusInOrderMostRecentLast({&safariTwo});
+    advance(1);
+    activate(20);
+
+    const auto ordered = tracker.orderedByRecency(allWindows);
+    EXPECT_THAT(order(), ElementsAre(5, 3, 1, 2, 4));
+    EXPECT_EQ(ordered[1].lastFocusedTimestamp, Date::distantPast());
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, AbsenceFromTenConsecutiveEnumerationsPurgesAWindow) {
+    focusInOrderMostRecentLast({&notes, &mailInbox});
+    const std::vector<SwitchableWindow> withoutNotes{mailInbox, mailDraft, safariOne, safariTwo};
+
+    for (int enumeration = 0; enumeration < 9; ++enumeration) {
+        order(withoutNotes);
+    }
+    order({}); // an empty enumeration neither counts nor purges
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1, 3));
+    EXPECT_THAT(logTexts(), IsEmpty());
+
+    order(withoutNotes);
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
+    EXPECT_THAT(logTexts(),
+                ElementsAre("Reconciliation purged 1 windows absent from 10 consecutive enumerations"));
+
+    focus(notes); // its element is forgotten too: the focus is parked again
+    EXPECT_EQ(tracker.pendingObservationsForTesting().size(), 1u);
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, OneAppearanceResetsTheAbsenceCount) {
+    focusInOrderMostRecentLast({&notes});
+    const std::vector<SwitchableWindow> withoutNotes{mailInbox, safariOne};
+    for (int enumeration = 0; enumeration < 9; ++enumeration) {
+        order(withoutNotes);
+    }
+    order(allWindows);
+    for (int enumeration = 0; enumeration < 9; ++enumeration) {
+        order(withoutNotes);
+    }
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(3));
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, DestroyedWindowsAreForgotten) {
+    focusInOrderMostRecentLast({&notes, &mailInbox});
+    tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(notes.accessibilityElement, 20));
+
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
+    EXPECT_THAT(logTexts(), ElementsAre("Purged destroyed window 3 from the recency stack"));
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, AnUnknownDestroyedElementOnlyDropsItsPendingObservations) {
+    focusInOrderMostRecentLast({&mailInbox});
+    const SwitchableWindow unseen = makeWindow(9, 40, "Editor", "Untitled");
+    const SwitchableWindow otherUnseen = makeWindow(10, 40, "Editor", "Other");
+    focus(unseen);
+    focus(otherUnseen);
+    session.log->clear();
+
+    tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(unseen.accessibilityElement, 40));
+
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
+    ASSERT_EQ(tracker.pendingObservationsForTesting().size(), 1u);
+    EXPECT_EQ(tracker.pendingObservationsForTesting()[0].windowElement, otherUnseen.accessibilityElement);
+    EXPECT_THAT(logTexts(), IsEmpty());
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, ATerminatedProcessTakesItsWindowsActivationAndPendingFocusAlong) {
+    focusInOrderMostRecentLast({&mailDraft, &notes, &mailInbox});
+    activate(10);
+    const SwitchableWindow unseenMail = makeWindow(8, 10, "Mail", "New");
+    focus(unseenMail);
+
+    tracker.handleWindowFocusEvent(WindowFocusEvent::processTerminated(10));
+
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(3));
+    EXPECT_THAT(tracker.pendingObservationsForTesting(), IsEmpty());
+    EXPECT_THAT(logTexts(), ElementsAre("Purged 2 windows of terminated process 10"));
+    // Were the process's activation time kept, reappearing windows would rank in the fallback group.
+    EXPECT_THAT(order({safariOne, makeWindow(6, 10, "Mail", "Again"), notes}), ElementsAre(3, 4, 6));
+
+    session.log->clear();
+    tracker.handleWindowFocusEvent(WindowFocusEvent::processTerminated(77));
+    EXPECT_THAT(logTexts(), IsEmpty());
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, WindowCreationAndMinimisationChangeNothing) {
+    focusInOrderMostRecentLast({&notes});
+    const SwitchableWindow unseen = makeWindow(9, 40, "Editor", "Untitled");
+    for (const auto& event : {WindowFocusEvent::windowCreated(unseen.accessibilityElement, 40),
+                              WindowFocusEvent::windowMinimized(notes.accessibilityElement, 20),
+                              WindowFocusEvent::windowDeminimized(notes.accessibilityElement, 20)}) {
+        tracker.handleWindowFocusEvent(event);
+    }
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(3));
+    EXPECT_THAT(tracker.pendingObservationsForTesting(), IsEmpty());
+}
+
+// Against the obvious model: with every window known, each focus or immediate focus puts the window
+// first, and each destruction removes it.
+TEST_F(MostRecentlyUsedWindowTrackerTest, KnownWindowOperationsMatchAPlainRecencyStack) {
+    std::mt19937 random(20261218);
+    std::vector<SwitchableWindow> windows;
+    for (WindowIdentifier identifier = 1; identifier <= 12; ++identifier) {
+        windows.push_back(
+            makeWindow(identifier, static_cast<ProcessIdentifier>(10 + identifier % 3), "App", "W"));
+    }
+    std::vector<WindowIdentifier> model;
+    order(windows);
+    for (int step = 0; step < 2000; ++step) {
+        const SwitchableWindow& window = windows[random() % windows.size()];
+        advance(0.5);
+        switch (random() % 4) {
+        case 0:
+            focus(window);
+            break;
+        case 1:
+            tracker.recordImmediateFocus(window);
+            break;
+        case 2:
+            tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(window.accessibilityElement,
+                                                                             window.owningProcessIdentifier));
+            std::erase(model, window.windowIdentifier);
+            order(windows); // the window comes back with the next enumeration
+            continue;
+        default:
+            order(windows);
+            continue;
+        }
+        std::erase(model, window.windowIdentifier);
+        model.insert(model.begin(), window.windowIdentifier);
+    }
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAreArray(model));
+}
+
+} // namespace
+} // namespace wendlo::testing
