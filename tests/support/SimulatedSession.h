@@ -3,7 +3,9 @@
 #include "platform/Logging.h"
 #include "platform/Task.h"
 #include "platform/simulated/SimulatedAccessibility.h"
+#include "platform/simulated/SimulatedAlertSound.h"
 #include "platform/simulated/SimulatedDesktop.h"
+#include "platform/simulated/SimulatedFileManager.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedWorkspace.h"
@@ -25,6 +27,8 @@ struct SimulatedSession {
     std::shared_ptr<SimulatedDesktop> desktop = std::make_shared<SimulatedDesktop>(runLoop);
     std::shared_ptr<SimulatedAccessibility> accessibility = std::make_shared<SimulatedAccessibility>(desktop);
     std::shared_ptr<SimulatedWorkspace> workspace = std::make_shared<SimulatedWorkspace>(desktop);
+    std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
+    std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
     std::shared_ptr<SimulatedNotificationCenter> defaultCenter =
         std::make_shared<SimulatedNotificationCenter>();
     std::shared_ptr<SimulatedNotificationCenter> distributedCenter =

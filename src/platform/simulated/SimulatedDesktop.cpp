@@ -294,4 +294,28 @@ void SimulatedDesktop::closeWindow(WindowIdentifier windowIdentifier) {
     reportFocusIfChanged(previousFocus);
 }
 
+void SimulatedDesktop::installApplication(SimulatedApplication application) {
+    fileSystem_.createDirectory(application.bundlePath);
+    std::string bundlePath = application.bundlePath;
+    installedApplications_.insert_or_assign(std::move(bundlePath), std::move(application));
+}
+
+const SimulatedApplication* SimulatedDesktop::installedApplication(const std::string& bundlePath) const {
+    const auto found = installedApplications_.find(bundlePath);
+    if (found == installedApplications_.end() || !fileSystem_.isDirectory(bundlePath)) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+ProcessIdentifier SimulatedDesktop::nextProcessIdentifier() const {
+    ProcessIdentifier highest = currentProcessIdentifier_;
+    for (const auto* list : {&applications_, &terminatedApplications_}) {
+        for (const SimulatedApplication& application : *list) {
+            highest = std::max(highest, application.processIdentifier);
+        }
+    }
+    return highest + 1;
+}
+
 } // namespace wendlo

@@ -5,6 +5,7 @@
 #include "platform/Image.h"
 #include "platform/Observable.h"
 #include "platform/Workspace.h"
+#include "platform/simulated/SimulatedFileSystem.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct SimulatedApplication {
     std::set<std::string> refusedAccessibilityNotifications;
     bool elementsReportTheirProcess = true; // AXUIElementGetPid works on its elements
     bool canBeActivated = true;
+    bool canBeLaunched = true; // false: opening its installed bundle fails
 };
 
 // One window, as the window server and the Accessibility API see it.
@@ -168,6 +170,18 @@ public:
         return changeObservers_.add(std::move(observer));
     }
 
+    // The disk, with the installed application bundles.
+    SimulatedFileSystem& fileSystem() { return fileSystem_; }
+    const SimulatedFileSystem& fileSystem() const { return fileSystem_; }
+    // Puts an application bundle on the disk at `application.bundlePath` (its folder is created) and
+    // remembers the process that opening it starts; a process identifier of 0 is chosen at launch.
+    void installApplication(SimulatedApplication application);
+    // What opening the bundle at `bundlePath` starts; null when no bundle is installed there or its
+    // folder was removed from the disk.
+    const SimulatedApplication* installedApplication(const std::string& bundlePath) const;
+    // A process identifier no running or terminated application uses.
+    ProcessIdentifier nextProcessIdentifier() const;
+
     // The alert sound (NSBeep).
     void beep() { ++beepCount_; }
     int beepCount() const { return beepCount_; }
@@ -187,6 +201,8 @@ private:
     std::vector<SimulatedApplication> applications_;
     std::vector<SimulatedApplication> terminatedApplications_;
     std::vector<SimulatedWindow> windows_; // front to back
+    SimulatedFileSystem fileSystem_;
+    std::map<std::string, SimulatedApplication> installedApplications_; // by bundle path
     std::optional<ProcessIdentifier> frontmostProcessIdentifier_;
     std::uint64_t nextElementNumber_ = 1000;
     int beepCount_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/simulated/SimulatedWorkspace.h"
 
+#include "platform/PathComponents.h"
+
 namespace wendlo {
 
 SimulatedWorkspace::SimulatedWorkspace(std::shared_ptr<SimulatedDesktop> desktop)
@@ -49,15 +51,55 @@ bool SimulatedWorkspace::activateApplication(ProcessIdentifier processIdentifier
 
 void SimulatedWorkspace::openApplication(const std::string& applicationPath,
                                          std::function<void(std::optional<std::string>)> completion) {
-    desktop_->runLoop().dispatchAsync([completion = std::move(completion), applicationPath] {
+    std::weak_ptr<SimulatedDesktop> desktop = desktop_;
+    desktop_->runLoop().dispatchAsync([desktop, applicationPath, completion = std::move(completion)] {
+        auto strongDesktop = desktop.lock();
+        std::optional<std::string> error =
+            strongDesktop ? open(*strongDesktop, applicationPath) : cannotOpenError(applicationPath);
         if (completion) {
-            completion("The application “" + applicationPath + "” can’t be opened.");
+            completion(std::move(error));
         }
     });
 }
 
+std::string SimulatedWorkspace::cannotOpenError(const std::string& applicationPath) {
+    return "The application “" + lastPathComponentDeletingExtension(applicationPath) + "” can’t be opened.";
+}
+
+std::optional<std::string> SimulatedWorkspace::open(SimulatedDesktop& desktop,
+                                                    const std::string& applicationPath) {
+    for (const SimulatedApplication& running : desktop.applications()) {
+        if (!running.bundlePath.empty() && running.bundlePath == applicationPath) {
+            desktop.activateApplication(running.processIdentifier);
+            return std::nullopt;
+        }
+    }
+    const SimulatedApplication* installed = desktop.installedApplication(applicationPath);
+    if (!installed) {
+        return cannotOpenError(applicationPath);
+    }
+    if (!installed->canBeLaunched) {
+        return "The application “" + lastPathComponentDeletingExtension(applicationPath) +
+               "” could not be launched because a miscellaneous error occurred.";
+    }
+    SimulatedApplication launched = *installed;
+    if (launched.processIdentifier == 0) {
+        launched.processIdentifier = desktop.nextProcessIdentifier();
+    }
+    desktop.launchApplication(std::move(launched), true);
+    return std::nullopt;
+}
+
 ImageReference SimulatedWorkspace::iconForFile(const std::string& path) const {
-    return std::make_shared<const Image>(Image{path, {32, 32}, {}});
+    if (const SimulatedApplication* installed = desktop_->installedApplication(path)) {
+        return installed->icon ? installed->icon : genericIcon("GenericApplicationIcon");
+    }
+    return genericIcon(desktop_->fileSystem().isDirectory(path) ? "GenericFolderIcon"
+                                                                : "GenericDocumentIcon");
+}
+
+ImageReference SimulatedWorkspace::genericIcon(const std::string& name) {
+    return std::make_shared<const Image>(Image{name, {32, 32}, {}});
 }
 
 void SimulatedWorkspace::postSystemNotification(std::string_view name) {

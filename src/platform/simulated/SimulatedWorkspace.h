@@ -12,7 +12,10 @@ namespace wendlo {
 // posted on the workspace's notification centre from the main queue, as the system delivers them,
 // each carrying the application's snapshot under "NSWorkspaceApplicationKey". The accessory and
 // prohibited policies, hidden applications and the program's own process are all listed, as the real
-// workspace lists them.
+// workspace lists them. Opening an application works on the bundles installed on the desktop
+// (`SimulatedDesktop::installApplication`): a running one comes forward, another is launched and
+// activated, and the completion follows on a later pass of the main queue. The icon of an installed
+// bundle is its application's icon; other files get a generic icon, as the Finder gives them.
 class SimulatedWorkspace final : public Workspace {
 public:
     explicit SimulatedWorkspace(std::shared_ptr<SimulatedDesktop> desktop);
@@ -38,6 +41,11 @@ public:
 
 private:
     void reportChange(const DesktopChange& change);
+    // Launches the bundle's application or brings the running one forward; the error's description
+    // when the path is no installed bundle or the launch fails.
+    static std::optional<std::string> open(SimulatedDesktop& desktop, const std::string& applicationPath);
+    static std::string cannotOpenError(const std::string& applicationPath);
+    static ImageReference genericIcon(const std::string& name);
 
     std::shared_ptr<SimulatedDesktop> desktop_;
     std::shared_ptr<SimulatedNotificationCenter> notificationCenter_ =

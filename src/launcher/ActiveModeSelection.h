@@ -1,0 +1,8 @@
+#pragma once
+
+namespace wendlo {
+
+// Which launcher mode answers the queries.
+enum class ActiveModeSelection { windows, installedApplications };
+
+} // namespace wendlo

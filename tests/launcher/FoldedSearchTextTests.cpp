@@ -1,0 +1,57 @@
+#include "launcher/FoldedSearchText.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace wendlo {
+namespace {
+
+// A trailing space with a combining accent sends text down the full ICU path (the accent needs
+// normalisation) without changing what the text folds to, since both are dropped again.
+std::vector<std::uint32_t> foldedThroughIcu(const std::string& text) {
+    return FoldedSearchText(text + " \u0301").characters();
+}
+
+std::string randomText(std::mt19937& random, const std::vector<std::string>& alphabet, int maximumLength) {
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string text;
+    for (int count = std::uniform_int_distribution<int>(0, maximumLength)(random); count > 0; --count) {
+        text += alphabet[pick(random)];
+    }
+    return text;
+}
+
+// ASCII text and text of simple code points take short paths; they must fold exactly as ICU does.
+TEST(FoldedSearchTextTest, ShortPathsAgreeWithTheIcuPath) {
+    std::mt19937 random(20261218);
+    const std::vector<std::vector<std::string>> alphabets = {
+        {"a", "Z", " ", "\t", "\r", "\n", ".", "0", "Q", "\x01", "~"},
+        {"a", "Z",      " ",  "\t",       "É", "é",  "e\u0301",      "ß",    "ﬁ",      "İ",
+         "Σ", "ς",      "Ί",  "Ё",        "й", "ガ", "カ",           "東",   "\u00A0", "\u3000",
+         "Å", "\u212B", "🇫🇷", "👍🏽", "ﾞ", "가", "\u1100\u1161", "\r\n", "\n"},
+    };
+    for (const auto& alphabet : alphabets) {
+        for (int round = 0; round < 3000; ++round) {
+            const std::string text = randomText(random, alphabet, 8);
+            SCOPED_TRACE(::testing::PrintToString(text));
+            EXPECT_EQ(FoldedSearchText(text).characters(), foldedThroughIcu(text));
+        }
+    }
+}
+
+TEST(FoldedSearchTextTest, EqualCharactersGetEqualNumbersAcrossTexts) {
+    const FoldedSearchText first("🇫🇷 é");
+    const FoldedSearchText second("🇫🇷🇫🇷");
+    ASSERT_EQ(first.characterCount(), 3u);
+    ASSERT_EQ(second.characterCount(), 2u);
+    EXPECT_EQ(first.characters()[0], second.characters()[0]);
+    EXPECT_EQ(second.characters()[0], second.characters()[1]);
+    EXPECT_EQ(first.characters()[2], std::uint32_t('e'));
+    EXPECT_TRUE(first.containsSpace());
+    EXPECT_FALSE(second.containsSpace());
+}
+
+} // namespace
+} // namespace wendlo
