@@ -2,10 +2,10 @@
 
 #include "platform/AccessibilityElement.h"
 #include "platform/Date.h"
+#include "platform/FlatStringMap.h"
 #include "platform/Geometry.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +32,7 @@ enum class CFTypeIdentifier : std::uint32_t {
 
 class CFValue;
 using CFArray = std::vector<CFValue>;
-using CFDictionary = std::map<std::string, CFValue, std::less<>>;
+using CFDictionary = FlatStringMap<CFValue>;
 using CFData = std::vector<std::uint8_t>;
 
 // One dynamically typed, immutable Core Foundation value: what the platform hands back where the

@@ -7,6 +7,9 @@
 #include <limits>
 #include <memory>
 #include <plist/plist.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace wendlo {
 
@@ -117,7 +120,9 @@ std::optional<CFValue> arrayOfNode(plist_t node, int depth) {
 }
 
 std::optional<CFValue> dictionaryOfNode(plist_t node, int depth) {
-    CFDictionary entries;
+    // Gathered first and sorted once: a file's keys may come in any order, and a hostile file may
+    // hold many of them.
+    std::vector<std::pair<std::string, CFValue>> entries;
     plist_dict_iter iterator = nullptr;
     plist_dict_new_iter(node, &iterator);
     while (iterator) {
@@ -130,11 +135,11 @@ std::optional<CFValue> dictionaryOfNode(plist_t node, int depth) {
         std::string name(key);
         std::free(key);
         if (auto converted = valueOfNode(element, depth + 1)) {
-            entries.insert_or_assign(std::move(name), std::move(*converted));
+            entries.emplace_back(std::move(name), std::move(*converted));
         }
     }
     std::free(iterator);
-    return CFValue::dictionary(std::move(entries));
+    return CFValue::dictionary(CFDictionary(std::move(entries)));
 }
 
 std::optional<CFValue> valueOfNode(plist_t node, int depth) {

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace wendlo {
+
+// A map from strings to values kept as one vector of entries sorted by key, for the small
+// dictionaries that are built once and then read a few keys at a time (a window-list entry has
+// seven). Its entries lie next to each other in memory, so reading a key touches no tree nodes, and
+// a small map is searched by comparing lengths before bytes. The operations behave as std::map's do:
+// iteration in ascending key order, an insertion that keeps an existing entry unless it says it
+// assigns, and a construction from a list that keeps the first entry of each key. Insertion moves
+// the entries behind the new one, which is cheap for small maps and for keys arriving in order; a
+// large map whose keys arrive in no order is best built from all its entries at once.
+// Entries are read-only through iterators, so that a key cannot be changed out of order.
+template <class Value>
+class FlatStringMap {
+public:
+    using key_type = std::string;
+    using mapped_type = Value;
+    using value_type = std::pair<std::string, Value>;
+    using size_type = std::size_t;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+    using iterator = const_iterator;
+
+    FlatStringMap() = default;
+    FlatStringMap(std::initializer_list<value_type> entries) {
+        entries_.reserve(entries.size());
+        for (const value_type& entry : entries) {
+            emplace(entry.first, entry.second);
+        }
+    }
+    // All entries at once, in any order; of entries with the same key the last one stays.
+    explicit FlatStringMap(std::vector<value_type> entries) : entries_(std::move(entries)) {
+        std::stable_sort(
+            entries_.begin(), entries_.end(),
+            [](const value_type& left, const value_type& right) { return left.first < right.first; });
+        auto lastOfEachKey = std::unique(
+            entries_.rbegin(), entries_.rend(),
+            [](const value_type& left, const value_type& right) { return left.first == right.first; });
+        entries_.erase(entries_.begin(), lastOfEachKey.base());
+    }
+
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    size_type size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    const_iterator find(std::string_view key) const {
+        if (entries_.size() <= linearSearchLimit) {
+            // string_view equality compares lengths first: most keys differ in length, and keys of the
+            // same length often share a long prefix ("kCGWindow...").
+            return std::find_if(entries_.begin(), entries_.end(), [key](const value_type& entry) {
+                return std::string_view(entry.first) == key;
+            });
+        }
+        const auto position = lowerBound(key);
+        return position != entries_.end() && position->first == key ? const_iterator(position) : end();
+    }
+    bool contains(std::string_view key) const { return find(key) != end(); }
+
+    template <class Key, class... Arguments>
+    std::pair<iterator, bool> emplace(Key&& key, Arguments&&... arguments) {
+        const std::string_view name(key);
+        auto position = lowerBound(name);
+        if (position != entries_.end() && position->first == name) {
+            return {position, false};
+        }
+        position = entries_.emplace(position, std::piecewise_construct,
+                                    std::forward_as_tuple(std::forward<Key>(key)),
+                                    std::forward_as_tuple(std::forward<Arguments>(arguments)...));
+        return {position, true};
+    }
+
+    template <class Key, class Mapped>
+    std::pair<iterator, bool> insert_or_assign(Key&& key, Mapped&& value) {
+        const std::string_view name(key);
+        auto position = lowerBound(name);
+        if (position != entries_.end() && position->first == name) {
+            position->second = std::forward<Mapped>(value);
+            return {position, false};
+        }
+        position = entries_.emplace(position, std::forward<Key>(key), std::forward<Mapped>(value));
+        return {position, true};
+    }
+
+    Value& operator[](std::string_view key) {
+        auto position = lowerBound(key);
+        if (position == entries_.end() || position->first != key) {
+            position = entries_.emplace(position, std::string(key), Value());
+        }
+        return position->second;
+    }
+
+    size_type erase(std::string_view key) {
+        const auto position = lowerBound(key);
+        if (position == entries_.end() || position->first != key) {
+            return 0;
+        }
+        entries_.erase(position);
+        return 1;
+    }
+
+    void clear() { entries_.clear(); }
+
+    friend bool operator==(const FlatStringMap& left, const FlatStringMap& right) = default;
+
+private:
+    // Past this size a binary search beats comparing every key.
+    static constexpr size_type linearSearchLimit = 16;
+
+    typename std::vector<value_type>::iterator lowerBound(std::string_view key) {
+        return std::lower_bound(
+            entries_.begin(), entries_.end(), key,
+            [](const value_type& entry, std::string_view name) { return entry.first < name; });
+    }
+    typename std::vector<value_type>::const_iterator lowerBound(std::string_view key) const {
+        return std::lower_bound(
+            entries_.begin(), entries_.end(), key,
+            [](const value_type& entry, std::string_view name) { return entry.first < name; });
+    }
+
+    std::vector<value_type> entries_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,106 @@
+#include "platform/FlatStringMap.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace wendlo {
+namespace {
+
+using Reference = std::map<std::string, int, std::less<>>;
+
+std::vector<std::pair<std::string, int>> entriesOf(const FlatStringMap<int>& map) {
+    return {map.begin(), map.end()};
+}
+
+std::vector<std::pair<std::string, int>> entriesOf(const Reference& map) {
+    return {map.begin(), map.end()};
+}
+
+// Keys of equal length with a shared prefix, and keys that are prefixes of others, are where a
+// search by length and bytes could go wrong.
+std::string randomKey(std::mt19937& random) {
+    static const std::vector<std::string> keys = {"",
+                                                  "a",
+                                                  "b",
+                                                  "ab",
+                                                  "ba",
+                                                  "abc",
+                                                  "kCGWindowName",
+                                                  "kCGWindowLayer",
+                                                  "kCGWindowAlpha",
+                                                  "kCGWindowNumber",
+                                                  "kCGWindowBounds",
+                                                  "kCGWindowOwnerPID"};
+    if (std::uniform_int_distribution(0, 3)(random) == 0) {
+        return "key" + std::to_string(std::uniform_int_distribution(0, 40)(random));
+    }
+    return keys[std::uniform_int_distribution<std::size_t>(0, keys.size() - 1)(random)];
+}
+
+// Random operations on small and large maps (either side of the switch from a linear to a binary
+// search), checked after each against std::map.
+TEST(FlatStringMapTest, BehavesAsStdMapUnderRandomOperations) {
+    std::mt19937 random(20240611);
+    for (int round = 0; round < 200; ++round) {
+        FlatStringMap<int> map;
+        Reference reference;
+        const int operations = std::uniform_int_distribution(1, 120)(random);
+        for (int step = 0; step < operations; ++step) {
+            const std::string key = randomKey(random);
+            const int value = std::uniform_int_distribution(0, 999)(random);
+            switch (std::uniform_int_distribution(0, 4)(random)) {
+            case 0: {
+                const auto [position, inserted] = map.emplace(key, value);
+                const auto [expectedPosition, expectedInserted] = reference.emplace(key, value);
+                EXPECT_EQ(inserted, expectedInserted);
+                EXPECT_EQ(position->second, expectedPosition->second);
+                break;
+            }
+            case 1: {
+                const auto [position, inserted] = map.insert_or_assign(key, value);
+                EXPECT_EQ(inserted, reference.insert_or_assign(key, value).second);
+                EXPECT_EQ(position->second, value);
+                break;
+            }
+            case 2:
+                map[key] += value;
+                reference[key] += value;
+                break;
+            case 3:
+                EXPECT_EQ(map.erase(key), reference.erase(key));
+                break;
+            default: {
+                const auto found = map.find(key);
+                const auto expected = reference.find(key);
+                ASSERT_EQ(found == map.end(), expected == reference.end()) << key;
+                if (expected != reference.end()) {
+                    EXPECT_EQ(found->second, expected->second);
+                }
+            }
+            }
+            ASSERT_EQ(entriesOf(map), entriesOf(reference)) << "round " << round << " step " << step;
+        }
+    }
+}
+
+TEST(FlatStringMapTest, ConstructionKeepsTheFirstOfAListAndTheLastOfAVector) {
+    const FlatStringMap<int> listed{{"b", 1}, {"a", 2}, {"b", 3}};
+    EXPECT_EQ(entriesOf(listed), (entriesOf(Reference{{"b", 1}, {"a", 2}, {"b", 3}})));
+
+    const FlatStringMap<int> gathered(
+        std::vector<std::pair<std::string, int>>{{"c", 1}, {"a", 2}, {"c", 3}, {"b", 4}, {"a", 5}});
+    EXPECT_EQ(entriesOf(gathered), (std::vector<std::pair<std::string, int>>{{"a", 5}, {"b", 4}, {"c", 3}}));
+}
+
+TEST(FlatStringMapTest, EqualMapsHaveEqualEntries) {
+    const FlatStringMap<int> map{{"a", 1}, {"b", 2}};
+    EXPECT_EQ(map, (FlatStringMap<int>{{"b", 2}, {"a", 1}}));
+    EXPECT_FALSE(map == (FlatStringMap<int>{{"a", 1}, {"b", 3}}));
+    EXPECT_FALSE(map == (FlatStringMap<int>{{"a", 1}}));
+}
+
+} // namespace
+} // namespace wendlo
