@@ -1,6 +1,7 @@
 #include "support/SimulatedSession.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,52 @@ TEST_F(SimulatedDesktopTest, AnApplicationThatDoesNotAnswerCostsItsMessagingTime
     session.accessibility->copyAttributeValue(AXUIElement::application(20), AccessibilityAttribute::windows);
     EXPECT_DOUBLE_EQ(session.runLoop->now().secondsSince(before),
                      0.25 + SimulatedAccessibility::systemDefaultMessagingTimeout);
+}
+
+// Each application's windows must follow every change to the window list: windows opened in front
+// and added behind, windows clicked or raised to the front, closed, and applications quitting.
+TEST_F(SimulatedDesktopTest, EachApplicationsWindowsFollowEveryChangeInFrontToBackOrder) {
+    const std::vector<ProcessIdentifier> processes = {10, 20, 30};
+    session.desktop->addApplication({.processIdentifier = 30, .localizedName = "Terminal"});
+    std::mt19937 random(7);
+    const auto pick = [&](auto low, auto high) { return std::uniform_int_distribution(low, high)(random); };
+    for (int step = 0; step < 400; ++step) {
+        const auto windows = session.desktop->windowsInOrder();
+        const WindowIdentifier someWindow =
+            windows.empty() ? 0 : windows[pick(std::size_t{0}, windows.size() - 1)]->windowIdentifier;
+        const ProcessIdentifier someProcess = processes[pick(std::size_t{0}, processes.size() - 1)];
+        switch (pick(0, 5)) {
+        case 0:
+            session.desktop->openWindow({.owningProcessIdentifier = someProcess});
+            break;
+        case 1:
+            session.desktop->addWindow({.owningProcessIdentifier = someProcess}, false);
+            break;
+        case 2:
+            session.desktop->focusWindow(someWindow);
+            break;
+        case 3:
+            session.desktop->raiseWindow(someWindow);
+            break;
+        case 4:
+            session.desktop->closeWindow(someWindow);
+            break;
+        default:
+            if (pick(0, 9) == 0) {
+                session.desktop->terminateApplication(someProcess);
+                session.desktop->addApplication({.processIdentifier = someProcess});
+            }
+        }
+        for (const ProcessIdentifier process : processes) {
+            std::vector<const SimulatedWindow*> expected;
+            for (const SimulatedWindow* window : session.desktop->windowsInOrder()) {
+                if (window->owningProcessIdentifier == process) {
+                    expected.push_back(window);
+                }
+            }
+            ASSERT_EQ(session.desktop->windowsOf(process), expected) << "step " << step;
+        }
+    }
 }
 
 } // namespace

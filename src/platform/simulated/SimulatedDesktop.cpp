@@ -80,6 +80,7 @@ SimulatedWindow& SimulatedDesktop::addWindow(SimulatedWindow window, bool inFron
     if (window.elementNumber == 0) {
         window.elementNumber = nextElementNumber_++;
     }
+    windowListChanged();
     if (inFront) {
         windows_.insert(windows_.begin(), std::move(window));
         return windows_.front();
@@ -127,12 +128,26 @@ std::vector<const SimulatedWindow*> SimulatedDesktop::windowsInOrder() const {
     return ordered;
 }
 
-std::vector<const SimulatedWindow*> SimulatedDesktop::windowsOf(ProcessIdentifier processIdentifier) const {
-    std::vector<const SimulatedWindow*> owned;
-    for (const SimulatedWindow& window : windows_) {
-        if (window.owningProcessIdentifier == processIdentifier) {
-            owned.push_back(&window);
+const std::vector<std::size_t>&
+SimulatedDesktop::windowPositionsOf(ProcessIdentifier processIdentifier) const {
+    if (!windowPositionsByProcessAreCurrent_) {
+        windowPositionsByProcess_.clear();
+        for (std::size_t position = 0; position < windows_.size(); ++position) {
+            windowPositionsByProcess_[windows_[position].owningProcessIdentifier].push_back(position);
         }
+        windowPositionsByProcessAreCurrent_ = true;
+    }
+    static const std::vector<std::size_t> none;
+    const auto found = windowPositionsByProcess_.find(processIdentifier);
+    return found == windowPositionsByProcess_.end() ? none : found->second;
+}
+
+std::vector<const SimulatedWindow*> SimulatedDesktop::windowsOf(ProcessIdentifier processIdentifier) const {
+    const std::vector<std::size_t>& positions = windowPositionsOf(processIdentifier);
+    std::vector<const SimulatedWindow*> owned;
+    owned.reserve(positions.size());
+    for (const std::size_t position : positions) {
+        owned.push_back(&windows_[position]);
     }
     return owned;
 }
@@ -179,6 +194,7 @@ void SimulatedDesktop::moveToFront(WindowIdentifier windowIdentifier) {
     });
     if (found != windows_.end()) {
         std::rotate(windows_.begin(), found, found + 1);
+        windowListChanged();
     }
 }
 
@@ -197,6 +213,7 @@ void SimulatedDesktop::terminateApplication(ProcessIdentifier processIdentifier)
     }
     std::erase_if(windows_,
                   [&](const auto& window) { return window.owningProcessIdentifier == processIdentifier; });
+    windowListChanged();
     std::erase_if(terminatedApplications_, [&](const auto& application) {
         return application.processIdentifier == processIdentifier;
     });
@@ -290,6 +307,7 @@ void SimulatedDesktop::closeWindow(WindowIdentifier windowIdentifier) {
     const auto previousFocus = focusedWindowIdentifier();
     const DesktopChange change = windowChange(DesktopChange::Kind::windowDestroyed, *target);
     std::erase_if(windows_, [&](const auto& window) { return window.windowIdentifier == windowIdentifier; });
+    windowListChanged();
     report(change);
     reportFocusIfChanged(previousFocus);
 }

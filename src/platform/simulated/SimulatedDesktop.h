@@ -140,6 +140,7 @@ public:
     SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber);
     // Every window, front to back.
     std::vector<const SimulatedWindow*> windowsInOrder() const;
+    // The process's windows, front to back.
     std::vector<const SimulatedWindow*> windowsOf(ProcessIdentifier processIdentifier) const;
     WindowIdentifier nextWindowIdentifier() const;
 
@@ -191,6 +192,8 @@ private:
     void moveToFront(WindowIdentifier windowIdentifier);
     void reportFocusIfChanged(std::optional<WindowIdentifier> previous);
     DesktopChange windowChange(DesktopChange::Kind kind, const SimulatedWindow& window) const;
+    const std::vector<std::size_t>& windowPositionsOf(ProcessIdentifier processIdentifier) const;
+    void windowListChanged() { windowPositionsByProcessAreCurrent_ = false; }
 
     std::shared_ptr<SimulatedRunLoop> runLoop_;
     ProcessIdentifier currentProcessIdentifier_ = 1;
@@ -200,7 +203,7 @@ private:
     Point pointerLocation_{756, 491};
     std::vector<SimulatedApplication> applications_;
     std::vector<SimulatedApplication> terminatedApplications_;
-    std::vector<SimulatedWindow> windows_; // front to back
+    std::vector<SimulatedWindow> windows_; // front to back; a window's owner never changes
     SimulatedFileSystem fileSystem_;
     std::map<std::string, SimulatedApplication> installedApplications_; // by bundle path
     std::optional<ProcessIdentifier> frontmostProcessIdentifier_;
@@ -211,6 +214,11 @@ private:
     // needs no bookkeeping when it changes.
     mutable std::unordered_map<std::uint64_t, std::size_t> windowPositionByElement_;
     mutable std::unordered_map<ProcessIdentifier, std::size_t> applicationPositionByProcess_;
+    // The positions in `windows_` of each process's windows, front to back, so that reading one
+    // application's windows does not scan every window. Rebuilt on first use after any window is
+    // added, closed or reordered (each of which calls `windowListChanged`).
+    mutable std::unordered_map<ProcessIdentifier, std::vector<std::size_t>> windowPositionsByProcess_;
+    mutable bool windowPositionsByProcessAreCurrent_ = false;
     ObserverList<const DesktopChange&> changeObservers_;
 };
 
