@@ -71,6 +71,13 @@ std::optional<std::int64_t> CFValue::integerValue() const {
     return std::nullopt;
 }
 
+std::optional<std::string> CFValue::takeStringValue() && {
+    if (auto text = std::get_if<std::string>(&storage_)) {
+        return std::move(*text);
+    }
+    return std::nullopt;
+}
+
 const CFData* CFValue::dataValue() const {
     auto data = std::get_if<std::shared_ptr<const CFData>>(&storage_);
     return data ? data->get() : nullptr;

@@ -72,6 +72,8 @@ public:
     std::optional<std::int64_t> integerValue() const;
     bool isFloatingPointNumber() const { return std::holds_alternative<double>(storage_); }
     const std::string* stringValue() const { return std::get_if<std::string>(&storage_); }
+    // The string of a value that is going away, moved rather than copied.
+    std::optional<std::string> takeStringValue() &&;
     const CFData* dataValue() const;
     const Date* dateValue() const { return std::get_if<Date>(&storage_); }
     const CFArray* arrayValue() const;

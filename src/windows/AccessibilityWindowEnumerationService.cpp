@@ -30,10 +30,11 @@ const CFArray* arrayOfDictionaries(const CFValue& value) {
 
 std::optional<std::string> readString(const Accessibility& accessibility, const AXUIElement& element,
                                       std::string_view attribute) {
-    const AttributeValueResult result = accessibility.copyAttributeValue(element, attribute);
-    const std::string* text =
-        result.error == AXError::success && result.value ? result.value->stringValue() : nullptr;
-    return text ? std::optional<std::string>(*text) : std::nullopt;
+    AttributeValueResult result = accessibility.copyAttributeValue(element, attribute);
+    if (result.error != AXError::success || !result.value) {
+        return std::nullopt;
+    }
+    return std::move(*result.value).takeStringValue();
 }
 
 std::optional<bool> readBoolean(const Accessibility& accessibility, const AXUIElement& element,

@@ -49,9 +49,11 @@ AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElemen
     if (const AXError admitted = admit(element); admitted != AXError::success) {
         return {admitted, std::nullopt};
     }
-    if (auto overridden = attributeOverrides_.find(keyFor(element, attribute));
-        overridden != attributeOverrides_.end()) {
-        return overridden->second;
+    if (!attributeOverrides_.empty()) {
+        if (auto overridden = attributeOverrides_.find(keyFor(element, attribute));
+            overridden != attributeOverrides_.end()) {
+            return overridden->second;
+        }
     }
     const SimulatedApplication* application = desktop_->application(element.processIdentifier());
     if (!application) {
