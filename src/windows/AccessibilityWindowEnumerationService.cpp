@@ -70,12 +70,12 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
             snapshotsByProcess.emplace(entry.owningProcessIdentifier, std::move(snapshots));
         }
     }
-    const auto correlation = windowCorrelation_.correlate(entries, snapshotsByProcess);
+    auto correlation = windowCorrelation_.correlate(entries, snapshotsByProcess);
     for (const ExcludedWindowListEntry& excluded : correlation.excludedEntries) {
         log_.debug("Skipped window %u of process %d: %{public}s", excluded.windowListEntry.windowIdentifier,
                    excluded.windowListEntry.owningProcessIdentifier, description(excluded.exclusionReason));
     }
-    std::vector<SwitchableWindow> windows = makeSwitchableWindows(correlation.correlatedWindows);
+    std::vector<SwitchableWindow> windows = makeSwitchableWindows(std::move(correlation.correlatedWindows));
     log_.debug("Enumerated %ld switchable windows from %ld window list entries (%ld skipped)",
                static_cast<long>(windows.size()), static_cast<long>(entries.size()),
                static_cast<long>(correlation.excludedEntries.size()));
@@ -160,11 +160,11 @@ AccessibilityWindowEnumerationService::snapshotOf(AccessibilityWindowElement ele
 }
 
 std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::makeSwitchableWindows(
-    const std::vector<CorrelatedWindow<AccessibilityWindowElement>>& correlatedWindows) const {
+    std::vector<CorrelatedWindow<AccessibilityWindowElement>>&& correlatedWindows) const {
     std::unordered_map<ProcessIdentifier, std::string> namesByProcess;
     std::vector<SwitchableWindow> windows;
     windows.reserve(correlatedWindows.size());
-    for (const auto& correlated : correlatedWindows) {
+    for (auto& correlated : correlatedWindows) {
         const CoreGraphicsWindowListEntry& entry = correlated.windowListEntry;
         auto name = namesByProcess.find(entry.owningProcessIdentifier);
         if (name == namesByProcess.end()) {
@@ -174,8 +174,8 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::makeSwitcha
         window.windowIdentifier = entry.windowIdentifier;
         window.owningProcessIdentifier = entry.owningProcessIdentifier;
         window.owningApplicationName = name->second;
-        window.windowTitle = correlated.resolvedWindowTitle;
-        window.accessibilityElement = correlated.accessibilitySnapshot.elementHandle;
+        window.windowTitle = std::move(correlated.resolvedWindowTitle);
+        window.accessibilityElement = std::move(correlated.accessibilitySnapshot.elementHandle);
         window.isMinimized = correlated.isMinimized;
         window.screenFrame = entry.bounds;
         window.lastFocusedTimestamp = Date::distantPast();

@@ -44,8 +44,9 @@ private:
                                  std::unordered_set<WindowIdentifier>& listed) const;
     std::vector<Snapshot> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
     Snapshot snapshotOf(AccessibilityWindowElement element) const;
+    // Takes the titles and elements of the correlated windows rather than copying them.
     std::vector<SwitchableWindow> makeSwitchableWindows(
-        const std::vector<CorrelatedWindow<AccessibilityWindowElement>>& correlatedWindows) const;
+        std::vector<CorrelatedWindow<AccessibilityWindowElement>>&& correlatedWindows) const;
     std::string applicationName(const CoreGraphicsWindowListEntry& entry) const;
 
     std::shared_ptr<const WindowServer> windowServer_;

@@ -189,6 +189,7 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(
         return;
     }
     std::unordered_set<WindowIdentifier> enumerated;
+    enumerated.reserve(windows.size());
     for (const SwitchableWindow& window : windows) {
         enumerated.insert(window.windowIdentifier);
     }
@@ -215,38 +216,37 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(
               static_cast<long>(marked.size()), static_cast<long>(reconciliationAbsenceThreshold));
 }
 
+// Orders positions in `windows` rather than windows, so that each window is copied once, straight
+// into its place.
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::arrangedByRecency(const std::vector<SwitchableWindow>& windows) const {
     struct RankedWindow {
         std::size_t position;
-        SwitchableWindow window;
+        std::size_t index;
     };
     struct FallbackWindow {
         Date activation;
         std::size_t index;
-        SwitchableWindow window;
     };
     std::unordered_map<WindowIdentifier, std::size_t> positions;
+    positions.reserve(recencyOrderedWindowIdentifiers_.size());
     for (std::size_t position = 0; position < recencyOrderedWindowIdentifiers_.size(); ++position) {
         positions.emplace(recencyOrderedWindowIdentifiers_[position], position);
     }
     std::vector<RankedWindow> ranked;
     std::vector<FallbackWindow> fallback;
-    std::vector<SwitchableWindow> rest;
+    std::vector<std::size_t> rest;
+    rest.reserve(windows.size());
     for (std::size_t index = 0; index < windows.size(); ++index) {
-        SwitchableWindow window = windows[index];
-        if (auto time = lastFocusedTimestampsByWindowIdentifier_.find(window.windowIdentifier);
-            time != lastFocusedTimestampsByWindowIdentifier_.end()) {
-            window.lastFocusedTimestamp = time->second;
-        }
+        const SwitchableWindow& window = windows[index];
         if (auto position = positions.find(window.windowIdentifier); position != positions.end()) {
-            ranked.push_back({position->second, std::move(window)});
+            ranked.push_back({position->second, index});
         } else if (auto activation = applicationActivationTimestampsByProcessIdentifier_.find(
                        window.owningProcessIdentifier);
                    activation != applicationActivationTimestampsByProcessIdentifier_.end()) {
-            fallback.push_back({activation->second, index, std::move(window)});
+            fallback.push_back({activation->second, index});
         } else {
-            rest.push_back(std::move(window));
+            rest.push_back(index);
         }
     }
     std::stable_sort(ranked.begin(), ranked.end(),
@@ -257,14 +257,21 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(const std::vector<SwitchableWin
     });
     std::vector<SwitchableWindow> ordered;
     ordered.reserve(windows.size());
-    for (RankedWindow& entry : ranked) {
-        ordered.push_back(std::move(entry.window));
+    const auto append = [&](std::size_t index) {
+        SwitchableWindow& window = ordered.emplace_back(windows[index]);
+        if (auto time = lastFocusedTimestampsByWindowIdentifier_.find(window.windowIdentifier);
+            time != lastFocusedTimestampsByWindowIdentifier_.end()) {
+            window.lastFocusedTimestamp = time->second;
+        }
+    };
+    for (const RankedWindow& entry : ranked) {
+        append(entry.index);
     }
-    for (FallbackWindow& entry : fallback) {
-        ordered.push_back(std::move(entry.window));
+    for (const FallbackWindow& entry : fallback) {
+        append(entry.index);
     }
-    for (SwitchableWindow& window : rest) {
-        ordered.push_back(std::move(window));
+    for (const std::size_t index : rest) {
+        append(index);
     }
     return ordered;
 }
