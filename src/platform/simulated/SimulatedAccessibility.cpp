@@ -26,28 +26,29 @@ AXUIElement SimulatedAccessibility::elementFor(const SimulatedWindow& window) co
     return AXUIElement::make(window.owningProcessIdentifier, window.elementNumber);
 }
 
-AXError SimulatedAccessibility::admit(const AXUIElement& element) const {
+SimulatedAccessibility::Admission SimulatedAccessibility::admit(const AXUIElement& element) const {
     if (!element) {
-        return AXError::illegalArgument;
+        return {AXError::illegalArgument, nullptr};
     }
     if (!desktop_->isAccessibilityTrusted()) {
-        return AXError::apiDisabled;
+        return {AXError::apiDisabled, nullptr};
     }
     const SimulatedApplication* application = desktop_->application(element.processIdentifier());
     if (application && !application->respondsToAccessibility) {
         const double timeout =
             element.messagingTimeout() > 0 ? element.messagingTimeout() : systemDefaultMessagingTimeout;
         desktop_->runLoop().advanceClockWithoutRunning(timeout);
-        return AXError::cannotComplete;
+        return {AXError::cannotComplete, application};
     }
-    return AXError::success;
+    return {AXError::success, application};
 }
 
 AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElement& element,
                                                                 std::string_view attribute) const {
     ++callCounts_.attributeReads;
-    if (const AXError admitted = admit(element); admitted != AXError::success) {
-        return {admitted, std::nullopt};
+    const Admission admission = admit(element);
+    if (admission.error != AXError::success) {
+        return {admission.error, std::nullopt};
     }
     if (!attributeOverrides_.empty()) {
         if (auto overridden = attributeOverrides_.find(keyFor(element, attribute));
@@ -55,12 +56,11 @@ AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElemen
             return overridden->second;
         }
     }
-    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
-    if (!application) {
+    if (!admission.application) {
         return {AXError::invalidUIElement, std::nullopt};
     }
     if (element.isApplication()) {
-        return readApplicationAttribute(*application, attribute);
+        return readApplicationAttribute(*admission.application, attribute);
     }
     const SimulatedWindow* window =
         desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
@@ -123,7 +123,7 @@ AttributeValueResult SimulatedAccessibility::readWindowAttribute(const Simulated
 
 SimulatedWindow* SimulatedAccessibility::windowToChange(const AXUIElement& element,
                                                         std::string_view attributeOrAction, AXError& error) {
-    error = admit(element);
+    error = admit(element).error;
     if (error != AXError::success) {
         return nullptr;
     }

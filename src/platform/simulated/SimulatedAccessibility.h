@@ -60,7 +60,13 @@ private:
     static OverrideKey keyFor(const AXUIElement& element, std::string_view name);
 
     // Common checks of every call: trust, a live process, an answering application (paying the timeout).
-    AXError admit(const AXUIElement& element) const;
+    // Also gives the element's application, null when its process does not run, for the caller to use
+    // without looking it up again.
+    struct Admission {
+        AXError error;
+        const SimulatedApplication* application;
+    };
+    Admission admit(const AXUIElement& element) const;
     // The window a write or an action changes; null with the error to answer (a failed admission, an
     // overridden result, an element that is no accessible window).
     SimulatedWindow* windowToChange(const AXUIElement& element, std::string_view attributeOrAction,

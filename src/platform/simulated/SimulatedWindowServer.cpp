@@ -44,7 +44,8 @@ bool SimulatedWindowServer::isListed(const SimulatedWindow& window, const Simula
 
 const CFValue& SimulatedWindowServer::cachedEntryFor(const SimulatedWindow& window,
                                                      const SimulatedApplication* owner) const {
-    const std::optional<std::string> ownerName = owner ? owner->localizedName : std::nullopt;
+    static const std::optional<std::string> noOwnerName;
+    const std::optional<std::string>& ownerName = owner ? owner->localizedName : noOwnerName;
     auto cached = entryCache_.find(window.windowIdentifier);
     if (cached != entryCache_.end()) {
         const CachedEntry& entry = cached->second;
