@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -56,27 +57,14 @@ public:
               const SnapshotsByProcess& snapshotsByProcess) const {
         WindowCorrelationResult<ElementHandle> result;
         result.correlatedWindows.reserve(windowListEntries.size());
-        std::unordered_map<ProcessIdentifier, ProcessPairing> pairingByProcess;
-        pairingByProcess.reserve(snapshotsByProcess.size());
-        // One flag per snapshot of every process, each process's flags in one run.
-        std::vector<std::uint8_t> claims;
-        static const std::vector<Snapshot> noSnapshots;
+        PairingPass pass(snapshotsByProcess);
         for (const CoreGraphicsWindowListEntry& entry : windowListEntries) {
             if (auto reason = reasonBeforePairing(entry)) {
                 result.excludedEntries.push_back({entry, *reason});
                 continue;
             }
-            auto [pairing, isNew] = pairingByProcess.try_emplace(entry.owningProcessIdentifier);
-            if (isNew) {
-                auto found = snapshotsByProcess.find(entry.owningProcessIdentifier);
-                pairing->second.snapshots = found == snapshotsByProcess.end() ? &noSnapshots : &found->second;
-                pairing->second.firstClaim = claims.size();
-                claims.resize(claims.size() + pairing->second.snapshots->size(), 0);
-            }
-            const std::vector<Snapshot>& snapshots = *pairing->second.snapshots;
-            const std::span<std::uint8_t> claimed(claims.data() + pairing->second.firstClaim,
-                                                  snapshots.size());
-            const auto index = matchingSnapshot(entry, pairing->second, claimed);
+            ProcessPairing* pairing = pass.pairingOf(entry.owningProcessIdentifier);
+            const auto index = pairing ? matchingSnapshot(entry, pass, *pairing) : std::nullopt;
             if (!index) {
                 result.excludedEntries.push_back(
                     {entry, hasTitle(entry.windowTitle)
@@ -84,14 +72,14 @@ public:
                                 : WindowExclusionReason::untitledWithoutAccessibilityPairing});
                 continue;
             }
-            claimed[*index] = 1;
-            const Snapshot& snapshot = snapshots[*index];
+            pass.claims(*pairing)[*index] = 1;
+            const Snapshot& snapshot = (*pairing->snapshots)[*index];
             if (snapshot.subrole && *snapshot.subrole != standardWindowSubrole) {
                 result.excludedEntries.push_back({entry, WindowExclusionReason::nonStandardSubrole});
                 continue;
             }
-            result.correlatedWindows.push_back(
-                {entry, snapshot, resolvedTitle(entry, snapshot), snapshot.isMinimized.value_or(false)});
+            result.correlatedWindows.emplace_back(entry, snapshot, resolvedTitle(entry, snapshot),
+                                                  snapshot.isMinimized.value_or(false));
         }
         return result;
     }
@@ -137,46 +125,105 @@ private:
 
     struct ProcessPairing {
         const std::vector<Snapshot>* snapshots = nullptr;
-        std::size_t firstClaim = 0;
+        // Where the process's frames and claims start in the pass's runs.
+        std::size_t first = 0;
         std::optional<SnapshotLookup<Snapshot>> lookup;
     };
 
-    // The same answer as `indexOfMatchingSnapshot`, found through the process's index when it has
-    // many windows.
-    std::optional<std::size_t> matchingSnapshot(const CoreGraphicsWindowListEntry& entry,
-                                                ProcessPairing& pairing,
-                                                ClaimedSnapshotIndices claimed) const {
+    // The working state of one `correlate` call. The frames of every process are copied once into
+    // one run, an absent frame as one that never matches, so that pairing reads them without
+    // touching the snapshots; the claims lie alongside in a second run.
+    class PairingPass {
+    public:
+        explicit PairingPass(const SnapshotsByProcess& snapshotsByProcess) {
+            pairingByProcess_.reserve(snapshotsByProcess.size());
+            std::size_t snapshotCount = 0;
+            for (const auto& [process, snapshots] : snapshotsByProcess) {
+                snapshotCount += snapshots.size();
+            }
+            frames_.reserve(snapshotCount);
+            for (const auto& [process, snapshots] : snapshotsByProcess) {
+                pairingByProcess_.try_emplace(process, ProcessPairing{&snapshots, frames_.size()});
+                for (const Snapshot& snapshot : snapshots) {
+                    frames_.push_back(snapshot.frame.value_or(neverMatchingFrame));
+                }
+            }
+            claims_.assign(snapshotCount, 0);
+        }
+
+        // None when the process has no snapshots at all.
+        ProcessPairing* pairingOf(ProcessIdentifier process) {
+            auto found = pairingByProcess_.find(process);
+            return found == pairingByProcess_.end() ? nullptr : &found->second;
+        }
+
+        std::span<const Rect> frames(const ProcessPairing& pairing) const {
+            return {frames_.data() + pairing.first, pairing.snapshots->size()};
+        }
+
+        std::span<std::uint8_t> claims(const ProcessPairing& pairing) {
+            return {claims_.data() + pairing.first, pairing.snapshots->size()};
+        }
+
+    private:
+        static constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+        static constexpr Rect neverMatchingFrame{{notANumber, notANumber}, {notANumber, notANumber}};
+
+        std::unordered_map<ProcessIdentifier, ProcessPairing> pairingByProcess_;
+        std::vector<Rect> frames_;
+        std::vector<std::uint8_t> claims_;
+    };
+
+    // The same answer as `indexOfMatchingSnapshot`, read from the pass's frames, and found through
+    // the process's index when it has many windows.
+    std::optional<std::size_t> matchingSnapshot(const CoreGraphicsWindowListEntry& entry, PairingPass& pass,
+                                                ProcessPairing& pairing) const {
         const std::vector<Snapshot>& snapshots = *pairing.snapshots;
-        if (snapshots.size() <= linearSearchLimit || !std::isfinite(frameMatchingTolerance_)) {
-            return indexOfMatchingSnapshot(entry, snapshots, claimed);
-        }
-        if (!pairing.lookup) {
-            pairing.lookup.emplace(snapshots, frameMatchingTolerance_);
-        }
+        const std::span<const Rect> frames = pass.frames(pairing);
+        const ClaimedSnapshotIndices claimed = pass.claims(pairing);
         const bool entryHasTitle = hasTitle(entry.windowTitle);
         std::optional<std::size_t> firstCandidate;
         std::optional<std::size_t> firstCandidateWithTitle;
-        pairing.lookup->forEachNearFrame(entry.bounds, [&](std::size_t index) {
-            const Snapshot& snapshot = snapshots[index];
-            if (isClaimed(claimed, index) || !snapshot.frame || !framesMatch(*snapshot.frame, entry.bounds)) {
+        auto consider = [&](std::size_t index) {
+            if (claimed[index] != 0 || !framesMatch(frames[index], entry.bounds)) {
                 return;
             }
             if (!firstCandidate || index < *firstCandidate) {
                 firstCandidate = index;
             }
-            if (entryHasTitle && snapshot.windowTitle == entry.windowTitle &&
-                (!firstCandidateWithTitle || index < *firstCandidateWithTitle)) {
+            if (entryHasTitle && (!firstCandidateWithTitle || index < *firstCandidateWithTitle) &&
+                snapshots[index].windowTitle == entry.windowTitle) {
                 firstCandidateWithTitle = index;
             }
-        });
+        };
+        const bool searchesLinearly =
+            snapshots.size() <= linearSearchLimit || !std::isfinite(frameMatchingTolerance_);
+        if (searchesLinearly) {
+            for (std::size_t index = 0; index < snapshots.size(); ++index) {
+                consider(index);
+            }
+        } else {
+            if (!pairing.lookup) {
+                pairing.lookup.emplace(snapshots, frames, frameMatchingTolerance_);
+            }
+            pairing.lookup->forEachNearFrame(entry.bounds, consider);
+        }
         if (firstCandidate) {
             return firstCandidateWithTitle ? firstCandidateWithTitle : firstCandidate;
         }
         if (!entryHasTitle) {
             return std::nullopt;
         }
+        if (searchesLinearly) {
+            for (std::size_t index = 0; index < snapshots.size(); ++index) {
+                if (claimed[index] == 0 && snapshots[index].windowTitle == entry.windowTitle) {
+                    return index;
+                }
+            }
+            return std::nullopt;
+        }
         for (std::size_t index : pairing.lookup->titled(*entry.windowTitle)) {
-            if (!isClaimed(claimed, index)) {
+            if (claimed[index] == 0) {
                 return index;
             }
         }
