@@ -18,19 +18,20 @@ namespace wendlo {
 // Indexes of one process's Accessibility snapshots, so that pairing an entry does not walk every
 // snapshot of a process with many windows.
 //
-// Frames are dealt into columns by their left edge, each column wider than twice the tolerance, so
-// a frame within the tolerance of the bounds lies in the bounds' column or a neighbouring one. The
-// columns are counted into a fixed number of buckets (columns far apart may share one), which keeps
-// building linear; the caller still applies the exact test to every frame offered. Frames whose
-// left edge is not finite can never match a finite tolerance and are left out, so the index needs a
-// finite tolerance.
+// Frames are dealt into columns by their left edge, and the columns counted into a fixed number of
+// buckets (columns far apart may share one), which keeps building linear. An entry is offered the
+// columns that its left edge, widened by more than the tolerance on either side, reaches; widening
+// before rounding keeps every matching frame inside, because rounding never reorders two numbers.
+// The caller still applies the exact test to every frame offered. Frames whose left edge is not
+// finite can never match a finite tolerance and are left out, so the index needs a finite tolerance.
 template <class Snapshot>
 class SnapshotLookup {
 public:
     // `frames` is indexed like `snapshots`; both must outlive the lookup.
     SnapshotLookup(const std::vector<Snapshot>& snapshots, std::span<const Rect> frames, double tolerance)
-        : snapshots_(snapshots), columnWidth_(4 * std::max(tolerance, 0.0) + 2),
-          bucketMask_(std::bit_ceil(std::max<std::size_t>(frames.size(), 4)) - 1),
+        : snapshots_(snapshots), reach_(2 * std::max(tolerance, 0.0) + 1),
+          columnsPerPoint_(1 / (std::max(tolerance, 0.0) + 1)),
+          bucketMask_(std::bit_ceil(std::max<std::size_t>(frames.size(), 1)) - 1),
           bucketStarts_(bucketMask_ + 2, 0) {
         // A counting sort: each bucket's count becomes its end, and filling from the last snapshot
         // back moves it to its start and leaves the bucket in ascending index order.
@@ -50,16 +51,25 @@ public:
         }
     }
 
-    // Offers, in no particular order, every snapshot whose frame may lie within the tolerance, and
-    // possibly the same one more than once.
+    // Offers, in no particular order and each at most once, every snapshot whose frame may lie within
+    // the tolerance.
     template <class Visit>
     void forEachNearFrame(const Rect& bounds, Visit visit) const {
-        if (!std::isfinite(bounds.origin.x)) {
+        const double x = bounds.origin.x;
+        if (!std::isfinite(x)) {
             return;
         }
-        const std::int64_t column = columnOf(bounds.origin.x);
-        for (std::int64_t neighbour = column - 1; neighbour <= column + 1; ++neighbour) {
-            const std::size_t bucket = bucketOf(neighbour);
+        const std::int64_t firstColumn = columnOf(x - reach_);
+        const std::int64_t lastColumn = columnOf(x + reach_);
+        const std::size_t bucketCount = bucketMask_ + 1;
+        if (static_cast<std::uint64_t>(lastColumn - firstColumn) >= bucketCount) {
+            for (std::size_t index : indices_) {
+                visit(index);
+            }
+            return;
+        }
+        for (std::int64_t column = firstColumn; column <= lastColumn; ++column) {
+            const std::size_t bucket = bucketOf(column);
             for (std::size_t slot = bucketStarts_[bucket]; slot < bucketStarts_[bucket + 1]; ++slot) {
                 visit(indices_[slot]);
             }
@@ -82,13 +92,13 @@ public:
     }
 
 private:
-    // Far enough inside the 64-bit range that a neighbouring column never overflows. Clamping moves
-    // no two columns further apart, so a match stays within one column either way.
-    static constexpr double outermostColumn = 0x1p62;
+    // Far enough inside the 64-bit range that the distance between two columns never overflows.
+    static constexpr double outermostColumn = 0x1p60;
 
+    // Any mapping that keeps coordinates in order will do, so the scaling is rounded and the
+    // fraction dropped toward zero (column 0 is twice as wide); clamping keeps the order too.
     std::int64_t columnOf(double x) const {
-        return static_cast<std::int64_t>(
-            std::clamp(std::floor(x / columnWidth_), -outermostColumn, outermostColumn));
+        return static_cast<std::int64_t>(std::clamp(x * columnsPerPoint_, -outermostColumn, outermostColumn));
     }
 
     std::size_t bucketOf(std::int64_t column) const {
@@ -96,7 +106,9 @@ private:
     }
 
     const std::vector<Snapshot>& snapshots_;
-    double columnWidth_;
+    // More than any difference within the tolerance, even before rounding; may be infinite.
+    double reach_;
+    double columnsPerPoint_;
     std::size_t bucketMask_;
     // Bucket b holds indices_[bucketStarts_[b], bucketStarts_[b + 1]).
     std::vector<std::size_t> bucketStarts_;

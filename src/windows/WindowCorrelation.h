@@ -4,12 +4,12 @@
 #include "windows/CoreGraphicsWindowListEntry.h"
 #include "windows/CorrelatedWindow.h"
 #include "windows/ExcludedWindowListEntry.h"
+#include "windows/PairingPass.h"
 #include "windows/SnapshotLookup.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -57,14 +57,14 @@ public:
               const SnapshotsByProcess& snapshotsByProcess) const {
         WindowCorrelationResult<ElementHandle> result;
         result.correlatedWindows.reserve(windowListEntries.size());
-        PairingPass pass(snapshotsByProcess);
+        PairingPass<Snapshot> pass(snapshotsByProcess);
         for (const CoreGraphicsWindowListEntry& entry : windowListEntries) {
             if (auto reason = reasonBeforePairing(entry)) {
                 result.excludedEntries.push_back({entry, *reason});
                 continue;
             }
             ProcessPairing* pairing = pass.pairingOf(entry.owningProcessIdentifier);
-            const auto index = pairing ? matchingSnapshot(entry, pass, *pairing) : std::nullopt;
+            const auto index = pairing ? matchingSnapshot(entry, *pairing) : std::nullopt;
             if (!index) {
                 result.excludedEntries.push_back(
                     {entry, hasTitle(entry.windowTitle)
@@ -72,7 +72,7 @@ public:
                                 : WindowExclusionReason::untitledWithoutAccessibilityPairing});
                 continue;
             }
-            pass.claims(*pairing)[*index] = 1;
+            pairing->claims[*index] = 1;
             const Snapshot& snapshot = (*pairing->snapshots)[*index];
             if (snapshot.subrole && *snapshot.subrole != standardWindowSubrole) {
                 result.excludedEntries.push_back({entry, WindowExclusionReason::nonStandardSubrole});
@@ -123,99 +123,42 @@ private:
     // Up to this many snapshots a process is searched by walking them all; beyond, through an index.
     static constexpr std::size_t linearSearchLimit = 16;
 
-    struct ProcessPairing {
-        const std::vector<Snapshot>* snapshots = nullptr;
-        // Where the process's frames and claims start in the pass's runs.
-        std::size_t first = 0;
-        std::optional<SnapshotLookup<Snapshot>> lookup;
-    };
-
-    // The working state of one `correlate` call. The frames of every process are copied once into
-    // one run, an absent frame as one that never matches, so that pairing reads them without
-    // touching the snapshots; the claims lie alongside in a second run.
-    class PairingPass {
-    public:
-        explicit PairingPass(const SnapshotsByProcess& snapshotsByProcess) {
-            pairingByProcess_.reserve(snapshotsByProcess.size());
-            std::size_t snapshotCount = 0;
-            for (const auto& [process, snapshots] : snapshotsByProcess) {
-                snapshotCount += snapshots.size();
-            }
-            frames_.reserve(snapshotCount);
-            for (const auto& [process, snapshots] : snapshotsByProcess) {
-                pairingByProcess_.try_emplace(process, ProcessPairing{&snapshots, frames_.size()});
-                for (const Snapshot& snapshot : snapshots) {
-                    frames_.push_back(snapshot.frame.value_or(neverMatchingFrame));
-                }
-            }
-            claims_.assign(snapshotCount, 0);
-        }
-
-        // None when the process has no snapshots at all.
-        ProcessPairing* pairingOf(ProcessIdentifier process) {
-            auto found = pairingByProcess_.find(process);
-            return found == pairingByProcess_.end() ? nullptr : &found->second;
-        }
-
-        std::span<const Rect> frames(const ProcessPairing& pairing) const {
-            return {frames_.data() + pairing.first, pairing.snapshots->size()};
-        }
-
-        std::span<std::uint8_t> claims(const ProcessPairing& pairing) {
-            return {claims_.data() + pairing.first, pairing.snapshots->size()};
-        }
-
-    private:
-        static constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-        static constexpr Rect neverMatchingFrame{{notANumber, notANumber}, {notANumber, notANumber}};
-
-        std::unordered_map<ProcessIdentifier, ProcessPairing> pairingByProcess_;
-        std::vector<Rect> frames_;
-        std::vector<std::uint8_t> claims_;
-    };
+    using ProcessPairing = typename PairingPass<Snapshot>::ProcessPairing;
 
     // The same answer as `indexOfMatchingSnapshot`, read from the pass's frames, and found through
     // the process's index when it has many windows.
-    std::optional<std::size_t> matchingSnapshot(const CoreGraphicsWindowListEntry& entry, PairingPass& pass,
+    std::optional<std::size_t> matchingSnapshot(const CoreGraphicsWindowListEntry& entry,
                                                 ProcessPairing& pairing) const {
         const std::vector<Snapshot>& snapshots = *pairing.snapshots;
-        const std::span<const Rect> frames = pass.frames(pairing);
-        const ClaimedSnapshotIndices claimed = pass.claims(pairing);
-        const bool entryHasTitle = hasTitle(entry.windowTitle);
-        std::optional<std::size_t> firstCandidate;
-        std::optional<std::size_t> firstCandidateWithTitle;
-        auto consider = [&](std::size_t index) {
-            if (claimed[index] != 0 || !framesMatch(frames[index], entry.bounds)) {
-                return;
-            }
-            if (!firstCandidate || index < *firstCandidate) {
-                firstCandidate = index;
-            }
-            if (entryHasTitle && (!firstCandidateWithTitle || index < *firstCandidateWithTitle) &&
-                snapshots[index].windowTitle == entry.windowTitle) {
-                firstCandidateWithTitle = index;
+        const std::span<const Rect> frames = pairing.frames;
+        const ClaimedSnapshotIndices claimed = pairing.claims;
+        const bool searchesLinearly =
+            frames.size() <= linearSearchLimit || !std::isfinite(frameMatchingTolerance_);
+        if (!searchesLinearly && !pairing.lookup) {
+            pairing.lookup.emplace(snapshots, frames, frameMatchingTolerance_);
+        }
+        const auto forEachCandidate = [&](auto visit) {
+            const auto visitCandidate = [&](std::size_t index) {
+                if (claimed[index] == 0 && framesMatch(frames[index], entry.bounds)) {
+                    visit(index);
+                }
+            };
+            if (searchesLinearly) {
+                for (std::size_t index = 0; index < frames.size(); ++index) {
+                    visitCandidate(index);
+                }
+            } else {
+                pairing.lookup->forEachNearFrame(entry.bounds, visitCandidate);
             }
         };
-        const bool searchesLinearly =
-            snapshots.size() <= linearSearchLimit || !std::isfinite(frameMatchingTolerance_);
-        if (searchesLinearly) {
-            for (std::size_t index = 0; index < snapshots.size(); ++index) {
-                consider(index);
-            }
-        } else {
-            if (!pairing.lookup) {
-                pairing.lookup.emplace(snapshots, frames, frameMatchingTolerance_);
-            }
-            pairing.lookup->forEachNearFrame(entry.bounds, consider);
+        if (auto candidate = chosenCandidate(entry, snapshots, forEachCandidate)) {
+            return candidate;
         }
-        if (firstCandidate) {
-            return firstCandidateWithTitle ? firstCandidateWithTitle : firstCandidate;
-        }
-        if (!entryHasTitle) {
+        if (!hasTitle(entry.windowTitle)) {
             return std::nullopt;
         }
         if (searchesLinearly) {
-            for (std::size_t index = 0; index < snapshots.size(); ++index) {
+            for (std::size_t index = 0; index < frames.size(); ++index) {
                 if (claimed[index] == 0 && snapshots[index].windowTitle == entry.windowTitle) {
                     return index;
                 }
@@ -228,6 +171,35 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // Among the frame candidates, offered once each in any order: the lowest index, or with several,
+    // the lowest whose title is the entry's. Titles are compared only when there is a choice.
+    template <class ForEachCandidate>
+    static std::optional<std::size_t> chosenCandidate(const CoreGraphicsWindowListEntry& entry,
+                                                      const std::vector<Snapshot>& snapshots,
+                                                      ForEachCandidate forEachCandidate) {
+        std::size_t candidateCount = 0;
+        std::size_t firstCandidate = 0;
+        forEachCandidate([&](std::size_t index) {
+            if (candidateCount++ == 0 || index < firstCandidate) {
+                firstCandidate = index;
+            }
+        });
+        if (candidateCount == 0) {
+            return std::nullopt;
+        }
+        if (candidateCount == 1 || !hasTitle(entry.windowTitle)) {
+            return firstCandidate;
+        }
+        std::optional<std::size_t> firstWithTitle;
+        forEachCandidate([&](std::size_t index) {
+            if ((!firstWithTitle || index < *firstWithTitle) &&
+                snapshots[index].windowTitle == entry.windowTitle) {
+                firstWithTitle = index;
+            }
+        });
+        return firstWithTitle.value_or(firstCandidate);
     }
 
     std::optional<WindowExclusionReason> reasonBeforePairing(const CoreGraphicsWindowListEntry& entry) const {
