@@ -54,7 +54,7 @@ public:
     // Offers, in no particular order and each at most once, every snapshot whose frame may lie within
     // the tolerance.
     template <class Visit>
-    void forEachNearFrame(const Rect& bounds, Visit visit) const {
+    void forEachNearFrame(const Rect& bounds, const Visit& visit) const {
         const double x = bounds.origin.x;
         if (!std::isfinite(x)) {
             return;

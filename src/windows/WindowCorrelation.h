@@ -137,7 +137,7 @@ private:
         if (!searchesLinearly && !pairing.lookup) {
             pairing.lookup.emplace(snapshots, frames, frameMatchingTolerance_);
         }
-        const auto forEachCandidate = [&](auto visit) {
+        const auto forEachCandidate = [&](const auto& visit) {
             const auto visitCandidate = [&](std::size_t index) {
                 if (claimed[index] == 0 && framesMatch(frames[index], entry.bounds)) {
                     visit(index);
@@ -178,7 +178,7 @@ private:
     template <class ForEachCandidate>
     static std::optional<std::size_t> chosenCandidate(const CoreGraphicsWindowListEntry& entry,
                                                       const std::vector<Snapshot>& snapshots,
-                                                      ForEachCandidate forEachCandidate) {
+                                                      const ForEachCandidate& forEachCandidate) {
         std::size_t candidateCount = 0;
         std::size_t firstCandidate = 0;
         forEachCandidate([&](std::size_t index) {
