@@ -82,42 +82,42 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
 }
 
 std::vector<CoreGraphicsWindowListEntry> AccessibilityWindowEnumerationService::windowListEntries() const {
-    std::vector<CoreGraphicsWindowListEntry> entries = fetchWindowListEntries(onScreenListOptions, true);
-    std::vector<CoreGraphicsWindowListEntry> complete = fetchWindowListEntries(completeListOptions, false);
-    if (complete.empty()) {
-        return entries;
-    }
+    std::vector<CoreGraphicsWindowListEntry> entries;
     std::unordered_set<WindowIdentifier> listed;
-    listed.reserve(entries.size() + complete.size());
-    for (const CoreGraphicsWindowListEntry& entry : entries) {
-        listed.insert(entry.windowIdentifier);
-    }
-    for (CoreGraphicsWindowListEntry& entry : complete) {
-        if (listed.insert(entry.windowIdentifier).second) {
-            entries.push_back(std::move(entry));
-        }
-    }
+    appendWindowListEntries(onScreenListOptions, true, entries, listed);
+    appendWindowListEntries(completeListOptions, false, entries, listed);
     return entries;
 }
 
-std::vector<CoreGraphicsWindowListEntry>
-AccessibilityWindowEnumerationService::fetchWindowListEntries(std::uint32_t options, bool onScreen) const {
+void AccessibilityWindowEnumerationService::appendWindowListEntries(
+    std::uint32_t options, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
+    std::unordered_set<WindowIdentifier>& listed) const {
     const CFValue list = windowServer_->copyWindowInfo(options, nullWindowIdentifier);
     const CFArray* dictionaries = arrayOfDictionaries(list);
     if (!dictionaries) {
         log_.error("CGWindowListCopyWindowInfo returned nothing for options %u", options);
-        return {};
+        return;
     }
-    std::vector<CoreGraphicsWindowListEntry> entries;
-    entries.reserve(dictionaries->size());
+    entries.reserve(entries.size() + dictionaries->size());
+    listed.reserve(listed.size() + dictionaries->size());
     for (const CFValue& dictionary : *dictionaries) {
-        if (auto entry = windowListEntryFromDictionary(dictionary, onScreen)) {
-            entries.push_back(std::move(*entry));
-        } else {
+        // Most windows of the complete list were on screen: reading their number alone is enough.
+        if (!onScreen) {
+            const auto number = windowIdentifierFromDictionary(dictionary);
+            if (number && listed.contains(*number)) {
+                continue;
+            }
+        }
+        auto entry = windowListEntryFromDictionary(dictionary, onScreen);
+        if (!entry) {
             log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
+            continue;
+        }
+        const bool firstListing = listed.insert(entry->windowIdentifier).second;
+        if (onScreen || firstListing) {
+            entries.push_back(std::move(*entry));
         }
     }
-    return entries;
 }
 
 std::vector<AccessibilityWindowEnumerationService::Snapshot>

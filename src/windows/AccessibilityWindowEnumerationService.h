@@ -8,6 +8,7 @@
 #include "windows/WindowCorrelation.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace wendlo {
@@ -36,8 +37,11 @@ private:
     using Snapshot = Correlation::Snapshot;
 
     std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;
-    std::vector<CoreGraphicsWindowListEntry> fetchWindowListEntries(std::uint32_t options,
-                                                                    bool onScreen) const;
+    // Appends the entries of one window list. `listed` holds the windows read so far; a window of the
+    // complete list that the on-screen list already gave is passed over without being read again.
+    void appendWindowListEntries(std::uint32_t options, bool onScreen,
+                                 std::vector<CoreGraphicsWindowListEntry>& entries,
+                                 std::unordered_set<WindowIdentifier>& listed) const;
     std::vector<Snapshot> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
     Snapshot snapshotOf(AccessibilityWindowElement element) const;
     std::vector<SwitchableWindow> makeSwitchableWindows(

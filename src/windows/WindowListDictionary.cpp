@@ -33,9 +33,14 @@ std::optional<std::string> stringUnder(const CFValue& dictionary, std::string_vi
 
 } // namespace
 
+std::optional<WindowIdentifier> windowIdentifierFromDictionary(const CFValue& dictionary) {
+    const auto number = integralNumber(dictionary.find(WindowListKey::number));
+    return number ? std::optional(static_cast<WindowIdentifier>(*number)) : std::nullopt;
+}
+
 std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
                                                                          bool isPresentInOnScreenList) {
-    const auto number = integralNumber(dictionary.find(WindowListKey::number));
+    const auto number = windowIdentifierFromDictionary(dictionary);
     const auto owner = integralNumber(dictionary.find(WindowListKey::ownerProcessIdentifier));
     const CFValue* boundsValue = dictionary.find(WindowListKey::bounds);
     const auto bounds = boundsValue ? rectangleFromDictionaryRepresentation(*boundsValue) : std::nullopt;
@@ -43,7 +48,7 @@ std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const C
         return std::nullopt;
     }
     CoreGraphicsWindowListEntry entry;
-    entry.windowIdentifier = static_cast<WindowIdentifier>(*number);
+    entry.windowIdentifier = *number;
     entry.owningProcessIdentifier = static_cast<ProcessIdentifier>(*owner);
     entry.bounds = *bounds;
     entry.owningApplicationName = stringUnder(dictionary, WindowListKey::ownerName);

@@ -13,4 +13,8 @@ namespace wendlo {
 std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
                                                                          bool isPresentInOnScreenList);
 
+// The window number of a dictionary of the window list, read as `windowListEntryFromDictionary` reads
+// it; nothing when it is missing or unreadable.
+std::optional<WindowIdentifier> windowIdentifierFromDictionary(const CFValue& dictionary);
+
 } // namespace wendlo

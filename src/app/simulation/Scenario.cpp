@@ -1,5 +1,7 @@
 #include "app/simulation/Scenario.h"
 
+#include "platform/PathComponents.h"
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -307,6 +309,25 @@ void readInstalledApplications(FieldReader& reader, const Json& root, Scenario& 
     }
 }
 
+// A bundle of a running application opens that application; any other bundle starts a new process
+// named after the bundle.
+void installBundle(const InstalledApplicationBundle& bundle, const Scenario& scenario,
+                   SimulatedDesktop& desktop) {
+    SimulatedApplication application;
+    application.bundlePath = bundle.path;
+    application.localizedName = bundle.displayName.value_or(lastPathComponentDeletingExtension(bundle.path));
+    for (const SimulatedApplication& running : scenario.applications) {
+        if (running.bundlePath == bundle.path) {
+            application = running;
+            application.processIdentifier = 0;
+        }
+    }
+    desktop.installApplication(application);
+    if (bundle.displayName) {
+        desktop.fileSystem().entry(bundle.path)->displayName = *bundle.displayName;
+    }
+}
+
 } // namespace
 
 ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileName) {
@@ -366,6 +387,9 @@ void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop) {
     }
     for (const SimulatedWindow& window : scenario.windows) {
         desktop.addWindow(window, false);
+    }
+    for (const InstalledApplicationBundle& bundle : scenario.installedApplications) {
+        installBundle(bundle, scenario, desktop);
     }
     if (scenario.frontmostProcessIdentifier) {
         desktop.activateApplication(*scenario.frontmostProcessIdentifier);

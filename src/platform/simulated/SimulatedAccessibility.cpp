@@ -119,20 +119,33 @@ AttributeValueResult SimulatedAccessibility::readWindowAttribute(const Simulated
     return {AXError::attributeUnsupported, std::nullopt};
 }
 
-AXError SimulatedAccessibility::setAttributeValue(const AXUIElement& element, std::string_view attribute,
-                                                  const CFValue& value) {
-    ++callCounts_.attributeWrites;
-    if (const AXError admitted = admit(element); admitted != AXError::success) {
-        return admitted;
+SimulatedWindow* SimulatedAccessibility::windowToChange(const AXUIElement& element,
+                                                        std::string_view attributeOrAction, AXError& error) {
+    error = admit(element);
+    if (error != AXError::success) {
+        return nullptr;
     }
-    if (auto overridden = writeOverrides_.find(keyFor(element, attribute));
+    if (auto overridden = writeOverrides_.find(keyFor(element, attributeOrAction));
         overridden != writeOverrides_.end()) {
-        return overridden->second;
+        error = overridden->second;
+        return nullptr;
     }
     SimulatedWindow* window =
         desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
     if (!window || !window->isAccessible) {
-        return AXError::invalidUIElement;
+        error = AXError::invalidUIElement;
+        return nullptr;
+    }
+    return window;
+}
+
+AXError SimulatedAccessibility::setAttributeValue(const AXUIElement& element, std::string_view attribute,
+                                                  const CFValue& value) {
+    ++callCounts_.attributeWrites;
+    AXError error = AXError::success;
+    SimulatedWindow* window = windowToChange(element, attribute, error);
+    if (!window) {
+        return error;
     }
     const bool* flag = value.booleanValue();
     if (attribute == AccessibilityAttribute::minimized && flag) {
@@ -151,17 +164,10 @@ AXError SimulatedAccessibility::setAttributeValue(const AXUIElement& element, st
 
 AXError SimulatedAccessibility::performAction(const AXUIElement& element, std::string_view action) {
     ++callCounts_.actions;
-    if (const AXError admitted = admit(element); admitted != AXError::success) {
-        return admitted;
-    }
-    if (auto overridden = writeOverrides_.find(keyFor(element, action));
-        overridden != writeOverrides_.end()) {
-        return overridden->second;
-    }
-    SimulatedWindow* window =
-        desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
-    if (!window || !window->isAccessible) {
-        return AXError::invalidUIElement;
+    AXError error = AXError::success;
+    SimulatedWindow* window = windowToChange(element, action, error);
+    if (!window) {
+        return error;
     }
     if (action == AccessibilityAction::raise) {
         desktop_->raiseWindow(window->windowIdentifier);

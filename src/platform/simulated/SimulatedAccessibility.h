@@ -61,6 +61,10 @@ private:
 
     // Common checks of every call: trust, a live process, an answering application (paying the timeout).
     AXError admit(const AXUIElement& element) const;
+    // The window a write or an action changes; null with the error to answer (a failed admission, an
+    // overridden result, an element that is no accessible window).
+    SimulatedWindow* windowToChange(const AXUIElement& element, std::string_view attributeOrAction,
+                                    AXError& error);
     AttributeValueResult readApplicationAttribute(const SimulatedApplication& application,
                                                   std::string_view attribute) const;
     AttributeValueResult readWindowAttribute(const SimulatedWindow& window, std::string_view attribute) const;

@@ -40,16 +40,20 @@ bool SimulatedKeyboard::hold(std::string_view key, double seconds) {
     if (!keyCode) {
         return false;
     }
-    press(*keyCode);
+    hold(*keyCode, seconds);
+    return true;
+}
+
+void SimulatedKeyboard::hold(std::int64_t keyCode, double seconds) {
+    press(keyCode);
     double elapsed = 0;
     for (double next = initialRepeatDelay; next <= seconds; next += repeatInterval) {
         runLoop_->advance(next - elapsed);
         elapsed = next;
-        repeat(*keyCode);
+        repeat(keyCode);
     }
     runLoop_->advance(std::max(seconds - elapsed, 0.0));
-    release(*keyCode);
-    return true;
+    release(keyCode);
 }
 
 void SimulatedKeyboard::press(std::int64_t keyCode) {

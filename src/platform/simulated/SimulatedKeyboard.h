@@ -38,6 +38,7 @@ public:
     void press(std::int64_t keyCode);
     void release(std::int64_t keyCode);
     bool repeat(std::int64_t keyCode);
+    void hold(std::int64_t keyCode, double seconds);
 
     EventFlags modifierFlags() const { return modifierFlags_; }
     bool isDown(std::int64_t keyCode) const { return keysDown_.contains(keyCode); }

@@ -11,11 +11,14 @@ CFValue SimulatedWindowServer::copyWindowInfo(std::uint32_t options, WindowIdent
         return overridden->second;
     }
     std::unordered_map<ProcessIdentifier, const SimulatedApplication*> owners;
+    owners.reserve(desktop_->applications().size());
     for (const SimulatedApplication& application : desktop_->applications()) {
         owners.emplace(application.processIdentifier, &application);
     }
+    const auto windows = desktop_->windowsInOrder();
     CFArray entries;
-    for (const SimulatedWindow* window : desktop_->windowsInOrder()) {
+    entries.reserve(windows.size());
+    for (const SimulatedWindow* window : windows) {
         auto owner = owners.find(window->owningProcessIdentifier);
         const SimulatedApplication* application = owner == owners.end() ? nullptr : owner->second;
         if (isListed(*window, application, options)) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/AccessibilityObservation.h"
+#include "platform/AlertSound.h"
+#include "platform/DynamicLoader.h"
+#include "platform/EventTap.h"
+#include "platform/FileManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/SharedApplication.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
+
+#include <memory>
+#include <string>
+
+namespace wendlo {
+
+// Every platform interface the engine uses, chosen once by whoever starts the program: the simulated
+// desktop for the demo and the tests, the real system otherwise.
+struct PlatformServices {
+    std::shared_ptr<RunLoop> mainRunLoop;
+    std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<AccessibilityObservation> accessibilityObservation;
+    std::shared_ptr<WindowServer> windowServer;
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<EventTapSystem> eventTaps;
+    std::shared_ptr<NotificationCenter> defaultNotificationCenter;
+    std::shared_ptr<NotificationCenter> distributedNotificationCenter;
+    std::shared_ptr<UserDefaults> userDefaults;
+    std::shared_ptr<SharedApplication> application;
+    std::shared_ptr<FileManager> fileManager;
+    std::shared_ptr<AlertSound> alertSound;
+    std::shared_ptr<DynamicLoader> dynamicLoader;
+    ProcessIdentifier currentProcessIdentifier = 0;
+    std::string privateFrameworkPath; // empty: the platform's own path
+};
+
+} // namespace wendlo

@@ -1,0 +1,123 @@
+#include "app/WendloApplicationDelegate.h"
+
+#include "launcher/InstalledApplicationLauncherMode.h"
+#include "launcher/WindowLauncherMode.h"
+#include "platform/WeakTarget.h"
+#include "windows/AccessibilityWindowActivationService.h"
+#include "windows/AccessibilityWindowEnumerationService.h"
+#include "windows/AccessibilityWindowFocusEventSource.h"
+#include "windows/SkyLightPrivateWindowFocusService.h"
+
+namespace wendlo {
+
+std::shared_ptr<WendloApplicationDelegate>
+WendloApplicationDelegate::make(PlatformServices platform,
+                                std::shared_ptr<SwitcherOverlayPresenting> overlay) {
+    return std::make_shared<WendloApplicationDelegate>(ConstructionKey(), std::move(platform),
+                                                       std::move(overlay));
+}
+
+// The objects are built in the order the engine depends on them; each is handed only what it uses.
+WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformServices platform,
+                                                     std::shared_ptr<SwitcherOverlayPresenting> overlay)
+    : platform_(std::move(platform)), overlayCoordinator_(std::move(overlay)) {
+    const Clock clock = platform_.mainRunLoop->clock();
+    preferencesStore_ = std::make_shared<PreferencesStore>(platform_.userDefaults);
+
+    auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
+        platform_.windowServer, platform_.accessibility, platform_.workspace,
+        platform_.currentProcessIdentifier);
+    auto focusEventSource =
+        AccessibilityWindowFocusEventSource::make(platform_.accessibility, platform_.accessibilityObservation,
+                                                  platform_.workspace, platform_.mainRunLoop);
+    recencyTracker_ = std::make_shared<MostRecentlyUsedWindowTracker>(focusEventSource, clock);
+    focusEventSource->setObserver(recencyTracker_);
+
+    auto privateFocus = platform_.privateFrameworkPath.empty()
+                            ? std::make_shared<SkyLightPrivateWindowFocusService>(platform_.dynamicLoader)
+                            : std::make_shared<SkyLightPrivateWindowFocusService>(
+                                  platform_.dynamicLoader, platform_.privateFrameworkPath);
+    auto activation = std::make_shared<AccessibilityWindowActivationService>(
+        recencyTracker_, privateFocus, platform_.accessibility, platform_.workspace);
+
+    auto workspace = platform_.workspace;
+    switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(
+        enumeration, recencyTracker_, overlayCoordinator_, activation,
+        [workspace]() -> std::optional<ProcessIdentifier> {
+            auto frontmost = workspace->frontmostApplication();
+            return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
+        });
+
+    auto windowMode = std::make_shared<WindowLauncherMode>(enumeration, recencyTracker_, activation,
+                                                           platform_.workspace, platform_.alertSound);
+    auto applicationMode = std::make_shared<InstalledApplicationLauncherMode>(
+        platform_.fileManager, platform_.workspace, platform_.alertSound, clock);
+    launcherSessionCoordinator_ =
+        std::make_shared<LauncherSessionCoordinator>(windowMode, applicationMode, overlayCoordinator_);
+
+    globalShortcutInterceptor_ = std::make_shared<GlobalShortcutInterceptor>(
+        switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
+        platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
+}
+
+void WendloApplicationDelegate::applicationDidFinishLaunching() {
+    log_.info("applicationDidFinishLaunching — starting engine");
+    recencyTracker_->startTracking();
+    startGlobalShortcutInterception();
+    log_.info("launch complete");
+}
+
+void WendloApplicationDelegate::startGlobalShortcutInterception() {
+    invalidateRetryTimer();
+    if (globalShortcutInterceptor_->installEventTap()) {
+        log_.info("global shortcut interception active");
+        return;
+    }
+    log_.info("event tap unavailable (permissions pending) — retrying in background");
+    interceptionRetryTimer_ = platform_.mainRunLoop->scheduleTimer(
+        interceptionRetryInterval, TimerRepetition::repeating, RunLoopMode::defaultMode,
+        weaklyBound(shared_from_this(),
+                    [](WendloApplicationDelegate& delegate) { delegate.retryGlobalShortcutInterception(); }));
+}
+
+void WendloApplicationDelegate::retryGlobalShortcutInterception() {
+    if (!interceptionRetryTimer_) {
+        return;
+    }
+    if (!globalShortcutInterceptor_->installEventTap()) {
+        return;
+    }
+    log_.info("global shortcut interception active after retry");
+    invalidateRetryTimer();
+}
+
+void WendloApplicationDelegate::handleAccessibilityRevocation() {
+    log_.error("accessibility revoked while running — tearing down interception");
+    globalShortcutInterceptor_->removeEventTap();
+    startGlobalShortcutInterception();
+}
+
+void WendloApplicationDelegate::applicationDidBecomeActive() {
+    retryGlobalShortcutInterception();
+    const auto tap = globalShortcutInterceptor_->eventTap();
+    if (tap && !platform_.eventTaps->isTapEnabled(*tap)) {
+        platform_.eventTaps->enableTap(*tap, true);
+        globalShortcutInterceptor_->resetInteractionState("tap found disabled on activation sweep");
+    }
+}
+
+void WendloApplicationDelegate::applicationWillTerminate() {
+    log_.info("applicationWillTerminate — tearing down");
+    invalidateRetryTimer();
+    globalShortcutInterceptor_->removeEventTap();
+    recencyTracker_->stopTracking();
+}
+
+void WendloApplicationDelegate::invalidateRetryTimer() {
+    if (interceptionRetryTimer_) {
+        interceptionRetryTimer_->invalidate();
+        interceptionRetryTimer_.reset();
+    }
+}
+
+} // namespace wendlo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/PlatformServices.h"
+#include "launcher/LauncherSessionCoordinator.h"
+#include "platform/Logging.h"
+#include "settings/PreferencesStore.h"
+#include "switcher/GlobalShortcutInterceptor.h"
+#include "switcher/SwitcherSessionCoordinator.h"
+#include "windows/MostRecentlyUsedWindowTracker.h"
+
+#include <memory>
+
+namespace wendlo {
+
+// Builds every long-lived object of the engine once, in a fixed order, hands each its collaborators,
+// and starts and stops the engine with the application's lifecycle. Timer actions hold the delegate
+// weakly, so create it with `make`.
+//
+// The overlay is given from outside: the panel in the running program, a recording stand-in in the
+// simulation.
+class WendloApplicationDelegate : public std::enable_shared_from_this<WendloApplicationDelegate> {
+public:
+    static constexpr double interceptionRetryInterval = 3.0;
+
+    static std::shared_ptr<WendloApplicationDelegate>
+    make(PlatformServices platform, std::shared_ptr<SwitcherOverlayPresenting> overlay);
+
+    void applicationDidFinishLaunching();
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    // The permission watch saw Accessibility go from granted to not granted.
+    void handleAccessibilityRevocation();
+
+    const std::shared_ptr<PreferencesStore>& preferencesStore() const { return preferencesStore_; }
+    const std::shared_ptr<MostRecentlyUsedWindowTracker>& recencyTracker() const { return recencyTracker_; }
+    const std::shared_ptr<SwitcherSessionCoordinator>& switcherSessionCoordinator() const {
+        return switcherSessionCoordinator_;
+    }
+    const std::shared_ptr<LauncherSessionCoordinator>& launcherSessionCoordinator() const {
+        return launcherSessionCoordinator_;
+    }
+    const std::shared_ptr<GlobalShortcutInterceptor>& globalShortcutInterceptor() const {
+        return globalShortcutInterceptor_;
+    }
+    bool isWaitingForInterception() const { return interceptionRetryTimer_ != nullptr; }
+
+    struct ConstructionKey {
+        explicit ConstructionKey() = default;
+    };
+    WendloApplicationDelegate(ConstructionKey, PlatformServices platform,
+                              std::shared_ptr<SwitcherOverlayPresenting> overlay);
+
+private:
+    void startGlobalShortcutInterception();
+    void retryGlobalShortcutInterception();
+    void invalidateRetryTimer();
+
+    PlatformServices platform_;
+    Logger log_{LogCategory::lifecycle};
+    std::shared_ptr<PreferencesStore> preferencesStore_;
+    std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
+    std::shared_ptr<SwitcherOverlayPresenting> overlayCoordinator_;
+    std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;
+    std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;
+    std::shared_ptr<GlobalShortcutInterceptor> globalShortcutInterceptor_;
+    std::shared_ptr<Timer> interceptionRetryTimer_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,304 @@
+#include "app/simulation/SimulationRunner.h"
+
+#include "platform/PathComponents.h"
+#include "platform/simulated/KeyboardLayout.h"
+#include "settings/PreferencesCoding.h"
+
+#include <nlohmann/json.hpp>
+
+namespace wendlo {
+
+namespace {
+
+// Every character the simulated keyboard can produce, with the key and modifiers that produce it.
+struct TypedKey {
+    std::int64_t keyCode;
+    EventFlags flags;
+};
+
+std::optional<TypedKey> keyForCharacter(const std::u16string& character) {
+    static const EventFlags layers[] = {0, EventFlag::shift, EventFlag::alternate,
+                                        EventFlag::alternate | EventFlag::shift};
+    for (EventFlags flags : layers) {
+        for (std::int64_t keyCode = 0; keyCode < 128; ++keyCode) {
+            if (!KeyboardLayout::modifierFlag(keyCode) && !KeyboardLayout::isDeadKey(keyCode, flags) &&
+                KeyboardLayout::text(keyCode, flags) == character) {
+                return TypedKey{keyCode, flags};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::u16string utf16(const std::string& text) {
+    std::u16string converted;
+    for (std::size_t index = 0; index < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[index]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t scalar = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int continuation = 1; continuation < length && index + continuation < text.size();
+             ++continuation) {
+            scalar = (scalar << 6) | (static_cast<unsigned char>(text[index + continuation]) & 0x3F);
+        }
+        index += length;
+        if (scalar >= 0x10000) {
+            scalar -= 0x10000;
+            converted.push_back(static_cast<char16_t>(0xD800 + (scalar >> 10)));
+            converted.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
+        } else {
+            converted.push_back(static_cast<char16_t>(scalar));
+        }
+    }
+    return converted;
+}
+
+} // namespace
+
+SimulationRunner::SimulationRunner(const Scenario& scenario)
+    : platform_(scenario), installedApplications_(scenario.installedApplications) {
+    installTaskRunLoop(platform_.runLoop);
+    delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
+}
+
+SimulationRunner::~SimulationRunner() {
+    installTaskRunLoop({});
+}
+
+std::optional<std::uint16_t> SimulationRunner::keyCodeNamed(std::string_view name) {
+    const auto keyCode = KeyboardLayout::keyCode(name);
+    return keyCode ? std::optional(static_cast<std::uint16_t>(*keyCode)) : std::nullopt;
+}
+
+std::string SimulationRunner::frontmostDescription() const {
+    const auto frontmost = platform_.desktop->frontmostProcessIdentifier();
+    const SimulatedApplication* application =
+        frontmost ? platform_.desktop->application(*frontmost) : nullptr;
+    if (!application) {
+        return {};
+    }
+    const std::string name = application->localizedName.value_or("?");
+    const auto focused = platform_.desktop->focusedWindowOf(*frontmost);
+    return focused ? name + " — " + platform_.desktop->window(*focused)->title : name;
+}
+
+std::vector<std::string> SimulationRunner::collect(const std::string& frontmostBefore, int beepsBefore) {
+    platform_.runLoop->runUntilIdle();
+    std::vector<std::string> lines = transcript_->takeLines();
+    const std::string frontmost = frontmostDescription();
+    if (frontmost != frontmostBefore) {
+        lines.push_back("frontmost: " + (frontmost.empty() ? std::string("(none)") : frontmost));
+    }
+    for (int beep = beepsBefore; beep < platform_.desktop->beepCount(); ++beep) {
+        lines.push_back("beep");
+    }
+    return lines;
+}
+
+std::vector<std::string> SimulationRunner::launch() {
+    const std::string frontmostBefore = frontmostDescription();
+    delegate_->applicationDidFinishLaunching();
+    return collect(frontmostBefore, platform_.desktop->beepCount());
+}
+
+std::vector<std::string> SimulationRunner::terminate() {
+    const std::string frontmostBefore = frontmostDescription();
+    delegate_->applicationWillTerminate();
+    return collect(frontmostBefore, platform_.desktop->beepCount());
+}
+
+std::vector<std::string> SimulationRunner::perform(const ScriptAction& action, std::string& error) {
+    const std::string frontmostBefore = frontmostDescription();
+    const int beepsBefore = platform_.desktop->beepCount();
+    error = apply(action);
+    return collect(frontmostBefore, beepsBefore);
+}
+
+const SimulatedApplication* SimulationRunner::applicationNamed(const std::string& name) const {
+    for (const SimulatedApplication& application : platform_.desktop->applications()) {
+        if (application.localizedName == name) {
+            return &application;
+        }
+    }
+    return nullptr;
+}
+
+const SimulatedWindow* SimulationRunner::windowOf(const SimulatedApplication& application,
+                                                  const std::string& title) const {
+    for (const SimulatedWindow* window : platform_.desktop->windowsOf(application.processIdentifier)) {
+        if (window->title == title || window->titleForAccessibility() == title) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+std::string SimulationRunner::apply(const ScriptAction& action) {
+    using Kind = ScriptAction::Kind;
+    SimulatedDesktop& desktop = *platform_.desktop;
+    SimulatedKeyboard& keyboard = *platform_.keyboard;
+    const SimulatedApplication* application = nullptr;
+    const SimulatedWindow* window = nullptr;
+    if (!action.application.empty() && action.kind != Kind::launch) {
+        application = applicationNamed(action.application);
+        if (!application) {
+            return "no running application named \"" + action.application + "\"";
+        }
+        if (action.title && action.kind != Kind::open) {
+            window = windowOf(*application, *action.title);
+            if (!window) {
+                return "\"" + action.application + "\" has no window titled \"" + *action.title + "\"";
+            }
+        }
+    }
+    switch (action.kind) {
+    case Kind::press:
+        keyboard.press(action.keys.front());
+        break;
+    case Kind::release:
+        keyboard.release(action.keys.front());
+        break;
+    case Kind::tap:
+        for (std::uint16_t key : action.keys) {
+            keyboard.press(key);
+        }
+        for (auto key = action.keys.rbegin(); key != action.keys.rend(); ++key) {
+            keyboard.release(*key);
+        }
+        break;
+    case Kind::hold:
+        keyboard.hold(action.keys.front(), action.seconds);
+        break;
+    case Kind::type:
+        return typeText(action.typedText);
+    case Kind::click:
+        if (window) {
+            desktop.focusWindow(window->windowIdentifier);
+        } else if (auto front = desktop.focusedWindowOf(application->processIdentifier)) {
+            desktop.focusWindow(*front);
+        } else {
+            desktop.activateApplication(application->processIdentifier);
+        }
+        break;
+    case Kind::launch: {
+        const InstalledApplicationBundle* bundle = nullptr;
+        for (const InstalledApplicationBundle& candidate : installedApplications_) {
+            if (candidate.displayName.value_or(lastPathComponentDeletingExtension(candidate.path)) ==
+                action.application) {
+                bundle = &candidate;
+            }
+        }
+        if (!bundle) {
+            return "no installed application named \"" + action.application + "\"";
+        }
+        platform_.workspace->openApplication(bundle->path, [](std::optional<std::string>) {});
+        break;
+    }
+    case Kind::quit:
+        desktop.terminateApplication(application->processIdentifier);
+        break;
+    case Kind::minimise:
+        desktop.minimizeWindow(window->windowIdentifier);
+        break;
+    case Kind::close:
+        desktop.closeWindow(window->windowIdentifier);
+        break;
+    case Kind::open: {
+        SimulatedWindow opened;
+        opened.owningProcessIdentifier = application->processIdentifier;
+        opened.title = *action.title;
+        opened.bounds = Rect::make(200, 150, 900, 640);
+        const WindowIdentifier identifier = desktop.openWindow(opened).windowIdentifier;
+        desktop.focusWindow(identifier);
+        break;
+    }
+    case Kind::wait:
+        platform_.runLoop->advance(action.seconds);
+        break;
+    case Kind::lockScreen:
+        platform_.distributedCenter->post(Notification{std::string(screenIsLockedNotification), {}});
+        break;
+    case Kind::sleep:
+        platform_.workspace->postSystemNotification(WorkspaceNotification::willSleep);
+        break;
+    case Kind::grant:
+    case Kind::revoke: {
+        const bool granted = action.kind == Kind::grant;
+        if (action.capability == "screen-recording") {
+            desktop.setScreenRecordingGranted(granted);
+            break;
+        }
+        const bool wasTrusted = desktop.isAccessibilityTrusted();
+        desktop.setAccessibilityTrusted(granted);
+        // The permission watch notices a revocation while the program runs and tells the delegate.
+        if (wasTrusted && !granted) {
+            delegate_->handleAccessibilityRevocation();
+        }
+        break;
+    }
+    case Kind::set:
+        return setPreference(action.preference, action.value);
+    }
+    return {};
+}
+
+std::string SimulationRunner::typeText(const std::string& text) {
+    SimulatedKeyboard& keyboard = *platform_.keyboard;
+    const std::u16string units = utf16(text);
+    for (std::size_t index = 0; index < units.size(); ++index) {
+        const bool surrogatePair =
+            units[index] >= 0xD800 && units[index] < 0xDC00 && index + 1 < units.size();
+        const std::u16string character = units.substr(index, surrogatePair ? 2 : 1);
+        index += surrogatePair ? 1 : 0;
+        const auto key = keyForCharacter(character);
+        if (!key) {
+            return "the simulated keyboard cannot type \"" + text + "\"";
+        }
+        const bool shift = key->flags & EventFlag::shift, option = key->flags & EventFlag::alternate;
+        if (shift) {
+            keyboard.press(VirtualKeyCode::shift);
+        }
+        if (option) {
+            keyboard.press(VirtualKeyCode::option);
+        }
+        keyboard.press(key->keyCode);
+        keyboard.release(key->keyCode);
+        if (option) {
+            keyboard.release(VirtualKeyCode::option);
+        }
+        if (shift) {
+            keyboard.release(VirtualKeyCode::shift);
+        }
+    }
+    return {};
+}
+
+// A preference is set through its stored form, so that exactly the values the store accepts are
+// accepted here: "set cardSize large", "set holdModifier control", "set triggerKeyCode 50".
+std::string SimulationRunner::setPreference(const std::string& key, const std::string& value) {
+    PreferencesStore& store = *delegate_->preferencesStore();
+    const PreferencesEncoding encoding = encodePreferences(store.preferences());
+    nlohmann::json record = nlohmann::json::parse(encoding.bytes->begin(), encoding.bytes->end());
+    nlohmann::json parsedValue = nlohmann::json::parse(value, nullptr, false);
+    if (parsedValue.is_discarded()) {
+        parsedValue = value;
+    }
+    nlohmann::json* target = nullptr;
+    if (record.contains(key) && key != "shortcutConfiguration") {
+        target = &record[key];
+    } else if (record["shortcutConfiguration"].contains(key)) {
+        target = &record["shortcutConfiguration"][key];
+    }
+    if (!target) {
+        return "unknown preference \"" + key + "\"";
+    }
+    *target = parsedValue;
+    const std::string text = record.dump();
+    const auto decoded = decodePreferences(CFData(text.begin(), text.end()));
+    if (!decoded) {
+        return "\"" + value + "\" is not a valid value for " + key;
+    }
+    store.setPreferences(*decoded);
+    return {};
+}
+
+} // namespace wendlo

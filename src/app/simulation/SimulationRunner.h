@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/WendloApplicationDelegate.h"
+#include "app/simulation/SimulatedPlatform.h"
+#include "app/simulation/SimulationScript.h"
+#include "app/simulation/SimulationTranscript.h"
+#include "app/simulation/TranscriptOverlayPresenter.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendlo {
+
+// Runs the engine, wired as the application wires it, on a simulated desktop, and applies a user's
+// actions one at a time. Each action answers what it caused: every log line and each change a person
+// would see (the overlay, the frontmost window, the alert sound).
+class SimulationRunner {
+public:
+    explicit SimulationRunner(const Scenario& scenario);
+    ~SimulationRunner();
+    SimulationRunner(const SimulationRunner&) = delete;
+    SimulationRunner& operator=(const SimulationRunner&) = delete;
+
+    // What launching the application printed.
+    std::vector<std::string> launch();
+    // The lines one action caused, or the reason it could not be applied (an unknown application or
+    // window, text the keyboard cannot type) in `error`.
+    std::vector<std::string> perform(const ScriptAction& action, std::string& error);
+    std::vector<std::string> terminate();
+
+    SimulatedPlatform& platform() { return platform_; }
+    WendloApplicationDelegate& delegate() { return *delegate_; }
+    const TranscriptOverlayPresenter& overlay() const { return *overlay_; }
+    // "APP — TITLE" of the focused window, "APP" when its application shows none, or empty.
+    std::string frontmostDescription() const;
+
+    // The virtual key code of a key name, for parsing scripts.
+    static std::optional<std::uint16_t> keyCodeNamed(std::string_view name);
+
+private:
+    std::string apply(const ScriptAction& action);
+    std::string typeText(const std::string& text);
+    std::string setPreference(const std::string& key, const std::string& value);
+    const SimulatedApplication* applicationNamed(const std::string& name) const;
+    const SimulatedWindow* windowOf(const SimulatedApplication& application, const std::string& title) const;
+    std::vector<std::string> collect(const std::string& frontmostBefore, int beepsBefore);
+
+    SimulatedPlatform platform_;
+    std::shared_ptr<SimulationTranscript> transcript_ = std::make_shared<SimulationTranscript>();
+    ScopedLogSink logScope_{transcript_};
+    std::shared_ptr<TranscriptOverlayPresenter> overlay_ =
+        std::make_shared<TranscriptOverlayPresenter>(transcript_);
+    std::vector<InstalledApplicationBundle> installedApplications_;
+    std::shared_ptr<WendloApplicationDelegate> delegate_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,137 @@
+#include "app/WendloApplicationDelegate.h"
+#include "app/simulation/SimulatedPlatform.h"
+#include "support/FakeSwitcherServices.h"
+
+#include <gtest/gtest.h>
+
+namespace wendlo {
+namespace {
+
+constexpr const char* twoApplications = R"({
+  "applications": [
+    {"name": "Wendlo", "processIdentifier": 300, "isWendlo": true, "activationPolicy": "accessory"},
+    {"name": "Mail", "processIdentifier": 410},
+    {"name": "Notes", "processIdentifier": 420}
+  ],
+  "windows": [
+    {"application": "Mail", "title": "Inbox", "bounds": [100, 100, 800, 600]},
+    {"application": "Notes", "title": "Shopping", "bounds": [200, 150, 700, 500]}
+  ],
+  "frontmost": "Mail"
+})";
+
+constexpr const char* pendingLine = "event tap unavailable (permissions pending) — retrying in background";
+constexpr const char* creationFailedLine = "event tap creation failed; accessibility trust is likely missing";
+constexpr const char* activeAfterRetryLine = "global shortcut interception active after retry";
+
+class WendloApplicationDelegateTest : public ::testing::Test {
+protected:
+    explicit WendloApplicationDelegateTest(bool accessibilityGranted = true)
+        : platform(scenario(accessibilityGranted)) {
+        installTaskRunLoop(platform.runLoop);
+        delegate = WendloApplicationDelegate::make(platform.services(), overlay);
+    }
+    ~WendloApplicationDelegateTest() override { installTaskRunLoop({}); }
+
+    static Scenario scenario(bool accessibilityGranted) {
+        Scenario parsed = *parseScenario(twoApplications, "test.json").scenario;
+        parsed.accessibilityGranted = accessibilityGranted;
+        return parsed;
+    }
+
+    std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
+    ScopedLogSink logScope{log};
+    SimulatedPlatform platform;
+    std::shared_ptr<testing::RecordingOverlayPresenter> overlay =
+        std::make_shared<testing::RecordingOverlayPresenter>();
+    std::shared_ptr<WendloApplicationDelegate> delegate;
+};
+
+class LaunchWithoutAccessibilityTest : public WendloApplicationDelegateTest {
+protected:
+    LaunchWithoutAccessibilityTest() : WendloApplicationDelegateTest(false) {}
+};
+
+TEST_F(LaunchWithoutAccessibilityTest, RetriesEveryThreeSecondsUntilThePermissionArrives) {
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(log->count(pendingLine), 1u);
+    EXPECT_EQ(log->count(creationFailedLine), 1u);
+    EXPECT_TRUE(delegate->isWaitingForInterception());
+
+    platform.runLoop->advance(9.0);
+    EXPECT_EQ(log->count(creationFailedLine), 4u); // one failed attempt per interval, nothing more
+    EXPECT_EQ(log->count(pendingLine), 1u);
+
+    platform.desktop->setAccessibilityTrusted(true);
+    platform.runLoop->advance(3.0);
+    EXPECT_EQ(log->count(activeAfterRetryLine), 1u);
+    EXPECT_FALSE(delegate->isWaitingForInterception());
+    EXPECT_TRUE(delegate->globalShortcutInterceptor()->eventTap());
+
+    platform.runLoop->advance(30.0);
+    EXPECT_EQ(log->count(creationFailedLine), 4u);
+}
+
+TEST_F(LaunchWithoutAccessibilityTest, BecomingActiveRetriesAtOnce) {
+    delegate->applicationDidFinishLaunching();
+    platform.desktop->setAccessibilityTrusted(true);
+    delegate->applicationDidBecomeActive();
+    EXPECT_EQ(log->count(activeAfterRetryLine), 1u);
+    EXPECT_FALSE(delegate->isWaitingForInterception());
+}
+
+TEST_F(WendloApplicationDelegateTest, LaunchStartsTrackingAndInterceptionInOrder) {
+    delegate->applicationDidFinishLaunching();
+    const std::vector<std::string> lifecycle = log->texts(LogCategory::lifecycle);
+    EXPECT_EQ(lifecycle,
+              (std::vector<std::string>{"applicationDidFinishLaunching — starting engine",
+                                        "global shortcut interception active", "launch complete"}));
+    EXPECT_FALSE(delegate->isWaitingForInterception());
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(WendloApplicationDelegateTest, TheActivationSweepReEnablesADisabledTapAndResetsTheInteraction) {
+    delegate->applicationDidFinishLaunching();
+    const EventTapHandle tap = *delegate->globalShortcutInterceptor()->eventTap();
+
+    log->clear();
+    delegate->applicationDidBecomeActive();
+    EXPECT_TRUE(log->records().empty()); // installed and enabled: nothing to do
+
+    platform.eventSystem->enableTap(tap, false);
+    delegate->applicationDidBecomeActive();
+    EXPECT_TRUE(platform.eventSystem->isTapEnabled(tap));
+    EXPECT_TRUE(log->contains(LogCategory::shortcutInterception, LogLevel::info,
+                              "interaction state reset (tap found disabled on activation sweep)"));
+}
+
+TEST_F(WendloApplicationDelegateTest, RevocationDuringASessionClosesTheOverlayActivatingNothing) {
+    delegate->applicationDidFinishLaunching();
+    platform.keyboard->press(VirtualKeyCode::option);
+    platform.keyboard->press(VirtualKeyCode::tab);
+    ASSERT_TRUE(overlay->presented);
+
+    platform.desktop->setAccessibilityTrusted(false);
+    delegate->handleAccessibilityRevocation();
+    platform.keyboard->release(VirtualKeyCode::tab);
+    platform.keyboard->release(VirtualKeyCode::option);
+
+    EXPECT_FALSE(overlay->presented);
+    EXPECT_EQ(platform.desktop->frontmostProcessIdentifier(), 410); // Mail stays in front
+    EXPECT_TRUE(log->contains(LogCategory::lifecycle, LogLevel::error,
+                              "accessibility revoked while running — tearing down interception"));
+    EXPECT_TRUE(delegate->isWaitingForInterception());
+}
+
+TEST_F(WendloApplicationDelegateTest, TerminationRemovesTheTapAndStopsTracking) {
+    delegate->applicationDidFinishLaunching();
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(delegate->globalShortcutInterceptor()->eventTap());
+    const std::vector<std::string> lifecycle = log->texts(LogCategory::lifecycle);
+    EXPECT_EQ(lifecycle.back(), "applicationWillTerminate — tearing down");
+    EXPECT_TRUE(log->contains(LogCategory::recencyTracking, LogLevel::debug,
+                              "Stopped most-recently-used window tracking"));
+}
+
+} // namespace
+} // namespace wendlo

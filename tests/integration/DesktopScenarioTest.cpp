@@ -1,0 +1,70 @@
+#include "integration/DesktopScenarioTest.h"
+
+namespace wendlo::testing {
+
+Scenario defaultScenario() {
+    ScenarioLoadResult result = loadScenarioFile(WENDLO_SCENARIOS_DIR "/default.json");
+    if (!result.scenario) {
+        ADD_FAILURE() << result.error;
+        return {};
+    }
+    return std::move(*result.scenario);
+}
+
+Scenario scenarioFromJson(std::string_view json) {
+    ScenarioLoadResult result = parseScenario(json, "inline.json");
+    if (!result.scenario) {
+        ADD_FAILURE() << result.error;
+        return {};
+    }
+    return std::move(*result.scenario);
+}
+
+std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, std::string_view prefix) {
+    std::vector<std::string> matching;
+    for (const std::string& line : lines) {
+        if (line.starts_with(prefix)) {
+            matching.push_back(line);
+        }
+    }
+    return matching;
+}
+
+void DesktopScenarioTest::startDesktop(const Scenario& scenario) {
+    runner_.reset();
+    runner_ = std::make_unique<SimulationRunner>(scenario);
+    runner_->launch();
+}
+
+std::vector<std::string> DesktopScenarioTest::act(std::string_view actions) {
+    const ScriptParseResult script = parseInlineActions(actions, SimulationRunner::keyCodeNamed);
+    if (!script.error.empty()) {
+        ADD_FAILURE() << script.error;
+        return {};
+    }
+    std::vector<std::string> lines;
+    for (const ScriptAction& action : script.actions) {
+        std::string error;
+        for (std::string& line : runner_->perform(action, error)) {
+            lines.push_back(std::move(line));
+        }
+        if (!error.empty()) {
+            ADD_FAILURE() << action.text << ": " << error;
+            break;
+        }
+    }
+    return lines;
+}
+
+const SimulatedWindow& DesktopScenarioTest::windowTitled(std::string_view title) {
+    for (const SimulatedWindow* window : desktop().windowsInOrder()) {
+        if (window->title == title) {
+            return *window;
+        }
+    }
+    ADD_FAILURE() << "no window titled \"" << title << "\"";
+    static const SimulatedWindow none;
+    return none;
+}
+
+} // namespace wendlo::testing

@@ -1,0 +1,145 @@
+#include "integration/DesktopScenarioTest.h"
+
+#include <gmock/gmock.h>
+
+namespace wendlo::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr double messagingTimeout = 0.25;
+
+TEST_F(DefaultDesktopTest, AnApplicationThatDoesNotAnswerCostsItsTimeoutAndOnlyItsOwnWindows) {
+    act("press option");
+    const Date before = now();
+    const std::vector<std::string> lines = act("tap tab");
+    const double elapsed = now().secondsSince(before);
+
+    EXPECT_GT(elapsed, 0.0);
+    EXPECT_LE(elapsed, messagingTimeout);
+    EXPECT_THAT(lines,
+                Contains("[windowenumeration] debug: Process 460 exposed no readable Accessibility windows "
+                         "(AXError -25204)"));
+    EXPECT_THAT(lines,
+                Contains("[windowenumeration] debug: Skipped window 7 of process 460: unpaired with any "
+                         "Accessibility window"));
+    EXPECT_THAT(
+        linesStartingWith(lines, "cards:"),
+        ElementsAre("cards: Safari — Apple — Start Page | *Safari — Release notes | Safari — Flight status | "
+                    "Xcode — Wendlo — main.cpp | Terminal — zsh — 120×40 | Xcode — Wendlo — Scenario.cpp"));
+    // The tap stayed well within its callback budget, so the system left it enabled.
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("event tap disabled"))));
+    act("release option");
+    EXPECT_EQ(frontmost(), "Safari — Release notes");
+}
+
+// Two applications that do not answer, each with windows among those of an application that does.
+constexpr const char* twoFrozenApplications = R"({
+  "applications": [
+    { "name": "Wendlo", "processIdentifier": 1, "activationPolicy": "accessory", "isWendlo": true },
+    { "name": "Mail", "processIdentifier": 10 },
+    { "name": "Stuck", "processIdentifier": 20, "answersAccessibility": false },
+    { "name": "Hung", "processIdentifier": 30, "answersAccessibility": false }
+  ],
+  "windows": [
+    { "application": "Mail", "title": "Inbox", "bounds": [0, 30, 800, 600] },
+    { "application": "Stuck", "title": "One", "bounds": [20, 40, 800, 600] },
+    { "application": "Hung", "title": "Two", "bounds": [40, 50, 800, 600] },
+    { "application": "Mail", "title": "Draft", "bounds": [60, 60, 800, 600] },
+    { "application": "Stuck", "title": "Three", "bounds": [80, 70, 800, 600] },
+    { "application": "Hung", "title": "Four", "bounds": [100, 80, 800, 600] },
+    { "application": "Mail", "title": "Sent", "bounds": [120, 90, 800, 600], "state": "minimised" }
+  ],
+  "frontmost": "Mail"
+})";
+
+TEST_F(DesktopScenarioTest, EachApplicationThatDoesNotAnswerCostsOneTimeoutWhateverItsWindows) {
+    startDesktop(scenarioFromJson(twoFrozenApplications));
+    act("press option");
+    const Date before = now();
+    const std::vector<std::string> lines = act("tap tab");
+
+    EXPECT_LE(now().secondsSince(before), 2 * messagingTimeout);
+    EXPECT_THAT(linesStartingWith(lines, "cards:"),
+                ElementsAre("cards: Mail — Inbox | *Mail — Draft | Mail — Sent"));
+    EXPECT_THAT(
+        linesStartingWith(lines, "[windowenumeration]"),
+        ElementsAre(
+            "[windowenumeration] debug: Process 20 exposed no readable Accessibility windows (AXError "
+            "-25204)",
+            "[windowenumeration] debug: Process 30 exposed no readable Accessibility windows (AXError "
+            "-25204)",
+            "[windowenumeration] debug: Skipped window 2 of process 20: unpaired with any "
+            "Accessibility window",
+            "[windowenumeration] debug: Skipped window 3 of process 30: unpaired with any "
+            "Accessibility window",
+            "[windowenumeration] debug: Skipped window 5 of process 20: unpaired with any "
+            "Accessibility window",
+            "[windowenumeration] debug: Skipped window 6 of process 30: unpaired with any "
+            "Accessibility window",
+            "[windowenumeration] debug: Enumerated 3 switchable windows from 7 window list entries "
+            "(4 skipped)"));
+}
+
+TEST_F(DefaultDesktopTest, FocusChangesLearnedThroughNotificationsOrderTheNextSession) {
+    act("click Terminal; wait 1; click Safari \"Release notes\"; wait 1; click Xcode \"Wendlo — "
+        "Scenario.cpp\"");
+
+    // Nothing has paired these windows with their elements yet: the notifications wait, and the
+    // session's enumeration resolves them oldest first, so the latest focus ends in front.
+    std::vector<std::string> lines = act("press option; tap tab");
+    EXPECT_THAT(linesStartingWith(lines, "[recencytracking]"),
+                ElementsAre("[recencytracking] debug: Resolved pending focus observation to window 3",
+                            "[recencytracking] debug: Resolved pending focus observation to window 5",
+                            "[recencytracking] debug: Resolved pending focus observation to window 6"));
+    EXPECT_EQ(overlayLine(),
+              "cards: Xcode — Wendlo — Scenario.cpp | *Safari — Release notes | Terminal — zsh — "
+              "120×40 | Xcode — Wendlo — main.cpp | Safari — Apple — Start Page | Safari — Flight status");
+    act("release option");
+
+    // A window the engine knows moves to the front as its notification arrives.
+    lines = act("click Terminal; press option; tap tab");
+    EXPECT_THAT(linesStartingWith(lines, "[recencytracking]"), ::testing::IsEmpty());
+    EXPECT_EQ(overlayLine(),
+              "cards: Terminal — zsh — 120×40 | *Safari — Release notes | Xcode — Wendlo — "
+              "Scenario.cpp | Safari — Apple — Start Page | Safari — Flight status | Xcode — Wendlo — "
+              "main.cpp");
+    act("release option");
+
+    // A quit application takes its windows out of the order.
+    EXPECT_THAT(act("quit Xcode"),
+                ElementsAre("[recencytracking] debug: Purged 2 windows of terminated process 420"));
+    act("press option; tap tab");
+    EXPECT_EQ(overlayLine(),
+              "cards: Safari — Release notes | *Terminal — zsh — 120×40 | Safari — Apple — Start Page "
+              "| Safari — Flight status");
+}
+
+TEST_F(DefaultDesktopTest, TheApplicationsOwnWindowsNeverAppear) {
+    act("click Terminal; click Wendlo Settings");
+    ASSERT_EQ(frontmost(), "Wendlo — Settings");
+
+    std::vector<std::string> lines = act("press option; tap tab");
+    EXPECT_THAT(lines,
+                Contains("[windowenumeration] debug: Skipped window 11 of process 300: owned by the current "
+                         "process"));
+    EXPECT_THAT(overlayLine(), HasSubstr("Terminal — zsh — 120×40"));
+    act("tap escape; tap grave");
+    EXPECT_EQ(overlayLine(), "");
+    act("release option; tap option+space");
+    EXPECT_THAT(overlayLine(), HasSubstr("zsh — 120×40 — Terminal"));
+    lines = act("type set");
+    for (const std::string& line : lines) {
+        EXPECT_THAT(line, Not(HasSubstr("Settings"))) << "the launcher offered its own window";
+    }
+    for (const std::string& line :
+         act("tap escape; press option; tap shift+tab; tap shift+tab; tap shift+tab")) {
+        EXPECT_THAT(line, Not(HasSubstr("Settings"))) << "the switcher showed its own window";
+    }
+}
+
+} // namespace
+} // namespace wendlo::testing
