@@ -4,6 +4,7 @@
 #include "windows/CoreGraphicsWindowListEntry.h"
 #include "windows/CorrelatedWindow.h"
 #include "windows/ExcludedWindowListEntry.h"
+#include "windows/PairingPass.h"
 #include "windows/SnapshotLookup.h"
 
 #include <cmath>
@@ -56,27 +57,14 @@ public:
               const SnapshotsByProcess& snapshotsByProcess) const {
         WindowCorrelationResult<ElementHandle> result;
         result.correlatedWindows.reserve(windowListEntries.size());
-        std::unordered_map<ProcessIdentifier, ProcessPairing> pairingByProcess;
-        pairingByProcess.reserve(snapshotsByProcess.size());
-        // One flag per snapshot of every process, each process's flags in one run.
-        std::vector<std::uint8_t> claims;
-        static const std::vector<Snapshot> noSnapshots;
+        PairingPass<Snapshot> pass(snapshotsByProcess);
         for (const CoreGraphicsWindowListEntry& entry : windowListEntries) {
             if (auto reason = reasonBeforePairing(entry)) {
                 result.excludedEntries.push_back({entry, *reason});
                 continue;
             }
-            auto [pairing, isNew] = pairingByProcess.try_emplace(entry.owningProcessIdentifier);
-            if (isNew) {
-                auto found = snapshotsByProcess.find(entry.owningProcessIdentifier);
-                pairing->second.snapshots = found == snapshotsByProcess.end() ? &noSnapshots : &found->second;
-                pairing->second.firstClaim = claims.size();
-                claims.resize(claims.size() + pairing->second.snapshots->size(), 0);
-            }
-            const std::vector<Snapshot>& snapshots = *pairing->second.snapshots;
-            const std::span<std::uint8_t> claimed(claims.data() + pairing->second.firstClaim,
-                                                  snapshots.size());
-            const auto index = matchingSnapshot(entry, pairing->second, claimed);
+            ProcessPairing* pairing = pass.pairingOf(entry.owningProcessIdentifier);
+            const auto index = pairing ? matchingSnapshot(entry, *pairing) : std::nullopt;
             if (!index) {
                 result.excludedEntries.push_back(
                     {entry, hasTitle(entry.windowTitle)
@@ -84,14 +72,14 @@ public:
                                 : WindowExclusionReason::untitledWithoutAccessibilityPairing});
                 continue;
             }
-            claimed[*index] = 1;
-            const Snapshot& snapshot = snapshots[*index];
+            pairing->claims[*index] = 1;
+            const Snapshot& snapshot = (*pairing->snapshots)[*index];
             if (snapshot.subrole && *snapshot.subrole != standardWindowSubrole) {
                 result.excludedEntries.push_back({entry, WindowExclusionReason::nonStandardSubrole});
                 continue;
             }
-            result.correlatedWindows.push_back(
-                {entry, snapshot, resolvedTitle(entry, snapshot), snapshot.isMinimized.value_or(false)});
+            result.correlatedWindows.emplace_back(entry, snapshot, resolvedTitle(entry, snapshot),
+                                                  snapshot.isMinimized.value_or(false));
         }
         return result;
     }
@@ -135,52 +123,83 @@ private:
     // Up to this many snapshots a process is searched by walking them all; beyond, through an index.
     static constexpr std::size_t linearSearchLimit = 16;
 
-    struct ProcessPairing {
-        const std::vector<Snapshot>* snapshots = nullptr;
-        std::size_t firstClaim = 0;
-        std::optional<SnapshotLookup<Snapshot>> lookup;
-    };
+    using ProcessPairing = typename PairingPass<Snapshot>::ProcessPairing;
 
-    // The same answer as `indexOfMatchingSnapshot`, found through the process's index when it has
-    // many windows.
+    // The same answer as `indexOfMatchingSnapshot`, read from the pass's frames, and found through
+    // the process's index when it has many windows.
     std::optional<std::size_t> matchingSnapshot(const CoreGraphicsWindowListEntry& entry,
-                                                ProcessPairing& pairing,
-                                                ClaimedSnapshotIndices claimed) const {
+                                                ProcessPairing& pairing) const {
         const std::vector<Snapshot>& snapshots = *pairing.snapshots;
-        if (snapshots.size() <= linearSearchLimit || !std::isfinite(frameMatchingTolerance_)) {
-            return indexOfMatchingSnapshot(entry, snapshots, claimed);
+        const std::span<const Rect> frames = pairing.frames;
+        const ClaimedSnapshotIndices claimed = pairing.claims;
+        const bool searchesLinearly =
+            frames.size() <= linearSearchLimit || !std::isfinite(frameMatchingTolerance_);
+        if (!searchesLinearly && !pairing.lookup) {
+            pairing.lookup.emplace(snapshots, frames, frameMatchingTolerance_);
         }
-        if (!pairing.lookup) {
-            pairing.lookup.emplace(snapshots, frameMatchingTolerance_);
+        const auto forEachCandidate = [&](const auto& visit) {
+            const auto visitCandidate = [&](std::size_t index) {
+                if (claimed[index] == 0 && framesMatch(frames[index], entry.bounds)) {
+                    visit(index);
+                }
+            };
+            if (searchesLinearly) {
+                for (std::size_t index = 0; index < frames.size(); ++index) {
+                    visitCandidate(index);
+                }
+            } else {
+                pairing.lookup->forEachNearFrame(entry.bounds, visitCandidate);
+            }
+        };
+        if (auto candidate = chosenCandidate(entry, snapshots, forEachCandidate)) {
+            return candidate;
         }
-        const bool entryHasTitle = hasTitle(entry.windowTitle);
-        std::optional<std::size_t> firstCandidate;
-        std::optional<std::size_t> firstCandidateWithTitle;
-        pairing.lookup->forEachNearFrame(entry.bounds, [&](std::size_t index) {
-            const Snapshot& snapshot = snapshots[index];
-            if (isClaimed(claimed, index) || !snapshot.frame || !framesMatch(*snapshot.frame, entry.bounds)) {
-                return;
-            }
-            if (!firstCandidate || index < *firstCandidate) {
-                firstCandidate = index;
-            }
-            if (entryHasTitle && snapshot.windowTitle == entry.windowTitle &&
-                (!firstCandidateWithTitle || index < *firstCandidateWithTitle)) {
-                firstCandidateWithTitle = index;
-            }
-        });
-        if (firstCandidate) {
-            return firstCandidateWithTitle ? firstCandidateWithTitle : firstCandidate;
+        if (!hasTitle(entry.windowTitle)) {
+            return std::nullopt;
         }
-        if (!entryHasTitle) {
+        if (searchesLinearly) {
+            for (std::size_t index = 0; index < frames.size(); ++index) {
+                if (claimed[index] == 0 && snapshots[index].windowTitle == entry.windowTitle) {
+                    return index;
+                }
+            }
             return std::nullopt;
         }
         for (std::size_t index : pairing.lookup->titled(*entry.windowTitle)) {
-            if (!isClaimed(claimed, index)) {
+            if (claimed[index] == 0) {
                 return index;
             }
         }
         return std::nullopt;
+    }
+
+    // Among the frame candidates, offered once each in any order: the lowest index, or with several,
+    // the lowest whose title is the entry's. Titles are compared only when there is a choice.
+    template <class ForEachCandidate>
+    static std::optional<std::size_t> chosenCandidate(const CoreGraphicsWindowListEntry& entry,
+                                                      const std::vector<Snapshot>& snapshots,
+                                                      const ForEachCandidate& forEachCandidate) {
+        std::size_t candidateCount = 0;
+        std::size_t firstCandidate = 0;
+        forEachCandidate([&](std::size_t index) {
+            if (candidateCount++ == 0 || index < firstCandidate) {
+                firstCandidate = index;
+            }
+        });
+        if (candidateCount == 0) {
+            return std::nullopt;
+        }
+        if (candidateCount == 1 || !hasTitle(entry.windowTitle)) {
+            return firstCandidate;
+        }
+        std::optional<std::size_t> firstWithTitle;
+        forEachCandidate([&](std::size_t index) {
+            if ((!firstWithTitle || index < *firstWithTitle) &&
+                snapshots[index].windowTitle == entry.windowTitle) {
+                firstWithTitle = index;
+            }
+        });
+        return firstWithTitle.value_or(firstCandidate);
     }
 
     std::optional<WindowExclusionReason> reasonBeforePairing(const CoreGraphicsWindowListEntry& entry) const {
