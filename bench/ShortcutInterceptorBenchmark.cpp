@@ -53,7 +53,7 @@ class StillRecency final : public MostRecentlyUsedWindowOrdering {
 public:
     void startTracking() override {}
     void stopTracking() override {}
-    std::vector<SwitchableWindow> orderedByRecency(const std::vector<SwitchableWindow>& windows) override {
+    std::vector<SwitchableWindow> orderedByRecency(std::vector<SwitchableWindow> windows) override {
         return windows;
     }
     void recordImmediateFocus(const SwitchableWindow&) override {}

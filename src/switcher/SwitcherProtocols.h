@@ -32,7 +32,7 @@ public:
     virtual void startTracking() = 0;
     virtual void stopTracking() = 0;
     // The same windows, most recently focused first, with their timestamps filled in where known.
-    virtual std::vector<SwitchableWindow> orderedByRecency(const std::vector<SwitchableWindow>& windows) = 0;
+    virtual std::vector<SwitchableWindow> orderedByRecency(std::vector<SwitchableWindow> windows) = 0;
     // The window was just brought to the front; it becomes the most recent at once.
     virtual void recordImmediateFocus(const SwitchableWindow& window) = 0;
 };

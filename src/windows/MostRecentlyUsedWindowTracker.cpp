@@ -154,11 +154,11 @@ void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier pr
 }
 
 std::vector<SwitchableWindow>
-MostRecentlyUsedWindowTracker::orderedByRecency(const std::vector<SwitchableWindow>& windows) {
+MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> windows) {
     registerEnumeratedWindows(windows);
     resolvePendingFocusObservations();
     reconcileWithEnumeratedWindows(windows);
-    return arrangedByRecency(windows);
+    return arrangedByRecency(std::move(windows));
 }
 
 void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
@@ -216,10 +216,10 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(
               static_cast<long>(marked.size()), static_cast<long>(reconciliationAbsenceThreshold));
 }
 
-// Orders positions in `windows` rather than windows, so that each window is copied once, straight
+// Orders positions in `windows` rather than windows, so that each window is moved once, straight
 // into its place.
 std::vector<SwitchableWindow>
-MostRecentlyUsedWindowTracker::arrangedByRecency(const std::vector<SwitchableWindow>& windows) const {
+MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> windows) const {
     struct RankedWindow {
         std::size_t position;
         std::size_t index;
@@ -258,7 +258,7 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(const std::vector<SwitchableWin
     std::vector<SwitchableWindow> ordered;
     ordered.reserve(windows.size());
     const auto append = [&](std::size_t index) {
-        SwitchableWindow& window = ordered.emplace_back(windows[index]);
+        SwitchableWindow& window = ordered.emplace_back(std::move(windows[index]));
         if (auto time = lastFocusedTimestampsByWindowIdentifier_.find(window.windowIdentifier);
             time != lastFocusedTimestampsByWindowIdentifier_.end()) {
             window.lastFocusedTimestamp = time->second;

@@ -40,7 +40,7 @@ public:
     // Learns from the windows, then answers them most recent first: windows in the recency list (with
     // their focus time), then windows of applications seen activating (latest activation first, window
     // order kept within one time), then the rest in the given order. Never fails.
-    std::vector<SwitchableWindow> orderedByRecency(const std::vector<SwitchableWindow>& windows) override;
+    std::vector<SwitchableWindow> orderedByRecency(std::vector<SwitchableWindow> windows) override;
     void recordImmediateFocus(const SwitchableWindow& window) override;
 
     void handleWindowFocusEvent(const WindowFocusEvent& event) override;
@@ -66,7 +66,7 @@ private:
     void registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
     void resolvePendingFocusObservations();
     void reconcileWithEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
-    std::vector<SwitchableWindow> arrangedByRecency(const std::vector<SwitchableWindow>& windows) const;
+    std::vector<SwitchableWindow> arrangedByRecency(std::vector<SwitchableWindow> windows) const;
 
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;
     Clock currentDateProvider_;

@@ -46,8 +46,8 @@ public:
 
     void startTracking() override { tracking = true; }
     void stopTracking() override { tracking = false; }
-    std::vector<SwitchableWindow> orderedByRecency(const std::vector<SwitchableWindow>& windows) override {
-        std::vector<SwitchableWindow> ordered = windows;
+    std::vector<SwitchableWindow> orderedByRecency(std::vector<SwitchableWindow> windows) override {
+        std::vector<SwitchableWindow> ordered = std::move(windows);
         auto rank = [&](const SwitchableWindow& window) {
             auto found = std::find(recencyOrder.begin(), recencyOrder.end(), window.windowIdentifier);
             return found == recencyOrder.end() ? recencyOrder.size()

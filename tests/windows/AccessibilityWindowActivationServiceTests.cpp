@@ -89,7 +89,7 @@ public:
     explicit JournalingRecency(Journal& journal) : journal_(journal) {}
     void startTracking() override {}
     void stopTracking() override {}
-    std::vector<SwitchableWindow> orderedByRecency(const std::vector<SwitchableWindow>& windows) override {
+    std::vector<SwitchableWindow> orderedByRecency(std::vector<SwitchableWindow> windows) override {
         return windows;
     }
     void recordImmediateFocus(const SwitchableWindow& window) override {
