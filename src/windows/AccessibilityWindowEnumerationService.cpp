@@ -55,7 +55,7 @@ AccessibilityWindowEnumerationService::AccessibilityWindowEnumerationService(
       windowCorrelation_(currentProcessIdentifier, frameMatchingTolerance, minimumWindowSideLength) {}
 
 std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSwitchableWindows() {
-    const std::vector<CoreGraphicsWindowListEntry> entries = windowListEntries();
+    std::vector<CoreGraphicsWindowListEntry> entries = windowListEntries();
     if (entries.empty()) {
         log_.error("CoreGraphics window list is empty; returning no switchable windows");
         return {};
@@ -70,14 +70,15 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
             snapshotsByProcess.emplace(entry.owningProcessIdentifier, std::move(snapshots));
         }
     }
-    auto correlation = windowCorrelation_.correlate(entries, snapshotsByProcess);
+    const std::size_t entryCount = entries.size();
+    auto correlation = windowCorrelation_.correlate(std::move(entries), snapshotsByProcess);
     for (const ExcludedWindowListEntry& excluded : correlation.excludedEntries) {
         log_.debug("Skipped window %u of process %d: %{public}s", excluded.windowListEntry.windowIdentifier,
                    excluded.windowListEntry.owningProcessIdentifier, description(excluded.exclusionReason));
     }
     std::vector<SwitchableWindow> windows = makeSwitchableWindows(std::move(correlation.correlatedWindows));
     log_.debug("Enumerated %ld switchable windows from %ld window list entries (%ld skipped)",
-               static_cast<long>(windows.size()), static_cast<long>(entries.size()),
+               static_cast<long>(windows.size()), static_cast<long>(entryCount),
                static_cast<long>(correlation.excludedEntries.size()));
     return windows;
 }

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace wendlo {
@@ -52,33 +54,36 @@ public:
     double frameMatchingTolerance() const { return frameMatchingTolerance_; }
     double minimumWindowSideLength() const { return minimumWindowSideLength_; }
 
+    // Each entry is looked at only while it is judged, so it moves on into its result list.
     WindowCorrelationResult<ElementHandle>
-    correlate(const std::vector<CoreGraphicsWindowListEntry>& windowListEntries,
+    correlate(std::vector<CoreGraphicsWindowListEntry> windowListEntries,
               const SnapshotsByProcess& snapshotsByProcess) const {
         WindowCorrelationResult<ElementHandle> result;
         result.correlatedWindows.reserve(windowListEntries.size());
         PairingPass<Snapshot> pass(snapshotsByProcess);
-        for (const CoreGraphicsWindowListEntry& entry : windowListEntries) {
+        for (CoreGraphicsWindowListEntry& entry : windowListEntries) {
             if (auto reason = reasonBeforePairing(entry)) {
-                result.excludedEntries.push_back({entry, *reason});
+                result.excludedEntries.push_back({std::move(entry), *reason});
                 continue;
             }
             ProcessPairing* pairing = pass.pairingOf(entry.owningProcessIdentifier);
             const auto index = pairing ? matchingSnapshot(entry, *pairing) : std::nullopt;
             if (!index) {
-                result.excludedEntries.push_back(
-                    {entry, hasTitle(entry.windowTitle)
-                                ? WindowExclusionReason::missingAccessibilityPairing
-                                : WindowExclusionReason::untitledWithoutAccessibilityPairing});
+                const WindowExclusionReason reason =
+                    hasTitle(entry.windowTitle) ? WindowExclusionReason::missingAccessibilityPairing
+                                                : WindowExclusionReason::untitledWithoutAccessibilityPairing;
+                result.excludedEntries.push_back({std::move(entry), reason});
                 continue;
             }
             pairing->claims[*index] = 1;
             const Snapshot& snapshot = (*pairing->snapshots)[*index];
             if (snapshot.subrole && *snapshot.subrole != standardWindowSubrole) {
-                result.excludedEntries.push_back({entry, WindowExclusionReason::nonStandardSubrole});
+                result.excludedEntries.push_back(
+                    {std::move(entry), WindowExclusionReason::nonStandardSubrole});
                 continue;
             }
-            result.correlatedWindows.emplace_back(entry, snapshot, resolvedTitle(entry, snapshot),
+            std::string title = resolvedTitle(entry, snapshot);
+            result.correlatedWindows.emplace_back(std::move(entry), snapshot, std::move(title),
                                                   snapshot.isMinimized.value_or(false));
         }
         return result;
