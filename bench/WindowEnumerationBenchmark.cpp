@@ -10,6 +10,7 @@
 #include "windows/WindowCorrelation.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace wendlo {
@@ -45,7 +46,16 @@ void correlationAlone(benchmark::State& state) {
     }
     const Correlation correlation(1, 2.0, 40.0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(correlation.correlate(entries, snapshots));
+        // The enumeration hands its freshly read list over by move; the copy made here to hand over
+        // is no part of the correlation, so only the call and the result's release are timed.
+        std::vector<CoreGraphicsWindowListEntry> listed = entries;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            auto result = correlation.correlate(std::move(listed), snapshots);
+            benchmark::DoNotOptimize(result);
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * windowCount);
 }
@@ -142,7 +152,7 @@ void windowsOverProcesses(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"windows", "processes"})->Unit(benchmark::kMicrosecond);
 }
 
-BENCHMARK(correlationAlone)->Apply(windowsOverProcesses);
+BENCHMARK(correlationAlone)->Apply(windowsOverProcesses)->UseManualTime();
 BENCHMARK(simulatedWindowListCalls)->Apply(windowsOverProcesses);
 BENCHMARK(wholeEnumeration)->Apply(windowsOverProcesses);
 
