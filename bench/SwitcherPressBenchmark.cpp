@@ -7,7 +7,6 @@
 #include "GeneratedDesktop.h"
 #include "app/WendloApplicationDelegate.h"
 #include "app/simulation/SimulatedPlatform.h"
-#include "platform/Logging.h"
 #include "platform/Task.h"
 
 #include <benchmark/benchmark.h>
@@ -136,11 +135,5 @@ BENCHMARK(optionTabUntilPresented)
 } // namespace
 } // namespace wendlo
 
-int main(int argc, char** argv) {
-    // Discards every log line, so that the figures are the engine's and not a sink's.
-    wendlo::installLogSink(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// No log sink is installed, so log lines are not even rendered: the figures are the code's alone.
+BENCHMARK_MAIN();

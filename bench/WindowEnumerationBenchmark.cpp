@@ -1,7 +1,6 @@
 // The window correlation alone, and the whole enumeration over the simulated desktop with no
 // simulated latency, for growing numbers of windows and processes. Each run reports the time per
 // call and, for the enumeration, the platform calls one enumeration makes.
-#include "platform/Logging.h"
 #include "platform/simulated/SimulatedAccessibility.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -159,11 +158,5 @@ BENCHMARK(wholeEnumeration)->Apply(windowsOverProcesses);
 } // namespace
 } // namespace wendlo
 
-int main(int argc, char** argv) {
-    // Discards every log line, so that the figures are the enumeration's and not a sink's.
-    wendlo::installLogSink(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// No log sink is installed, so log lines are not even rendered: the figures are the code's alone.
+BENCHMARK_MAIN();
