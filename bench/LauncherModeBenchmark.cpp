@@ -30,6 +30,18 @@ void reportKeystrokes(benchmark::State& state, std::size_t itemCount) {
     state.SetItemsProcessed(std::int64_t(state.iterations()));
 }
 
+// One keystroke an iteration: the mode answers each typed prefix in turn.
+void typeQueries(benchmark::State& state, LauncherMode& mode) {
+    std::size_t next = 0;
+    std::size_t itemCount = 0;
+    for (auto _ : state) {
+        const auto items = mode.items(typedQueries[next++ % typedQueries.size()]);
+        itemCount += items.size();
+        benchmark::DoNotOptimize(items.data());
+    }
+    reportKeystrokes(state, itemCount);
+}
+
 void windowModeKeystroke(benchmark::State& state) {
     Desktop desktop;
     auto enumeration = std::make_shared<testing::FakeWindowEnumerationService>();
@@ -47,14 +59,7 @@ void windowModeKeystroke(benchmark::State& state) {
                             std::make_shared<testing::FakeWindowActivationService>(), desktop.workspace,
                             desktop.alertSound);
     mode.items(""); // the session opens with the empty query, which lists the windows
-    std::size_t next = 0;
-    std::size_t itemCount = 0;
-    for (auto _ : state) {
-        const auto items = mode.items(typedQueries[next++ % typedQueries.size()]);
-        itemCount += items.size();
-        benchmark::DoNotOptimize(items.data());
-    }
-    reportKeystrokes(state, itemCount);
+    typeQueries(state, mode);
 }
 BENCHMARK(windowModeKeystroke)->Arg(5000)->Arg(7000)->Unit(benchmark::kMicrosecond);
 
@@ -92,14 +97,7 @@ void applicationModeKeystroke(benchmark::State& state) {
     InstalledApplicationLauncherMode mode(std::make_shared<SimulatedFileManager>(desktop.desktop),
                                           desktop.workspace, desktop.alertSound, desktop.runLoop->clock());
     mode.items(""); // the scan, cached for the rest of the run since virtual time stands still
-    std::size_t next = 0;
-    std::size_t itemCount = 0;
-    for (auto _ : state) {
-        const auto items = mode.items(typedQueries[next++ % typedQueries.size()]);
-        itemCount += items.size();
-        benchmark::DoNotOptimize(items.data());
-    }
-    reportKeystrokes(state, itemCount);
+    typeQueries(state, mode);
 }
 BENCHMARK(applicationModeKeystroke)->Arg(2000)->Arg(7000)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedWindowServer.h"
 #include "platform/simulated/SimulatedWorkspace.h"
+#include "support/ForwardingWorkspace.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 #include "windows/WindowCorrelation.h"
 
@@ -60,32 +61,14 @@ void correlationAlone(benchmark::State& state) {
 }
 
 // Counts the running-application look-ups the enumeration makes.
-class CountingWorkspace final : public Workspace {
+class CountingWorkspace final : public testing::ForwardingWorkspace {
 public:
-    explicit CountingWorkspace(std::shared_ptr<Workspace> inner) : inner_(std::move(inner)) {}
+    using ForwardingWorkspace::ForwardingWorkspace;
     mutable std::size_t lookups = 0;
-    std::vector<RunningApplication> runningApplications() const override {
-        return inner_->runningApplications();
-    }
-    std::optional<RunningApplication> frontmostApplication() const override {
-        return inner_->frontmostApplication();
-    }
     std::optional<RunningApplication> runningApplication(ProcessIdentifier processIdentifier) const override {
         ++lookups;
-        return inner_->runningApplication(processIdentifier);
+        return ForwardingWorkspace::runningApplication(processIdentifier);
     }
-    bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override {
-        return inner_->activateApplication(processIdentifier, options);
-    }
-    NotificationCenter& notificationCenter() override { return inner_->notificationCenter(); }
-    void openApplication(const std::string& path,
-                         std::function<void(std::optional<std::string>)> completion) override {
-        inner_->openApplication(path, std::move(completion));
-    }
-    ImageReference iconForFile(const std::string& path) const override { return inner_->iconForFile(path); }
-
-private:
-    std::shared_ptr<Workspace> inner_;
 };
 
 struct SimulatedDesktopFixture {

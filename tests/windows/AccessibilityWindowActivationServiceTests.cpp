@@ -1,4 +1,5 @@
 #include "support/FakeSwitcherServices.h"
+#include "support/ForwardingWorkspace.h"
 #include "support/SimulatedSession.h"
 #include "windows/AccessibilityWindowActivationService.h"
 
@@ -39,34 +40,21 @@ private:
     Journal& journal_;
 };
 
-class JournalingWorkspace final : public Workspace {
+class JournalingWorkspace final : public ForwardingWorkspace {
 public:
     JournalingWorkspace(std::shared_ptr<Workspace> inner, Journal& journal)
-        : inner_(std::move(inner)), journal_(journal) {}
-    std::vector<RunningApplication> runningApplications() const override {
-        return inner_->runningApplications();
-    }
-    std::optional<RunningApplication> frontmostApplication() const override {
-        return inner_->frontmostApplication();
-    }
+        : ForwardingWorkspace(std::move(inner)), journal_(journal) {}
     std::optional<RunningApplication> runningApplication(ProcessIdentifier processIdentifier) const override {
         journal_.push_back("look up process " + std::to_string(processIdentifier));
-        return inner_->runningApplication(processIdentifier);
+        return ForwardingWorkspace::runningApplication(processIdentifier);
     }
     bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override {
         journal_.push_back("activate process " + std::to_string(processIdentifier) + " options " +
                            std::to_string(options));
-        return inner_->activateApplication(processIdentifier, options);
+        return ForwardingWorkspace::activateApplication(processIdentifier, options);
     }
-    NotificationCenter& notificationCenter() override { return inner_->notificationCenter(); }
-    void openApplication(const std::string& path,
-                         std::function<void(std::optional<std::string>)> completion) override {
-        inner_->openApplication(path, std::move(completion));
-    }
-    ImageReference iconForFile(const std::string& path) const override { return inner_->iconForFile(path); }
 
 private:
-    std::shared_ptr<Workspace> inner_;
     Journal& journal_;
 };
 
