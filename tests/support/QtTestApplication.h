@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+namespace wendlo::testing {
+
+// The one QApplication of a test program, created on first use. Test programs run with
+// QT_QPA_PLATFORM=offscreen (set by the build), so windows are real Qt windows drawn into memory.
+inline QApplication& qtTestApplication() {
+    static int argc = 1;
+    static char name[] = "wendlo-tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+
+} // namespace wendlo::testing
