@@ -64,8 +64,12 @@ ShareableContentReference SimulatedScreenCapture::inventory(ShareableContentOpti
 Task<ShareableContentReference> SimulatedScreenCapture::shareableContent(ShareableContentOptions options) {
     ++shareableContentRequestCount_;
     TaskCompletionSource<ShareableContentReference> completion;
-    ShareableContentReference answer = shareableContentFails_ ? nullptr : inventory(options);
-    desktop_->runLoop().dispatchAfter(latency_, [completion, answer] { completion.complete(answer); });
+    // The inventory is taken when the answer comes: what changes meanwhile is in it.
+    std::weak_ptr<SimulatedScreenCapture> self = weak_from_this();
+    desktop_->runLoop().dispatchAfter(latency_, [completion, self, options, fails = shareableContentFails_] {
+        auto capture = self.lock();
+        completion.complete(fails || !capture ? nullptr : capture->inventory(options));
+    });
     return completion.task();
 }
 

@@ -16,8 +16,9 @@ namespace wendlo {
 // operations complete after `latency` seconds of virtual time.
 //
 // Faults: the inventory can be made to fail, a window can be left out of it, and the capture of a
-// window can be made to fail.
-class SimulatedScreenCapture final : public ScreenCapture {
+// window can be made to fail. Create it with std::make_shared.
+class SimulatedScreenCapture final : public ScreenCapture,
+                                     public std::enable_shared_from_this<SimulatedScreenCapture> {
 public:
     static constexpr double defaultLatency = 0.004;
 
