@@ -4,11 +4,30 @@
 
 namespace wendlo {
 
+namespace {
+
+// The source pixels [first, end) that target pixel `index` of `targetLength` covers: at least one.
+struct Span {
+    int first;
+    int end;
+};
+
+std::vector<Span> spans(int sourceLength, int targetLength) {
+    std::vector<Span> result(static_cast<std::size_t>(targetLength));
+    for (int index = 0; index < targetLength; ++index) {
+        const int first = static_cast<int>(static_cast<long long>(index) * sourceLength / targetLength);
+        const int end = static_cast<int>(static_cast<long long>(index + 1) * sourceLength / targetLength);
+        result[static_cast<std::size_t>(index)] = {std::min(first, sourceLength - 1),
+                                                   std::max(end, first + 1)};
+    }
+    return result;
+}
+
+} // namespace
+
 ImageReference resampledImage(const Image& source, int pixelWidth, int pixelHeight, Size pointSize) {
-    const auto sourcePixels = static_cast<std::size_t>(source.pixelWidth) *
-                              static_cast<std::size_t>(std::max(source.pixelHeight, 0)) * 4;
     if (pixelWidth < 1 || pixelHeight < 1 || source.pixelWidth < 1 || source.pixelHeight < 1 ||
-        source.rgbaPixels.size() < sourcePixels) {
+        source.rgbaPixels.size() < static_cast<std::size_t>(source.pixelWidth) * source.pixelHeight * 4) {
         return nullptr;
     }
     auto image = std::make_shared<Image>();
@@ -17,30 +36,30 @@ ImageReference resampledImage(const Image& source, int pixelWidth, int pixelHeig
     image->pixelWidth = pixelWidth;
     image->pixelHeight = pixelHeight;
     image->rgbaPixels.resize(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
-    for (int y = 0; y < pixelHeight; ++y) {
-        // Each target pixel averages the block of source pixels it covers, at least one.
-        const int top = static_cast<int>(static_cast<long long>(y) * source.pixelHeight / pixelHeight);
-        const int bottom = std::max(
-            top + 1, static_cast<int>(static_cast<long long>(y + 1) * source.pixelHeight / pixelHeight));
-        for (int x = 0; x < pixelWidth; ++x) {
-            const int left = static_cast<int>(static_cast<long long>(x) * source.pixelWidth / pixelWidth);
-            const int right = std::max(
-                left + 1, static_cast<int>(static_cast<long long>(x + 1) * source.pixelWidth / pixelWidth));
-            unsigned sums[4] = {0, 0, 0, 0};
-            for (int row = top; row < bottom; ++row) {
-                const std::uint8_t* pixel =
-                    source.rgbaPixels.data() + (static_cast<std::size_t>(row) * source.pixelWidth + left) * 4;
-                for (int column = left; column < right; ++column, pixel += 4) {
-                    for (int channel = 0; channel < 4; ++channel) {
-                        sums[channel] += pixel[channel];
-                    }
-                }
+    const std::vector<Span> rows = spans(source.pixelHeight, pixelHeight);
+    const std::vector<Span> columns = spans(source.pixelWidth, pixelWidth);
+    const std::size_t sourceRowValues = static_cast<std::size_t>(source.pixelWidth) * 4;
+    // Each target row first sums the source rows it covers, channel by channel, then each target
+    // pixel averages the columns it covers of that sum: every source pixel is read once.
+    std::vector<std::uint32_t> rowSums(sourceRowValues);
+    std::uint8_t* target = image->rgbaPixels.data();
+    for (const Span& row : rows) {
+        std::fill(rowSums.begin(), rowSums.end(), 0);
+        for (int sourceRow = row.first; sourceRow < row.end; ++sourceRow) {
+            const std::uint8_t* values = source.rgbaPixels.data() + sourceRow * sourceRowValues;
+            for (std::size_t value = 0; value < sourceRowValues; ++value) {
+                rowSums[value] += values[value];
             }
-            const unsigned count = static_cast<unsigned>((bottom - top) * (right - left));
-            std::uint8_t* target =
-                image->rgbaPixels.data() + (static_cast<std::size_t>(y) * pixelWidth + x) * 4;
+        }
+        for (const Span& column : columns) {
+            const auto count =
+                static_cast<std::uint32_t>((row.end - row.first) * (column.end - column.first));
             for (int channel = 0; channel < 4; ++channel) {
-                target[channel] = static_cast<std::uint8_t>((sums[channel] + count / 2) / count);
+                std::uint32_t sum = 0;
+                for (int sourceColumn = column.first; sourceColumn < column.end; ++sourceColumn) {
+                    sum += rowSums[static_cast<std::size_t>(sourceColumn) * 4 + channel];
+                }
+                *target++ = static_cast<std::uint8_t>((sum + count / 2) / count);
             }
         }
     }

@@ -109,20 +109,23 @@ ImageReference SimulatedScreenCapture::renderContent(const SimulatedWindow& wind
     image->pixelWidth = pixelWidth;
     image->pixelHeight = pixelHeight;
     image->rgbaPixels.resize(static_cast<std::size_t>(pixelWidth) * pixelHeight * 4);
+    // A darker title bar, then one vertical band per character of the title, its brightness taken
+    // from the character. Every row below the title bar is the same.
     const int titleBarHeight = std::max(1, pixelHeight / 12);
-    std::uint8_t* pixel = image->rgbaPixels.data();
+    const std::size_t rowBytes = static_cast<std::size_t>(pixelWidth) * 4;
+    std::vector<std::uint8_t> titleRow(rowBytes), contentRow(rowBytes);
+    for (int x = 0; x < pixelWidth; ++x) {
+        const std::size_t band = static_cast<std::size_t>(x) * title.size() / pixelWidth;
+        const unsigned percent = 70 + static_cast<unsigned char>(title[band]) % 48;
+        const std::uint8_t titleBarPixel[4] = {scaled(red, 60), scaled(green, 60), scaled(blue, 60), 255};
+        const std::uint8_t contentPixel[4] = {scaled(red, percent), scaled(green, percent),
+                                              scaled(blue, percent), 255};
+        std::copy(titleBarPixel, titleBarPixel + 4, titleRow.begin() + x * 4);
+        std::copy(contentPixel, contentPixel + 4, contentRow.begin() + x * 4);
+    }
     for (int y = 0; y < pixelHeight; ++y) {
-        for (int x = 0; x < pixelWidth; ++x, pixel += 4) {
-            // A darker title bar, then one vertical band per character of the title, its brightness
-            // taken from the character.
-            const std::size_t band = static_cast<std::size_t>(x) * title.size() / pixelWidth;
-            const unsigned percent =
-                y < titleBarHeight ? 60 : 70 + static_cast<unsigned char>(title[band]) % 48;
-            pixel[0] = scaled(red, percent);
-            pixel[1] = scaled(green, percent);
-            pixel[2] = scaled(blue, percent);
-            pixel[3] = 255;
-        }
+        const std::vector<std::uint8_t>& row = y < titleBarHeight ? titleRow : contentRow;
+        std::copy(row.begin(), row.end(), image->rgbaPixels.begin() + y * rowBytes);
     }
     return image;
 }
