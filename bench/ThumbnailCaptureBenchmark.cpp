@@ -50,7 +50,8 @@ struct PreviewedEngine {
 
     SimulatedPlatform platform;
     std::shared_ptr<SimulationTranscript> transcript = std::make_shared<SimulationTranscript>();
-    std::shared_ptr<TranscriptOverlayPresenter> overlay = std::make_shared<TranscriptOverlayPresenter>(transcript);
+    std::shared_ptr<TranscriptOverlayPresenter> overlay =
+        std::make_shared<TranscriptOverlayPresenter>(transcript);
     std::shared_ptr<WendloApplicationDelegate> delegate;
     std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> service;
 };
@@ -87,7 +88,8 @@ void presentationWithPreviews(benchmark::State& state) {
         WindowThumbnailCache& cache = engine.service->thumbnailCache();
         cached += static_cast<double>(cache.entryCount());
         for (const auto& [identifier, entry] : cache.entries()) {
-            largestPixels = std::max(largestPixels, double(entry.image->pixelWidth) * entry.image->pixelHeight);
+            largestPixels =
+                std::max(largestPixels, double(entry.image->pixelWidth) * entry.image->pixelHeight);
             cachedBytes += static_cast<double>(entry.image->rgbaPixels.size());
         }
         platform.keyboard->release(VirtualKeyCode::tab);

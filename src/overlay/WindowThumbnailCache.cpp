@@ -18,18 +18,12 @@ ImageReference WindowThumbnailCache::cachedImage(WindowIdentifier windowIdentifi
 }
 
 void WindowThumbnailCache::storeImage(ImageReference image, WindowIdentifier windowIdentifier) {
-    removeEntriesExpiredAt(currentDateProvider_());
-    entriesByWindowIdentifier_[windowIdentifier] = CacheEntry{std::move(image), currentDateProvider_()};
-}
-
-void WindowThumbnailCache::removeExpiredEntries() {
-    removeEntriesExpiredAt(currentDateProvider_());
-}
-
-void WindowThumbnailCache::removeEntriesExpiredAt(Date now) {
+    const Date now = currentDateProvider_();
     std::erase_if(entriesByWindowIdentifier_, [&](const auto& entry) {
         return now.secondsSince(entry.second.storedAtDate) >= timeToLive_;
     });
+    // Dated by a second reading: the entry's age starts when it is in the cache.
+    entriesByWindowIdentifier_[windowIdentifier] = CacheEntry{std::move(image), currentDateProvider_()};
 }
 
 } // namespace wendlo

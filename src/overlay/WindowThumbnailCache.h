@@ -9,8 +9,8 @@
 namespace wendlo {
 
 // Captured previews by window, each good for `timeToLive` seconds after it was stored. An expired
-// entry is never handed out; it is removed when it is looked up or when any image is stored (and
-// `removeExpiredEntries` drops them all at once). Main thread only.
+// entry is never handed out; it is removed when it is looked up or when any image is stored. Main
+// thread only.
 class WindowThumbnailCache {
 public:
     struct CacheEntry {
@@ -23,7 +23,6 @@ public:
     // The image stored for the window less than `timeToLive` seconds ago, or null.
     ImageReference cachedImage(WindowIdentifier windowIdentifier);
     void storeImage(ImageReference image, WindowIdentifier windowIdentifier);
-    void removeExpiredEntries();
 
     double timeToLive() const { return timeToLive_; }
     std::size_t entryCount() const { return entriesByWindowIdentifier_.size(); }
@@ -32,8 +31,6 @@ public:
     }
 
 private:
-    void removeEntriesExpiredAt(Date now);
-
     double timeToLive_;
     Clock currentDateProvider_;
     std::unordered_map<WindowIdentifier, CacheEntry> entriesByWindowIdentifier_;

@@ -51,15 +51,5 @@ TEST_F(WindowThumbnailCacheTest, StoringDropsEveryExpiredEntryAndReplacesTheWind
     EXPECT_EQ(cache.cachedImage(2), replacement);
 }
 
-TEST_F(WindowThumbnailCacheTest, RemovingExpiredEntriesKeepsTheFreshOnes) {
-    cache.storeImage(image("a"), 1);
-    loop.advance(2.0);
-    cache.storeImage(image("b"), 2);
-    loop.advance(1.0);
-    cache.removeExpiredEntries();
-    EXPECT_EQ(cache.entryCount(), 1u);
-    EXPECT_TRUE(cache.entries().contains(2));
-}
-
 } // namespace
 } // namespace wendlo
