@@ -27,16 +27,16 @@ void TranscriptOverlayPresenter::requestThumbnails() {
     arrivedThumbnails_ = 0;
     const std::uint64_t presentation = presentation_;
     for (const SwitchableWindow& window : windows_) {
-        // The presenter lives as long as the simulation, which outlasts every request it makes.
         thumbnailCaptureService_->captureThumbnail(window).whenComplete(
-            [this, presentation](const ImageReference& image) {
-                if (presentation != presentation_) {
+            [weakSelf = weak_from_this(), presentation](const ImageReference& image) {
+                auto self = weakSelf.lock();
+                if (!self || presentation != self->presentation_) {
                     return;
                 }
-                arrivedThumbnails_ += image ? 1 : 0;
-                if (--pendingThumbnailRequests_ == 0) {
-                    transcript_->append("thumbnails: " + std::to_string(arrivedThumbnails_) + " of " +
-                                        std::to_string(windows_.size()));
+                self->arrivedThumbnails_ += image ? 1 : 0;
+                if (--self->pendingThumbnailRequests_ == 0) {
+                    self->transcript_->append("thumbnails: " + std::to_string(self->arrivedThumbnails_) +
+                                              " of " + std::to_string(self->windows_.size()));
                 }
             });
     }

@@ -18,7 +18,8 @@ namespace wendlo {
 // With a thumbnail service it asks for a preview of every card when previews are on, as the overlay
 // does, and writes how many arrived once every request of the presentation has been answered; the
 // next presentation or a dismissal abandons the requests still open.
-class TranscriptOverlayPresenter final : public SwitcherOverlayPresenting {
+class TranscriptOverlayPresenter final : public SwitcherOverlayPresenting,
+                                         public std::enable_shared_from_this<TranscriptOverlayPresenter> {
 public:
     explicit TranscriptOverlayPresenter(std::shared_ptr<SimulationTranscript> transcript)
         : transcript_(std::move(transcript)) {}
