@@ -8,12 +8,15 @@
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wendlo {
@@ -34,6 +37,9 @@ struct PlatformServices {
     std::shared_ptr<FileManager> fileManager;
     std::shared_ptr<AlertSound> alertSound;
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<ScreenCapture> screenCapture;
+    // The main screen's backing scale factor; none without a main screen.
+    std::function<std::optional<double>()> mainScreenBackingScaleFactor;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
 };

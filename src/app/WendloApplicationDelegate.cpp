@@ -2,6 +2,7 @@
 
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
+#include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
 #include "windows/AccessibilityWindowActivationService.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
@@ -39,6 +40,8 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
                                   platform_.dynamicLoader, platform_.privateFrameworkPath);
     auto activation = std::make_shared<AccessibilityWindowActivationService>(
         recencyTracker_, privateFocus, platform_.accessibility, platform_.workspace);
+    thumbnailCaptureService_ = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
+        platform_.screenCapture, clock, platform_.mainScreenBackingScaleFactor);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(

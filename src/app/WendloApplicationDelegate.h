@@ -43,6 +43,9 @@ public:
     const std::shared_ptr<GlobalShortcutInterceptor>& globalShortcutInterceptor() const {
         return globalShortcutInterceptor_;
     }
+    const std::shared_ptr<WindowThumbnailCaptureService>& thumbnailCaptureService() const {
+        return thumbnailCaptureService_;
+    }
     bool isWaitingForInterception() const { return interceptionRetryTimer_ != nullptr; }
 
     struct ConstructionKey {
@@ -60,6 +63,7 @@ private:
     Logger log_{LogCategory::lifecycle};
     std::shared_ptr<PreferencesStore> preferencesStore_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
+    std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
     std::shared_ptr<SwitcherOverlayPresenting> overlayCoordinator_;
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;
     std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;

@@ -58,6 +58,11 @@ SimulationRunner::SimulationRunner(const Scenario& scenario)
     : platform_(scenario), installedApplications_(scenario.installedApplications) {
     installTaskRunLoop(platform_.runLoop);
     delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
+    std::weak_ptr<PreferencesStore> preferences = delegate_->preferencesStore();
+    overlay_->setThumbnailCaptureService(delegate_->thumbnailCaptureService(), [preferences] {
+        auto store = preferences.lock();
+        return store && store->preferences().thumbnailsEnabled;
+    });
 }
 
 SimulationRunner::~SimulationRunner() {
@@ -83,6 +88,10 @@ std::string SimulationRunner::frontmostDescription() const {
 
 std::vector<std::string> SimulationRunner::collect(const std::string& frontmostBefore, int beepsBefore) {
     platform_.runLoop->runUntilIdle();
+    // Previews arrive within milliseconds, before a person's next keystroke: let them.
+    for (int step = 0; step < previewSettlingSteps && overlay_->hasPendingThumbnailRequests(); ++step) {
+        platform_.runLoop->advance(previewSettlingStep);
+    }
     std::vector<std::string> lines = transcript_->takeLines();
     const std::string frontmost = frontmostDescription();
     if (frontmost != frontmostBefore) {
