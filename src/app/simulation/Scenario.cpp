@@ -433,7 +433,7 @@ void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop) {
         desktop.addApplication(application);
     }
     for (const SimulatedWindow& window : scenario.windows) {
-        desktop.addWindow(window, false);
+        desktop.addWindow(window, WindowPlacement::behindAll);
     }
     for (const InstalledApplicationBundle& bundle : scenario.installedApplications) {
         installBundle(bundle, scenario, desktop);
