@@ -261,6 +261,7 @@ TEST_F(HostileDefaultsFileTest, EveryKindOfDamageIsKeptBeforeTheFirstWrite) {
 }
 
 TEST_F(HostileDefaultsFileTest, OnlyTheNewestDamagedCopiesAreKept) {
+    write(folder / "tech.quillon.wendlo.plist.damaged-by-hand", "the user's own"); // not a kept copy
     for (int damage = 0; damage < 7; ++damage) {
         write(filePath(), "damage " + std::to_string(damage));
         open().setObject(CFValue::integer(damage), "key");
@@ -270,11 +271,12 @@ TEST_F(HostileDefaultsFileTest, OnlyTheNewestDamagedCopiesAreKept) {
     }
     std::vector<std::string> kept;
     for (const std::string& name : entries(folder)) {
-        if (name != "tech.quillon.wendlo.plist") {
+        if (name != "tech.quillon.wendlo.plist" && name != "tech.quillon.wendlo.plist.damaged-by-hand") {
             kept.push_back(read(folder / name));
         }
     }
     ASSERT_EQ(kept.size(), PropertyListFileUserDefaults::maximumDamagedCopies);
+    EXPECT_TRUE(fs::exists(folder / "tech.quillon.wendlo.plist.damaged-by-hand"));
     EXPECT_EQ(kept.front(), "damage 4 an hour later");
     EXPECT_EQ(kept.back(), "damage 6 an hour later");
 }

@@ -4,6 +4,7 @@
 #include "platform/posix/PropertyListCoding.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -180,7 +181,10 @@ void PropertyListFileUserDefaults::removeOldDamagedCopies(const std::filesystem:
     std::error_code error;
     for (std::filesystem::directory_iterator entry(damagedFile.parent_path(), error), end;
          !error && entry != end; entry.increment(error)) {
-        if (entry->path().filename().string().starts_with(prefix)) {
+        const std::string name = entry->path().filename().string();
+        // Only the copies this class made: their time stamp starts with the year.
+        if (name.starts_with(prefix) && name.size() > prefix.size() &&
+            std::isdigit(static_cast<unsigned char>(name[prefix.size()]))) {
             copies.push_back(entry->path());
         }
     }
