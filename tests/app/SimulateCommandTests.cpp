@@ -1,4 +1,5 @@
 #include "app/simulation/SimulateCommand.h"
+#include "app/simulation/SimulationRunner.h"
 
 #include <cstdio>
 #include <fstream>
@@ -78,6 +79,82 @@ TEST(SimulateCommandTest, AnActionOnAnUnknownApplicationStopsWithItsLine) {
     const CommandResult result = simulate({"--actions", "wait 1; click Ghost"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors, "--actions:2: no running application named \"Ghost\"\n");
+}
+
+// Faults of a run that the script's parser cannot see: each stops with one line, never an exception
+// or an overflowing stack.
+TEST(SimulateCommandTest, HostileValuesAndNamesEndInOneLineErrors) {
+    const std::string deepValue = std::string(10'000, '[') + std::string(10'000, ']');
+    const struct {
+        const char* name;
+        std::string actions;
+        std::string errors;
+    } rows[] = {
+        {"setNestedTenThousandDeep", "set cardSize " + deepValue,
+         "--actions:1: \"" + deepValue + "\" is not a valid value for cardSize\n"},
+        {"setAnObject", "set cardSize {\"a\":1}",
+         "--actions:1: \"{a:1}\" is not a valid value for cardSize\n"},
+        {"setInvalidUtf8", "set cardSize \"\xff\"", "--actions:1: the line is not valid UTF-8\n"},
+        {"nulInAName", std::string("click Gh\0st", 11),
+         "--actions:1: no running application named \"Gh\\x00st\"\n"},
+        {"holdPastADay", "hold tab 1e9",
+         "--actions:1: expected at most 86400 seconds (a day), not \"1e9\"\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CommandResult result = simulate({"--actions", row.actions});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, row.errors);
+    }
+}
+
+TEST(SimulateCommandTest, TypeTakesOneQuotedArgument) {
+    const CommandResult result =
+        simulate({"--actions", "press option; tap space; release option; type \"fl st\"; type \"a b\"\""});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "--actions:5: unterminated quotation\n");
+    const CommandResult typed =
+        simulate({"--actions", "press option; tap space; release option; type \"flight status\""});
+    ASSERT_EQ(typed.status, 0) << typed.errors;
+    EXPECT_NE(typed.output.find("launcher: [Windows] \"flight status\" | *Flight status — Safari\n"),
+              std::string::npos)
+        << typed.output;
+}
+
+// Counts the flushes of the output, which a person watching a long run depends on.
+class FlushCountingBuffer : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST(SimulateCommandTest, EachActionsOutputIsFlushedAtOnce) {
+    FlushCountingBuffer buffer;
+    std::ostream output(&buffer);
+    std::ostringstream errors;
+    ASSERT_EQ(runSimulateCommand({"--actions", "press option; tap tab; release option"}, output, errors), 0);
+    EXPECT_EQ(buffer.flushes, 5); // launch, three actions, quit
+}
+
+// Malformed bytes are refused whole, not read as some other character and typed.
+TEST(SimulationRunnerTest, TextThatIsNotUtf8IsRefusedBeforeAnyKeyIsPressed) {
+    const ScenarioLoadResult scenario = loadScenarioFile(defaultScenario);
+    ASSERT_TRUE(scenario.scenario) << scenario.error;
+    SimulationRunner runner(*scenario.scenario);
+    runner.launch();
+    for (const char* text : {"a\x80", "\xc3", "\xe2\x82", "\xf0\x9f\x98"}) {
+        SCOPED_TRACE(text);
+        ScriptAction action{ScriptAction::Kind::type, "type"};
+        action.typedText = text;
+        std::string error;
+        EXPECT_EQ(runner.perform(action, error), std::vector<std::string>{});
+        EXPECT_EQ(error, "the simulated keyboard cannot type text that is not valid UTF-8");
+    }
 }
 
 TEST(SimulateCommandTest, BadArgumentsAndScenariosAreReported) {

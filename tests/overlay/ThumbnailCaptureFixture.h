@@ -31,7 +31,7 @@ protected:
         window.title = title;
         window.bounds = bounds;
         window.isMinimized = minimised;
-        desktop->addWindow(window, false);
+        desktop->addWindow(window, WindowPlacement::behindAll);
         SwitchableWindow switchable;
         switchable.windowIdentifier = window.windowIdentifier;
         switchable.owningProcessIdentifier = 500;

@@ -21,7 +21,7 @@ protected:
         window.bounds = Rect::make(10, 20, 300, 200);
         window.isMinimized = minimised;
         window.isDesktopElement = desktopElement;
-        return desktop->addWindow(window, false).windowIdentifier;
+        return desktop->addWindow(window, WindowPlacement::behindAll).windowIdentifier;
     }
 
     std::vector<WindowIdentifier> inventoryIdentifiers(ShareableContentOptions options = {}) {

@@ -98,6 +98,12 @@ struct DesktopChange {
 // this model, so that what one interface does is seen through all the others. User actions (a click on
 // a window, quitting an application) and system effects (a window raised through Accessibility) both
 // go through the operations below, which keep the model consistent and report each change.
+// Where `addWindow` puts a window in the front-to-back order: in front, as a new window opens, or
+// behind all others, to lay out a desktop front to back.
+enum class WindowPlacement { inFront, behindAll };
+// Whether a launched application becomes frontmost, as one the user starts does.
+enum class LaunchActivation { activates, staysInBackground };
+
 class SimulatedDesktop {
 public:
     explicit SimulatedDesktop(
@@ -134,7 +140,7 @@ public:
 
     // Windows, front to back across all applications.
     // Adds a window in front of all others (or behind, for set-up); assigns an element number.
-    SimulatedWindow& addWindow(SimulatedWindow window, bool inFront = true);
+    SimulatedWindow& addWindow(SimulatedWindow window, WindowPlacement placement = WindowPlacement::inFront);
     SimulatedWindow* window(WindowIdentifier windowIdentifier);
     const SimulatedWindow* window(WindowIdentifier windowIdentifier) const;
     const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier,
@@ -155,7 +161,8 @@ public:
     std::optional<WindowIdentifier> focusedWindowOf(ProcessIdentifier processIdentifier) const;
 
     // What happens in the world. Each reports its changes to the observers, in the order they happen.
-    void launchApplication(SimulatedApplication application, bool activate = true);
+    void launchApplication(SimulatedApplication application,
+                           LaunchActivation activation = LaunchActivation::activates);
     void terminateApplication(ProcessIdentifier processIdentifier);
     bool activateApplication(ProcessIdentifier processIdentifier);
     // The user clicks the window: it comes out of the Dock if needed, comes to the front, and its
