@@ -1,0 +1,177 @@
+#pragma once
+
+#include "platform/EventTap.h"
+#include "platform/Logging.h"
+#include "platform/RunLoop.h"
+#include "platform/x11/X11KeyboardMap.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace wendlo {
+
+// Event taps over the X keyboard of one display.
+//
+// X shows a client only the keys it grabs, so the shortcuts the program intercepts (`setShortcuts`)
+// are grabbed passively on the root window in synchronous mode, once per lock state (CapsLock,
+// NumLock, ScrollLock), while a tap that may swallow key-downs exists. A grabbed press freezes the
+// keyboard until the taps have answered: swallowed, the keyboard thaws with the key ours; passed on,
+// the server replays it to the focused client as if nothing had grabbed it. While the program has an
+// interaction open (`setInteractionOpen`) it holds the whole keyboard (an active grab), so that
+// Escape, the arrows and typed text reach the taps; a key passed on during that grab reaches no one.
+//
+// Modifier changes come from XKB state notifications, which arrive whatever the grabs, as
+// flags-changed events; key codes are the engine's, by XKB key name; a key's text comes from
+// xkbcommon. The keymap is read again, and the grabs renewed, when the keyboard mapping changes.
+//
+// Taps are delivered to in stream order (head-inserted first), synchronously, when the event arrives
+// through `handleEvent` (the connection's event pump calls it for every event). A frozen key no tap
+// can take right now (every tap disabled, or a source not on the run loop) waits for one for at most
+// `watchdogInterval` seconds and is then passed on: the keyboard is never left frozen. A tap is told
+// that it was disabled through its run-loop source, on the loop's next pass: by timeout when the
+// watchdog had to step in, by user input when the active grab was broken or refused.
+//
+// Shortcuts another client already holds (a window manager's own Alt+Tab) are reported one by one,
+// with the window manager's name, in the log and in `deniedShortcuts`.
+//
+// Main thread only. Needs the XKB extension; without it (or on a broken connection) no tap is made.
+class X11EventTapSystem final : public EventTapSystem {
+public:
+    static constexpr double watchdogInterval = 0.1;
+
+    // `connection` and `root` stay owned by the caller and must outlive this object. The window
+    // manager's name, when a grab is denied, is read through `windowManagerName` (by default from
+    // the root window's _NET_SUPPORTING_WM_CHECK).
+    X11EventTapSystem(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<RunLoop> runLoop,
+                      std::function<std::string()> windowManagerName = {});
+    ~X11EventTapSystem() override;
+    X11EventTapSystem(const X11EventTapSystem&) = delete;
+    X11EventTapSystem& operator=(const X11EventTapSystem&) = delete;
+
+    std::optional<EventTapHandle> createTap(EventTapLocation location, EventTapPlacement placement,
+                                            EventTapOptions options, EventMask eventsOfInterest,
+                                            EventTapCallback callback, void* userInfo) override;
+    std::shared_ptr<RunLoopSource> createRunLoopSource(EventTapHandle tap, std::int64_t order) override;
+    void enableTap(EventTapHandle tap, bool enable) override;
+    bool isTapEnabled(EventTapHandle tap) const override;
+    void invalidateTap(EventTapHandle tap) override;
+    std::int64_t integerValueField(const Event& event, EventField field) const override;
+    EventFlags flags(const Event& event) const override;
+    EventFlags sourceFlagsState(EventSourceState state) const override;
+    std::size_t keyboardUnicodeString(const Event& event, std::size_t maximumLength,
+                                      char16_t* buffer) const override;
+
+    // The shortcuts to grab; the grabs are renewed when the list changes.
+    void setShortcuts(std::vector<KeyboardShortcut> shortcuts);
+    // Asked after every delivered event and while the keyboard is held: whether the program has an
+    // interaction open that wants every key. Without it the keyboard is never held.
+    void setInteractionOpen(std::function<bool()> isInteractionOpen);
+
+    // Every event the connection receives; answers whether it was one of this system's.
+    bool handleEvent(const xcb_generic_event_t& event);
+
+    // The shortcuts whose grab another client holds, as of the last grabbing.
+    const std::vector<KeyboardShortcut>& deniedShortcuts() const { return deniedShortcuts_; }
+    // Whether every shortcut could be grabbed except those denied (false before any tap or without
+    // shortcuts).
+    bool hasGrabbedShortcuts() const { return !grabbedKeys_.empty(); }
+    bool holdsKeyboard() const { return holdsKeyboard_; }
+    bool isAvailable() const { return keymap_ != nullptr; }
+
+private:
+    struct Tap {
+        EventTapHandle handle;
+        EventMask eventsOfInterest = 0;
+        EventTapCallback callback = nullptr;
+        void* userInfo = nullptr;
+        bool swallows = true;
+        bool enabled = true;
+        bool valid = true;
+        std::weak_ptr<RunLoopSource> source;
+        std::vector<EventType> pendingNotices;
+    };
+    struct GrabbedKey {
+        xcb_keycode_t keyCode;
+        std::uint16_t modifiers;
+    };
+    // An event read from the server and not yet answered.
+    struct PendingEvent {
+        Event event;
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        bool isKey = false; // a key event, answered with AllowEvents
+    };
+
+    void setUpExtension();
+    bool loadKeymap();
+    void freeKeymap();
+    void renewGrabs();
+    void releaseGrabs();
+    bool wantsGrabs() const;
+    std::string windowManagerNameFromRoot() const;
+
+    void handleKey(const xcb_key_press_event_t& key, bool pressed);
+    void handleStateNotify(const void* notify);
+    void handleFocusOut(const xcb_focus_out_event_t& focus);
+    void keyboardMappingChanged();
+
+    enum class Passage { swallowed, passed, waiting };
+    void deliverPending();
+    // `waiting` when no tap can take the event now but one may later (disabled, or off the loop).
+    Passage passThroughTaps(Event& event);
+    bool deliverable(const Tap& tap) const;
+    void answer(const PendingEvent& pending, bool swallowed);
+    void watchdogFired();
+    void updateKeyboardHold();
+    void releaseKeyboard();
+    void reportDisabled(EventType reason);
+    void deliverPendingNotices(EventTapHandle handle);
+    Tap* tap(EventTapHandle handle);
+    const Tap* tap(EventTapHandle handle) const;
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::shared_ptr<RunLoop> runLoop_;
+    std::function<std::string()> windowManagerName_;
+    std::function<bool()> isInteractionOpen_;
+    Logger log_{LogCategory::shortcutInterception};
+
+    std::uint8_t xkbEventBase_ = 0;
+    std::int32_t keyboardDevice_ = -1;
+    xkb_context* context_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* state_ = nullptr;
+    X11ModifierMasks masks_;
+    EventFlags modifierFlags_ = 0;
+
+    std::vector<Tap> taps_; // stream order
+    std::uint64_t nextHandle_ = 1;
+    std::vector<KeyboardShortcut> shortcuts_;
+    std::vector<GrabbedKey> grabbedKeys_;
+    std::vector<KeyboardShortcut> deniedShortcuts_;
+
+    std::deque<PendingEvent> pending_;
+    bool delivering_ = false;
+    std::shared_ptr<Timer> watchdog_;
+    std::set<xcb_keycode_t> keysDown_;
+    bool holdsKeyboard_ = false;
+    std::uint16_t keyboardGrabSequence_ = 0;
+    bool reportedRefusedGrab_ = false;
+    bool mappingRefreshScheduled_ = false;
+    std::shared_ptr<Timer> holdCheck_;
+
+    // Run-loop sources and timers do nothing once the system is gone.
+    std::shared_ptr<X11EventTapSystem*> lifetime_ = std::make_shared<X11EventTapSystem*>(this);
+};
+
+} // namespace wendlo
