@@ -158,8 +158,13 @@ bool X11EventTapSystem::loadKeymap() {
         }
     }
     masks_ = modifierMasksFrom(keysyms);
-    modifierFlags_ = eventFlagsFromModifierState(
-        static_cast<std::uint16_t>(xkb_state_serialize_mods(state_, XKB_STATE_MODS_EFFECTIVE) & 0xFF), masks_);
+    if (keyboardMapReads_++ == 0) {
+        // Later the modifiers follow the state notifications only: the server's state read now may be
+        // ahead of notifications still on their way.
+        modifierFlags_ = eventFlagsFromModifierState(
+            static_cast<std::uint16_t>(xkb_state_serialize_mods(state_, XKB_STATE_MODS_EFFECTIVE) & 0xFF),
+            masks_);
+    }
     return true;
 }
 
@@ -295,52 +300,31 @@ bool X11EventTapSystem::wantsGrabs() const {
 }
 
 void X11EventTapSystem::renewGrabs() {
+    std::vector<PlannedGrab> plan = grabPlan();
+    if (!grabbedKeys_.empty() && plan == plannedGrabs_) {
+        return; // the same keys as before: a keyboard switch, not a change of the map
+    }
     releaseGrabs();
     deniedShortcuts_.clear();
-    if (!keymap_) {
-        return;
-    }
-    const std::vector<std::uint16_t> variants = lockVariants(masks_);
-    struct Attempt {
-        std::size_t shortcut;
-        GrabbedKey key;
-        xcb_void_cookie_t cookie;
-    };
-    std::vector<Attempt> attempts;
-    for (std::size_t index = 0; index < shortcuts_.size(); ++index) {
-        const KeyboardShortcut& shortcut = shortcuts_[index];
-        const std::optional<std::uint16_t> modifiers = modifierStateFor(shortcut.modifiers, masks_);
-        xkb_keycode_t keyCode = XKB_KEYCODE_INVALID;
-        for (const std::string_view name : keyNamesForVirtualKeyCode(shortcut.keyCode)) {
-            keyCode = xkb_keymap_key_by_name(keymap_, std::string(name).c_str());
-            if (keyCode != XKB_KEYCODE_INVALID) {
-                break;
-            }
-        }
-        if (!modifiers || keyCode == XKB_KEYCODE_INVALID || keyCode > 255) {
-            log_.error("shortcut %{public}s cannot be grabbed: this keyboard has no such key or modifier",
-                       shortcutDisplayName(shortcut));
-            continue;
-        }
-        for (const std::uint16_t variant : variants) {
-            const GrabbedKey key{static_cast<xcb_keycode_t>(keyCode), static_cast<std::uint16_t>(*modifiers | variant)};
-            attempts.push_back({index, key,
-                                xcb_grab_key_checked(connection_, 0, root_, key.modifiers, key.keyCode,
-                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)});
-        }
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const PlannedGrab& planned : plan) {
+        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, planned.key.modifiers, planned.key.keyCode,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
     }
     std::vector<bool> denied(shortcuts_.size(), false);
-    for (const Attempt& attempt : attempts) {
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, attempt.cookie));
+    for (std::size_t index = 0; index < plan.size(); ++index) {
+        const PlannedGrab& planned = plan[index];
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookies[index]));
         if (!error) {
-            grabbedKeys_.push_back(attempt.key);
+            grabbedKeys_.push_back(planned.key);
         } else if (error->error_code == accessError) {
-            denied[attempt.shortcut] = true;
+            denied[planned.shortcut] = true;
         } else {
             log_.error("grabbing shortcut %{public}s failed (X error %d)",
-                       shortcutDisplayName(shortcuts_[attempt.shortcut]), static_cast<int>(error->error_code));
+                       shortcutDisplayName(shortcuts_[planned.shortcut]), static_cast<int>(error->error_code));
         }
     }
+    plannedGrabs_ = std::move(plan);
     for (std::size_t index = 0; index < shortcuts_.size(); ++index) {
         if (denied[index]) {
             deniedShortcuts_.push_back(shortcuts_[index]);
@@ -360,11 +344,41 @@ void X11EventTapSystem::renewGrabs() {
     xcb_flush(connection_);
 }
 
+std::vector<X11EventTapSystem::PlannedGrab> X11EventTapSystem::grabPlan() {
+    std::vector<PlannedGrab> plan;
+    if (!keymap_) {
+        return plan;
+    }
+    const std::vector<std::uint16_t> variants = lockVariants(masks_);
+    for (std::size_t index = 0; index < shortcuts_.size(); ++index) {
+        const KeyboardShortcut& shortcut = shortcuts_[index];
+        const std::optional<std::uint16_t> modifiers = modifierStateFor(shortcut.modifiers, masks_);
+        xkb_keycode_t keyCode = XKB_KEYCODE_INVALID;
+        for (const std::string_view name : keyNamesForVirtualKeyCode(shortcut.keyCode)) {
+            keyCode = xkb_keymap_key_by_name(keymap_, std::string(name).c_str());
+            if (keyCode != XKB_KEYCODE_INVALID) {
+                break;
+            }
+        }
+        if (!modifiers || keyCode == XKB_KEYCODE_INVALID || keyCode > 255) {
+            log_.error("shortcut %{public}s cannot be grabbed: this keyboard has no such key or modifier",
+                       shortcutDisplayName(shortcut));
+            continue;
+        }
+        for (const std::uint16_t variant : variants) {
+            plan.push_back({index, GrabbedKey{static_cast<xcb_keycode_t>(keyCode),
+                                              static_cast<std::uint16_t>(*modifiers | variant)}});
+        }
+    }
+    return plan;
+}
+
 void X11EventTapSystem::releaseGrabs() {
     for (const GrabbedKey& key : grabbedKeys_) {
         xcb_ungrab_key(connection_, key.keyCode, root_, key.modifiers);
     }
     grabbedKeys_.clear();
+    plannedGrabs_.clear();
 }
 
 std::string X11EventTapSystem::windowManagerNameFromRoot() const {
@@ -597,14 +611,9 @@ void X11EventTapSystem::answer(const PendingEvent& pending, bool swallowed) {
         updateKeyboardHold();
         return;
     }
-    if (swallowed) {
-        // Holding the keyboard first keeps a frozen key ours without a gap: the new grab thaws it.
-        updateKeyboardHold();
-        xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-    } else {
-        xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
-        updateKeyboardHold();
-    }
+    xcb_allow_events(connection_, swallowed ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+                     XCB_CURRENT_TIME);
+    updateKeyboardHold();
 }
 
 void X11EventTapSystem::watchdogFired() {

@@ -88,6 +88,10 @@ public:
     bool hasGrabbedShortcuts() const { return !grabbedKeys_.empty(); }
     bool holdsKeyboard() const { return holdsKeyboard_; }
     bool isAvailable() const { return keymap_ != nullptr; }
+    // Events read from the server that no tap has answered yet.
+    std::size_t pendingEventCountForTesting() const { return pending_.size(); }
+    // How often the keyboard map was read (once at the start, then after each mapping change).
+    std::uint64_t keyboardMapReadsForTesting() const { return keyboardMapReads_; }
 
 private:
     struct Tap {
@@ -104,6 +108,12 @@ private:
     struct GrabbedKey {
         xcb_keycode_t keyCode;
         std::uint16_t modifiers;
+        friend bool operator==(const GrabbedKey&, const GrabbedKey&) = default;
+    };
+    struct PlannedGrab {
+        std::size_t shortcut; // index into shortcuts_
+        GrabbedKey key;
+        friend bool operator==(const PlannedGrab&, const PlannedGrab&) = default;
     };
     // An event read from the server and not yet answered.
     struct PendingEvent {
@@ -116,6 +126,7 @@ private:
     bool loadKeymap();
     void freeKeymap();
     void renewGrabs();
+    std::vector<PlannedGrab> grabPlan();
     void releaseGrabs();
     bool wantsGrabs() const;
     std::string windowManagerNameFromRoot() const;
@@ -158,6 +169,7 @@ private:
     std::uint64_t nextHandle_ = 1;
     std::vector<KeyboardShortcut> shortcuts_;
     std::vector<GrabbedKey> grabbedKeys_;
+    std::vector<PlannedGrab> plannedGrabs_;
     std::vector<KeyboardShortcut> deniedShortcuts_;
 
     std::deque<PendingEvent> pending_;
@@ -168,6 +180,7 @@ private:
     std::uint16_t keyboardGrabSequence_ = 0;
     bool reportedRefusedGrab_ = false;
     bool mappingRefreshScheduled_ = false;
+    std::uint64_t keyboardMapReads_ = 0;
     std::shared_ptr<Timer> holdCheck_;
 
     // Run-loop sources and timers do nothing once the system is gone.
