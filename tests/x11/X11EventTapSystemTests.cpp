@@ -188,6 +188,9 @@ TEST_F(X11EventTapTest, EscapeDuringASessionCancelsItAndNeverReachesTheClient) {
 }
 
 TEST_F(X11EventTapTest, AHeldTabStepsOncePerRepeat) {
+    // With auto-repeat on, the server takes a key pressed again while down for a repeat.
+    const std::uint32_t repeatOn = XCB_AUTO_REPEAT_MODE_ON;
+    xcb_change_keyboard_control(client->connection(), XCB_KB_AUTO_REPEAT_MODE, &repeatOn);
     client->press("LALT");
     client->press("TAB");
     for (int repeat = 0; repeat < 3; ++repeat) {

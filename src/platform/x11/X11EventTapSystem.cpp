@@ -611,9 +611,18 @@ void X11EventTapSystem::answer(const PendingEvent& pending, bool swallowed) {
         updateKeyboardHold();
         return;
     }
-    xcb_allow_events(connection_, swallowed ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+    if (!swallowed && !holdsKeyboard_) {
+        // Replayed before any hold: only a key of a passive grab can still reach its client.
+        xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+        updateKeyboardHold();
+    } else {
+        // Taking the hold converts a passive grab (the keyboard stays frozen); giving it up thaws.
+        updateKeyboardHold();
+    }
+    // While held, the keyboard goes on one event at a time, so that the keys after the one that ends
+    // the interaction reach their client once the hold is given up.
+    xcb_allow_events(connection_, holdsKeyboard_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
                      XCB_CURRENT_TIME);
-    updateKeyboardHold();
 }
 
 void X11EventTapSystem::watchdogFired() {
@@ -622,10 +631,11 @@ void X11EventTapSystem::watchdogFired() {
         return;
     }
     log_.error("no event tap answered a key within 100 ms; the key was passed on");
-    const PendingEvent stuck = pending_.front();
     pending_.pop_front();
-    answer(stuck, false);
-    // Whatever froze with it, and a thaw in case the server froze the keyboard another way.
+    if (holdsKeyboard_) {
+        releaseKeyboard();
+    }
+    xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
     xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
     deliverPending();
 }
@@ -636,11 +646,15 @@ void X11EventTapSystem::updateKeyboardHold() {
         return;
     }
     if (!wanted) {
-        releaseKeyboard();
+        // A key that went down while the keyboard was held comes up to the taps too (the Escape that
+        // cancelled): its release must not reach a client that never saw it go down.
+        if (keysDown_.empty()) {
+            releaseKeyboard();
+        }
         return;
     }
-    const xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(
-        connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+                                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     keyboardGrabSequence_ = static_cast<std::uint16_t>(cookie.sequence);
     XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection_, cookie, nullptr));
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
