@@ -219,8 +219,31 @@ private:
             whyNot = "openbox did not start";
             return false;
         }
+        if (configuration == WindowManagerConfiguration::stockOpenbox && !waitForWindowManagerKeyGrabs()) {
+            whyNot = "openbox did not grab its keys";
+            return false;
+        }
         return true;
     }
+
+    // Openbox announces itself before it grabs its key bindings: wait until its Alt+Tab is taken.
+    bool waitForWindowManagerKeyGrabs() {
+        const xcb_keycode_t tab = 23; // TAB in the server's evdev key codes
+        return waitUntil([&] {
+            XcbError error(xcb_request_check(
+                connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+            if (!error) {
+                xcb_ungrab_key(connection_, tab, root_, XCB_MOD_MASK_1);
+                xcb_flush(connection_);
+            }
+            return error != nullptr;
+        });
+    }
+    struct FreeDeleter {
+        void operator()(void* pointer) const { std::free(pointer); }
+    };
+    using XcbError = std::unique_ptr<xcb_generic_error_t, FreeDeleter>;
 
     pid_t server_ = -1;
     pid_t windowManager_ = -1;

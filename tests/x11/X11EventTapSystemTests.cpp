@@ -188,21 +188,23 @@ TEST_F(X11EventTapTest, EscapeDuringASessionCancelsItAndNeverReachesTheClient) {
 }
 
 TEST_F(X11EventTapTest, AHeldTabStepsOncePerRepeat) {
-    // With auto-repeat on, the server takes a key pressed again while down for a repeat.
     const std::uint32_t repeatOn = XCB_AUTO_REPEAT_MODE_ON;
     xcb_change_keyboard_control(client->connection(), XCB_KB_AUTO_REPEAT_MODE, &repeatOn);
     client->press("LALT");
     client->press("TAB");
-    for (int repeat = 0; repeat < 3; ++repeat) {
-        client->press("TAB"); // a key pressed again while down is the server's auto-repeat
-    }
+    // The server repeats the held key (after its delay, some 660 ms).
+    ASSERT_TRUE(runUntil([&] { return overlay->calls.size() >= 4; }));
     client->release("TAB");
-    ASSERT_TRUE(runUntil([&] { return overlay->calls.size() == 4; }));
-    EXPECT_EQ(overlay->calls, (std::vector<std::string>{"presentSwitcher 3 @1", "updateSelection 2",
-                                                        "updateSelection 0", "updateSelection 1"}));
     client->release("LALT");
     ASSERT_TRUE(runUntil([&] { return !activation->activated.empty(); }));
     settle();
+    const std::vector<std::string> expectedSteps = {"updateSelection 2", "updateSelection 0", "updateSelection 1"};
+    ASSERT_GE(overlay->calls.size(), 5u);
+    EXPECT_EQ(overlay->calls.front(), "presentSwitcher 3 @1");
+    for (std::size_t index = 1; index + 1 < overlay->calls.size(); ++index) {
+        EXPECT_EQ(overlay->calls[index], expectedSteps[(index - 1) % 3]) << index;
+    }
+    EXPECT_EQ(overlay->calls.back(), "dismiss");
     EXPECT_EQ(client->receivedOf({"TAB"}), std::vector<std::string>{});
 }
 
