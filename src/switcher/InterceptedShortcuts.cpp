@@ -8,8 +8,8 @@ std::vector<KeyboardShortcut> interceptedShortcuts(const SwitcherPreferences& pr
     const EventFlags hold = eventFlagMask(preferences.shortcutConfiguration.holdModifier);
     std::vector<KeyboardShortcut> shortcuts;
     const auto addWithShift = [&](EventFlags modifiers, std::int64_t keyCode) {
-        for (const KeyboardShortcut shortcut :
-             {KeyboardShortcut{modifiers, keyCode}, KeyboardShortcut{modifiers | EventFlag::shift, keyCode}}) {
+        for (const KeyboardShortcut shortcut : {KeyboardShortcut{modifiers, keyCode},
+                                                KeyboardShortcut{modifiers | EventFlag::shift, keyCode}}) {
             if (std::find(shortcuts.begin(), shortcuts.end(), shortcut) == shortcuts.end()) {
                 shortcuts.push_back(shortcut);
             }

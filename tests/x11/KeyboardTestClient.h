@@ -1,14 +1,13 @@
 #pragma once
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-#include <xkbcommon/xkbcommon-x11.h>
-#include <xkbcommon/xkbcommon.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace wendlo::testing {
 
@@ -32,15 +31,15 @@ public:
                                                                  XCB_EVENT_MASK_KEY_RELEASE |
                                                                  XCB_EVENT_MASK_FOCUS_CHANGE};
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 100, 100, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                          values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         const std::string title = "Keyboard client";
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             static_cast<std::uint32_t>(title.size()), title.data());
         // WM_HINTS: input wanted.
         const std::uint32_t hints[9] = {1u, 1u, 0, 0, 0, 0, 0, 0, 0};
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
-                            hints);
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                            32, 9, hints);
         xcb_map_window(connection_, window_);
         xcb_flush(connection_);
         xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
@@ -146,8 +145,8 @@ private:
 
     void fake(std::uint8_t type, const char* keyName) {
         const xkb_keycode_t keyCode = xkb_keymap_key_by_name(keymap_, keyName);
-        xcb_test_fake_input(connection_, type, static_cast<std::uint8_t>(keyCode), XCB_CURRENT_TIME, XCB_WINDOW_NONE,
-                            0, 0, 0);
+        xcb_test_fake_input(connection_, type, static_cast<std::uint8_t>(keyCode), XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
         xcb_flush(connection_);
     }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <xcb/xcb.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -17,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -87,7 +86,8 @@ public:
 
     std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* property) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            connection_,
+            xcb_get_property(connection_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
             nullptr);
         std::optional<std::uint32_t> value;
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
@@ -111,7 +111,8 @@ private:
 
     static bool isExecutable(const char* path) { return ::access(path, X_OK) == 0; }
 
-    static pid_t spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    static pid_t spawn(const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment) {
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {
             argv.push_back(const_cast<char*>(argument.c_str()));
@@ -212,8 +213,8 @@ private:
                        file);
             std::fclose(file);
         }
-        windowManager_ = spawn({"/usr/bin/openbox", "--sm-disable", "--config-file", rc},
-                               {"DISPLAY=" + displayName_});
+        windowManager_ =
+            spawn({"/usr/bin/openbox", "--sm-disable", "--config-file", rc}, {"DISPLAY=" + displayName_});
         if (windowManager_ <= 0 ||
             !waitUntil([this] { return cardinal(root_, "_NET_SUPPORTING_WM_CHECK").has_value(); })) {
             whyNot = "openbox did not start";
@@ -230,9 +231,9 @@ private:
     bool waitForWindowManagerKeyGrabs() {
         const xcb_keycode_t tab = 23; // TAB in the server's evdev key codes
         return waitUntil([&] {
-            XcbError error(xcb_request_check(
-                connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+            XcbError error(xcb_request_check(connection_,
+                                             xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
+                                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
             if (!error) {
                 xcb_ungrab_key(connection_, tab, root_, XCB_MOD_MASK_1);
                 xcb_flush(connection_);

@@ -16,7 +16,9 @@ using WindowManagerConfiguration = KeyboardTestDisplay::WindowManagerConfigurati
 // and session coordinator over the X11 taps (windows, overlay and activation are fakes).
 class X11EventTapTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sharedDisplay() = KeyboardTestDisplay::start(WindowManagerConfiguration::noKeyBindings, whyNot()); }
+    static void SetUpTestSuite() {
+        sharedDisplay() = KeyboardTestDisplay::start(WindowManagerConfiguration::noKeyBindings, whyNot());
+    }
     static void TearDownTestSuite() { sharedDisplay().reset(); }
     static std::unique_ptr<KeyboardTestDisplay>& sharedDisplay() {
         static std::unique_ptr<KeyboardTestDisplay> display;
@@ -106,14 +108,17 @@ protected:
     xcb_connection_t* connection_ = nullptr;
     SimulatedSession session;
     std::shared_ptr<X11EventTapSystem> taps;
-    std::shared_ptr<FakeWindowEnumerationService> enumeration = std::make_shared<FakeWindowEnumerationService>();
+    std::shared_ptr<FakeWindowEnumerationService> enumeration =
+        std::make_shared<FakeWindowEnumerationService>();
     std::shared_ptr<FakeRecencyOrdering> recency = std::make_shared<FakeRecencyOrdering>();
     std::shared_ptr<RecordingOverlayPresenter> overlay = std::make_shared<RecordingOverlayPresenter>();
     std::shared_ptr<FakeWindowActivationService> activation = std::make_shared<FakeWindowActivationService>();
     std::shared_ptr<SwitcherSessionCoordinator> coordinator = std::make_shared<SwitcherSessionCoordinator>(
         enumeration, recency, overlay, activation, [] { return std::optional<ProcessIdentifier>(100); });
-    std::shared_ptr<CountingSessionDriver> sessionDriver = std::make_shared<CountingSessionDriver>(coordinator);
-    std::shared_ptr<RecordingLauncherSessionDriver> launcher = std::make_shared<RecordingLauncherSessionDriver>();
+    std::shared_ptr<CountingSessionDriver> sessionDriver =
+        std::make_shared<CountingSessionDriver>(coordinator);
+    std::shared_ptr<RecordingLauncherSessionDriver> launcher =
+        std::make_shared<RecordingLauncherSessionDriver>();
     std::shared_ptr<FakePreferencesProvider> preferences = std::make_shared<FakePreferencesProvider>();
     std::unique_ptr<GlobalShortcutInterceptor> interceptor;
     std::unique_ptr<KeyboardTestClient> client;
@@ -167,7 +172,8 @@ TEST_P(X11EventTapLockTest, AltTabWorksWhateverLockIsOn) {
         client->tap(lock); // off again for the next test
     }
     settle();
-    EXPECT_EQ(overlay->calls, (std::vector<std::string>{"presentSwitcher 3 @1", "updateSelection 2", "dismiss"}));
+    EXPECT_EQ(overlay->calls,
+              (std::vector<std::string>{"presentSwitcher 3 @1", "updateSelection 2", "dismiss"}));
     EXPECT_EQ(client->receivedOf({"TAB"}), std::vector<std::string>{});
 }
 
@@ -198,7 +204,8 @@ TEST_F(X11EventTapTest, AHeldTabStepsOncePerRepeat) {
     client->release("LALT");
     ASSERT_TRUE(runUntil([&] { return !activation->activated.empty(); }));
     settle();
-    const std::vector<std::string> expectedSteps = {"updateSelection 2", "updateSelection 0", "updateSelection 1"};
+    const std::vector<std::string> expectedSteps = {"updateSelection 2", "updateSelection 0",
+                                                    "updateSelection 1"};
     ASSERT_GE(overlay->calls.size(), 5u);
     EXPECT_EQ(overlay->calls.front(), "presentSwitcher 3 @1");
     for (std::size_t index = 1; index + 1 < overlay->calls.size(); ++index) {

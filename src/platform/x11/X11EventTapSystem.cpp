@@ -89,9 +89,9 @@ void X11EventTapSystem::setUpExtension() {
         return;
     }
     std::uint8_t firstEvent = 0;
-    if (!xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent,
-                                     nullptr)) {
+    if (!xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                     XKB_X11_MIN_MINOR_XKB_VERSION, XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS,
+                                     nullptr, nullptr, &firstEvent, nullptr)) {
         log_.error("the X server has no XKB extension; shortcuts cannot be intercepted");
         return;
     }
@@ -105,10 +105,10 @@ void X11EventTapSystem::setUpExtension() {
     const auto device = static_cast<xcb_xkb_device_spec_t>(keyboardDevice_);
     constexpr std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                                      XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-    constexpr std::uint16_t mapParts =
-        XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
-        XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
-        XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    constexpr std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                       XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                       XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                       XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
     xcb_xkb_select_events(connection_, device, events, 0, events, mapParts, mapParts, nullptr);
     // A held key repeats as presses alone, without a release before each.
     std::free(xcb_xkb_per_client_flags_reply(
@@ -126,7 +126,8 @@ void X11EventTapSystem::setUpExtension() {
 }
 
 bool X11EventTapSystem::loadKeymap() {
-    keymap_ = xkb_x11_keymap_new_from_device(context_, connection_, keyboardDevice_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    keymap_ =
+        xkb_x11_keymap_new_from_device(context_, connection_, keyboardDevice_, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap_) {
         return false;
     }
@@ -182,7 +183,8 @@ void X11EventTapSystem::freeKeymap() {
 // Taps
 
 std::optional<EventTapHandle> X11EventTapSystem::createTap(EventTapLocation, EventTapPlacement placement,
-                                                           EventTapOptions options, EventMask eventsOfInterest,
+                                                           EventTapOptions options,
+                                                           EventMask eventsOfInterest,
                                                            EventTapCallback callback, void* userInfo) {
     if (!callback || !keymap_ || xcb_connection_has_error(connection_)) {
         return std::nullopt;
@@ -226,7 +228,8 @@ void X11EventTapSystem::enableTap(EventTapHandle handle, bool enable) {
     target->enabled = enable;
     if (enable && !pending_.empty()) {
         // Not from inside the caller, which may be in the middle of handling the notice of the disable.
-        runLoop_->dispatchAsync(weaklyBound(lifetime_, [](X11EventTapSystem* system) { system->deliverPending(); }));
+        runLoop_->dispatchAsync(
+            weaklyBound(lifetime_, [](X11EventTapSystem* system) { system->deliverPending(); }));
     }
 }
 
@@ -308,8 +311,8 @@ void X11EventTapSystem::renewGrabs() {
     deniedShortcuts_.clear();
     std::vector<xcb_void_cookie_t> cookies;
     for (const PlannedGrab& planned : plan) {
-        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, planned.key.modifiers, planned.key.keyCode,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, planned.key.modifiers,
+                                               planned.key.keyCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
     }
     std::vector<bool> denied(shortcuts_.size(), false);
     for (std::size_t index = 0; index < plan.size(); ++index) {
@@ -321,7 +324,8 @@ void X11EventTapSystem::renewGrabs() {
             denied[planned.shortcut] = true;
         } else {
             log_.error("grabbing shortcut %{public}s failed (X error %d)",
-                       shortcutDisplayName(shortcuts_[planned.shortcut]), static_cast<int>(error->error_code));
+                       shortcutDisplayName(shortcuts_[planned.shortcut]),
+                       static_cast<int>(error->error_code));
         }
     }
     plannedGrabs_ = std::move(plan);
@@ -336,9 +340,10 @@ void X11EventTapSystem::renewGrabs() {
             manager = "unknown";
         }
         for (const KeyboardShortcut& shortcut : deniedShortcuts_) {
-            log_.error("shortcut %{public}s is held by another client, likely the window manager (%{public}s); "
-                       "free it there or choose Control as the hold modifier",
-                       shortcutDisplayName(shortcut), manager);
+            log_.error(
+                "shortcut %{public}s is held by another client, likely the window manager (%{public}s); "
+                "free it there or choose Control as the hold modifier",
+                shortcutDisplayName(shortcut), manager);
         }
     }
     xcb_flush(connection_);
@@ -390,8 +395,8 @@ std::string X11EventTapSystem::windowManagerNameFromRoot() const {
     };
     const auto read = [this](xcb_window_t window, xcb_atom_t property) {
         XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-            nullptr));
+            connection_,
+            xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
         return reply;
     };
     const auto check = read(root_, atom("_NET_SUPPORTING_WM_CHECK"));
@@ -404,7 +409,8 @@ std::string X11EventTapSystem::windowManagerNameFromRoot() const {
         const auto name = read(manager, property);
         if (name && name->format == 8 && xcb_get_property_value_length(name.get()) > 0) {
             const auto* text = static_cast<const char*>(xcb_get_property_value(name.get()));
-            return std::string(text, strnlen(text, static_cast<std::size_t>(xcb_get_property_value_length(name.get()))));
+            return std::string(
+                text, strnlen(text, static_cast<std::size_t>(xcb_get_property_value_length(name.get()))));
         }
     }
     return {};
@@ -473,10 +479,9 @@ void X11EventTapSystem::handleKey(const xcb_key_press_event_t& key, bool pressed
     event.unicodeLength = utf16From(xkb_state_key_get_utf32(state_, key.detail), event.unicodeString);
     pending_.push_back(pending);
     if (!watchdog_) {
-        watchdog_ = runLoop_->scheduleTimer(watchdogInterval, TimerRepetition::once, RunLoopMode::commonModes,
-                                            weaklyBound(lifetime_, [](X11EventTapSystem* system) {
-                                                system->watchdogFired();
-                                            }));
+        watchdog_ = runLoop_->scheduleTimer(
+            watchdogInterval, TimerRepetition::once, RunLoopMode::commonModes,
+            weaklyBound(lifetime_, [](X11EventTapSystem* system) { system->watchdogFired(); }));
     }
     deliverPending();
 }
@@ -499,9 +504,9 @@ void X11EventTapSystem::handleStateNotify(const void* notifyBytes) {
     pending.event.type = EventTypeCode::flagsChanged;
     pending.event.flags = modifiers;
     const char* name = xkb_keymap_key_get_name(keymap_, notify.keycode);
-    pending.event.setIntegerField(
-        EventField::keyboardEventKeycode,
-        (name ? virtualKeyCodeForKeyName(name) : std::nullopt).value_or(unmappedVirtualKeyCode(notify.keycode)));
+    pending.event.setIntegerField(EventField::keyboardEventKeycode,
+                                  (name ? virtualKeyCodeForKeyName(name) : std::nullopt)
+                                      .value_or(unmappedVirtualKeyCode(notify.keycode)));
     pending_.push_back(pending);
     deliverPending();
 }
@@ -653,8 +658,8 @@ void X11EventTapSystem::updateKeyboardHold() {
         }
         return;
     }
-    const xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
-                                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+    const xcb_grab_keyboard_cookie_t cookie =
+        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     keyboardGrabSequence_ = static_cast<std::uint16_t>(cookie.sequence);
     XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection_, cookie, nullptr));
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
