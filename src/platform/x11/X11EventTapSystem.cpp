@@ -555,6 +555,10 @@ void X11EventTapSystem::deliverPending() {
     delivering_ = true;
     while (!pending_.empty()) {
         Event travelling = pending_.front().event;
+        if (pending_.front().time != XCB_CURRENT_TIME) {
+            // Set before the callbacks run: they act on behalf of this key (a commit activates).
+            lastEventTime_ = pending_.front().time;
+        }
         const Passage passage = passThroughTaps(travelling);
         if (passage == Passage::waiting && pending_.front().isKey) {
             break; // the watchdog bounds the wait

@@ -27,23 +27,30 @@ namespace wendlo {
 // are grabbed passively on the root window in synchronous mode, once per lock state (CapsLock,
 // NumLock, ScrollLock), while a tap that may swallow key-downs exists. A grabbed press freezes the
 // keyboard until the taps have answered: swallowed, the keyboard thaws with the key ours; passed on,
-// the server replays it to the focused client as if nothing had grabbed it. While the program has an
-// interaction open (`setInteractionOpen`) it holds the whole keyboard (an active grab), so that
-// Escape, the arrows and typed text reach the taps; a key passed on during that grab reaches no one.
+// the server replays it to the focused client as if nothing had grabbed it.
+//
+// While the program has an interaction open (`setInteractionOpen`, asked after every event) it holds
+// the whole keyboard, so that Escape, the arrows and typed text reach the taps. The hold is
+// synchronous too, one event at a time, and is given up only once every key that went down during it
+// is up again: the keys after the one that ends the interaction reach their client, and no client sees
+// the release of a key whose press it never saw. A key the taps pass on during the hold reaches no one
+// (X replays only the keys of passive grabs).
 //
 // Modifier changes come from XKB state notifications, which arrive whatever the grabs, as
 // flags-changed events; key codes are the engine's, by XKB key name; a key's text comes from
-// xkbcommon. The keymap is read again, and the grabs renewed, when the keyboard mapping changes.
+// xkbcommon. The keymap is read again, and the grabs renewed when their keys or modifiers moved, when
+// the keyboard mapping changes.
 //
 // Taps are delivered to in stream order (head-inserted first), synchronously, when the event arrives
 // through `handleEvent` (the connection's event pump calls it for every event). A frozen key no tap
 // can take right now (every tap disabled, or a source not on the run loop) waits for one for at most
 // `watchdogInterval` seconds and is then passed on: the keyboard is never left frozen. A tap is told
-// that it was disabled through its run-loop source, on the loop's next pass: by timeout when the
-// watchdog had to step in, by user input when the active grab was broken or refused.
+// through its run-loop source, on the loop's next pass, that it was disabled by user input when the
+// hold was broken (an XKB grab-breaking action) or refused (another client holds the keyboard).
 //
 // Shortcuts another client already holds (a window manager's own Alt+Tab) are reported one by one,
-// with the window manager's name, in the log and in `deniedShortcuts`.
+// with the window manager's name, in the log and in `deniedShortcuts`; they are tried again whenever
+// the shortcuts change.
 //
 // Main thread only. Needs the XKB extension; without it (or on a broken connection) no tap is made.
 class X11EventTapSystem final : public EventTapSystem {
@@ -83,10 +90,12 @@ public:
 
     // The shortcuts whose grab another client holds, as of the last grabbing.
     const std::vector<KeyboardShortcut>& deniedShortcuts() const { return deniedShortcuts_; }
-    // Whether every shortcut could be grabbed except those denied (false before any tap or without
-    // shortcuts).
+    // Whether any shortcut is grabbed.
     bool hasGrabbedShortcuts() const { return !grabbedKeys_.empty(); }
     bool holdsKeyboard() const { return holdsKeyboard_; }
+    // The server time of the last key or modifier change delivered to the taps: what a request made
+    // on behalf of that key (activating a window) carries.
+    xcb_timestamp_t lastEventTime() const { return lastEventTime_; }
     bool isAvailable() const { return keymap_ != nullptr; }
     // Events read from the server that no tap has answered yet.
     std::size_t pendingEventCountForTesting() const { return pending_.size(); }
@@ -177,6 +186,7 @@ private:
     std::shared_ptr<Timer> watchdog_;
     std::set<xcb_keycode_t> keysDown_;
     bool holdsKeyboard_ = false;
+    xcb_timestamp_t lastEventTime_ = XCB_CURRENT_TIME;
     std::uint16_t keyboardGrabSequence_ = 0;
     bool reportedRefusedGrab_ = false;
     bool mappingRefreshScheduled_ = false;
