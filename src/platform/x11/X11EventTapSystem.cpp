@@ -190,43 +190,24 @@ std::optional<EventTapHandle> X11EventTapSystem::createTap(EventTapLocation, Eve
         return std::nullopt;
     }
     const bool grabbedBefore = wantsGrabs();
-    Tap created;
-    created.handle = EventTapHandle{nextHandle_++};
-    created.eventsOfInterest = eventsOfInterest;
-    created.callback = callback;
-    created.userInfo = userInfo;
-    created.swallows = options == EventTapOptions::defaultTap;
-    if (placement == EventTapPlacement::headInsertEventTap) {
-        taps_.insert(taps_.begin(), created);
-    } else {
-        taps_.push_back(created);
-    }
+    const EventTapHandle created = taps_.add(placement, options, eventsOfInterest, callback, userInfo);
     if (!grabbedBefore && wantsGrabs()) {
         renewGrabs();
     }
-    return created.handle;
+    return created;
 }
 
 std::shared_ptr<RunLoopSource> X11EventTapSystem::createRunLoopSource(EventTapHandle handle, std::int64_t) {
-    Tap* target = tap(handle);
-    if (!target || !target->valid) {
-        return nullptr;
-    }
-    auto source = std::make_shared<RunLoopSource>(weaklyBound(lifetime_, [handle](X11EventTapSystem* system) {
-        system->deliverPendingNotices(handle);
-        system->deliverPending();
-    }));
-    target->source = source;
-    return source;
+    return taps_.makeSource(handle, weaklyBound(lifetime_, [handle](X11EventTapSystem* system) {
+                                system->taps_.deliverPendingNotices(handle, system);
+                                system->deliverPending();
+                            }));
 }
 
 void X11EventTapSystem::enableTap(EventTapHandle handle, bool enable) {
-    Tap* target = tap(handle);
-    if (!target || !target->valid || target->enabled == enable) {
-        return;
-    }
-    target->enabled = enable;
-    if (enable && !pending_.empty()) {
+    const bool wasEnabled = taps_.isEnabled(handle);
+    taps_.setEnabled(handle, enable);
+    if (enable && !wasEnabled && taps_.isEnabled(handle) && !pending_.empty()) {
         // Not from inside the caller, which may be in the middle of handling the notice of the disable.
         runLoop_->dispatchAsync(
             weaklyBound(lifetime_, [](X11EventTapSystem* system) { system->deliverPending(); }));
@@ -234,19 +215,12 @@ void X11EventTapSystem::enableTap(EventTapHandle handle, bool enable) {
 }
 
 bool X11EventTapSystem::isTapEnabled(EventTapHandle handle) const {
-    const Tap* target = tap(handle);
-    return target && target->valid && target->enabled;
+    return taps_.isEnabled(handle);
 }
 
 void X11EventTapSystem::invalidateTap(EventTapHandle handle) {
-    Tap* target = tap(handle);
-    if (!target || !target->valid) {
+    if (!taps_.invalidate(handle)) {
         return;
-    }
-    target->valid = false;
-    target->enabled = false;
-    if (auto source = target->source.lock()) {
-        source->invalidate();
     }
     if (!wantsGrabs()) {
         releaseGrabs();
@@ -259,8 +233,7 @@ void X11EventTapSystem::invalidateTap(EventTapHandle handle) {
 }
 
 std::int64_t X11EventTapSystem::integerValueField(const Event& event, EventField field) const {
-    const auto index = static_cast<std::size_t>(field);
-    return index < event.integerFields.size() ? event.integerFields[index] : 0;
+    return eventIntegerValueField(event, field);
 }
 
 EventFlags X11EventTapSystem::flags(const Event& event) const {
@@ -273,11 +246,7 @@ EventFlags X11EventTapSystem::sourceFlagsState(EventSourceState) const {
 
 std::size_t X11EventTapSystem::keyboardUnicodeString(const Event& event, std::size_t maximumLength,
                                                      char16_t* buffer) const {
-    const std::size_t count = std::min({maximumLength, event.unicodeLength, event.unicodeString.size()});
-    if (buffer) {
-        std::copy_n(event.unicodeString.begin(), count, buffer);
-    }
-    return buffer ? count : 0;
+    return copyEventUnicodeString(event, maximumLength, buffer);
 }
 
 void X11EventTapSystem::setShortcuts(std::vector<KeyboardShortcut> shortcuts) {
@@ -297,8 +266,9 @@ void X11EventTapSystem::setInteractionOpen(std::function<bool()> isInteractionOp
 // Grabs
 
 bool X11EventTapSystem::wantsGrabs() const {
-    return std::any_of(taps_.begin(), taps_.end(), [](const Tap& each) {
-        return each.valid && each.swallows && (each.eventsOfInterest & eventMaskBit(EventTypeCode::keyDown));
+    const std::vector<Tap>& taps = taps_.taps();
+    return std::any_of(taps.begin(), taps.end(), [](const Tap& each) {
+        return each.valid && each.swallows && each.isInterestedIn(EventTypeCode::keyDown);
     });
 }
 
@@ -578,14 +548,9 @@ void X11EventTapSystem::deliverPending() {
 X11EventTapSystem::Passage X11EventTapSystem::passThroughTaps(Event& event) {
     bool delivered = false;
     bool someTapCouldTakeIt = false;
-    std::vector<EventTapHandle> order;
-    order.reserve(taps_.size());
-    for (const Tap& each : taps_) {
-        order.push_back(each.handle);
-    }
-    for (const EventTapHandle handle : order) {
-        const Tap* target = tap(handle);
-        if (!target || !target->valid || !(target->eventsOfInterest & eventMaskBit(event.type))) {
+    for (const EventTapHandle handle : taps_.handlesInStreamOrder()) {
+        const Tap* target = taps_.find(handle);
+        if (!target || !target->valid || !target->isInterestedIn(event.type)) {
             continue;
         }
         if (!deliverable(*target)) {
@@ -594,7 +559,7 @@ X11EventTapSystem::Passage X11EventTapSystem::passThroughTaps(Event& event) {
         }
         delivered = true;
         Event* answered = target->callback(this, event.type, &event, target->userInfo);
-        const Tap* after = tap(handle);
+        const Tap* after = taps_.find(handle);
         if (!answered && after && after->swallows) {
             return Passage::swallowed;
         }
@@ -699,42 +664,11 @@ void X11EventTapSystem::releaseKeyboard() {
 }
 
 void X11EventTapSystem::reportDisabled(EventType reason) {
-    for (Tap& each : taps_) {
-        if (each.valid && each.enabled) {
-            each.enabled = false;
-            each.pendingNotices.push_back(reason);
-            if (auto source = each.source.lock()) {
-                runLoop_->signal(source);
-            }
+    for (const EventTapHandle handle : taps_.handlesInStreamOrder()) {
+        if (taps_.isEnabled(handle)) {
+            taps_.disable(handle, reason, *runLoop_);
         }
     }
-}
-
-void X11EventTapSystem::deliverPendingNotices(EventTapHandle handle) {
-    Tap* target = tap(handle);
-    if (!target) {
-        return;
-    }
-    const std::vector<EventType> notices = std::exchange(target->pendingNotices, {});
-    for (const EventType reason : notices) {
-        const Tap* current = tap(handle);
-        if (!current || !current->valid) {
-            return;
-        }
-        Event notice;
-        notice.type = reason;
-        current->callback(this, reason, &notice, current->userInfo);
-    }
-}
-
-X11EventTapSystem::Tap* X11EventTapSystem::tap(EventTapHandle handle) {
-    auto found =
-        std::find_if(taps_.begin(), taps_.end(), [&](const Tap& each) { return each.handle == handle; });
-    return found == taps_.end() ? nullptr : &*found;
-}
-
-const X11EventTapSystem::Tap* X11EventTapSystem::tap(EventTapHandle handle) const {
-    return const_cast<X11EventTapSystem*>(this)->tap(handle);
 }
 
 } // namespace wendlo

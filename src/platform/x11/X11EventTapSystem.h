@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EventTap.h"
+#include "platform/EventTapTable.h"
 #include "platform/Logging.h"
 #include "platform/RunLoop.h"
 #include "platform/x11/X11KeyboardMap.h"
@@ -103,17 +104,7 @@ public:
     std::uint64_t keyboardMapReadsForTesting() const { return keyboardMapReads_; }
 
 private:
-    struct Tap {
-        EventTapHandle handle;
-        EventMask eventsOfInterest = 0;
-        EventTapCallback callback = nullptr;
-        void* userInfo = nullptr;
-        bool swallows = true;
-        bool enabled = true;
-        bool valid = true;
-        std::weak_ptr<RunLoopSource> source;
-        std::vector<EventType> pendingNotices;
-    };
+    using Tap = EventTapTable::Tap;
     struct GrabbedKey {
         xcb_keycode_t keyCode;
         std::uint16_t modifiers;
@@ -155,9 +146,6 @@ private:
     void updateKeyboardHold();
     void releaseKeyboard();
     void reportDisabled(EventType reason);
-    void deliverPendingNotices(EventTapHandle handle);
-    Tap* tap(EventTapHandle handle);
-    const Tap* tap(EventTapHandle handle) const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
@@ -174,8 +162,7 @@ private:
     X11ModifierMasks masks_;
     EventFlags modifierFlags_ = 0;
 
-    std::vector<Tap> taps_; // stream order
-    std::uint64_t nextHandle_ = 1;
+    EventTapTable taps_;
     std::vector<KeyboardShortcut> shortcuts_;
     std::vector<GrabbedKey> grabbedKeys_;
     std::vector<PlannedGrab> plannedGrabs_;
