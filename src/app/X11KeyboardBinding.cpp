@@ -15,10 +15,13 @@ Subscription bindKeyboardToEngine(const std::shared_ptr<X11EventTapSystem>& taps
                    (openLauncher && openLauncher->isLauncherSessionActive());
         });
     const std::shared_ptr<PreferencesStore>& store = delegate.preferencesStore();
-    taps.setShortcuts(interceptedShortcuts(store->preferences()));
-    return store->observePreferences([&taps](const SwitcherPreferences& preferences) {
-        taps.setShortcuts(interceptedShortcuts(preferences));
-    });
+    taps->setShortcuts(interceptedShortcuts(store->preferences()));
+    return store->observePreferences(
+        [weakTaps = std::weak_ptr<X11EventTapSystem>(taps)](const SwitcherPreferences& preferences) {
+            if (auto taps = weakTaps.lock()) {
+                taps->setShortcuts(interceptedShortcuts(preferences));
+            }
+        });
 }
 
 } // namespace wendlo
