@@ -9,11 +9,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-#include <sodium.h>
-
 #include <map>
+#include <sodium.h>
 
 namespace wendlo {
 namespace {
@@ -91,8 +89,8 @@ struct SigningKey {
     std::string publicBase64() const { return base64(publicKey, sizeof publicKey); }
     std::string sign(const std::string& data) const {
         unsigned char signature[crypto_sign_BYTES];
-        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                             secretKey);
+        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(data.data()),
+                             data.size(), secretKey);
         return base64(signature, sizeof signature);
     }
 };
@@ -101,8 +99,12 @@ class RecordingUpdateInterface final : public UpdateUserInterface {
 public:
     std::vector<std::string> shown;
     bool agree = true;
-    void showNoUpdateAvailable(const std::string& version) override { shown.push_back("up to date " + version); }
-    void showUpdateError(const std::string& description) override { shown.push_back("error: " + description); }
+    void showNoUpdateAvailable(const std::string& version) override {
+        shown.push_back("up to date " + version);
+    }
+    void showUpdateError(const std::string& description) override {
+        shown.push_back("error: " + description);
+    }
     void offerUpdate(const FeedRelease& release, std::function<void(bool)> answer) override {
         shown.push_back("offer " + release.displayVersion);
         answer(agree);
@@ -118,8 +120,8 @@ public:
     }
 };
 
-std::string feedWith(const std::string& version, const std::string& packageAddress, const std::string& signature,
-                     std::size_t length) {
+std::string feedWith(const std::string& version, const std::string& packageAddress,
+                     const std::string& signature, std::size_t length) {
     return R"(<?xml version="1.0"?>
 <rss version="2.0" xmlns:wendlo="https://wendlo.quillon.tech/xml-namespaces/update"><channel>
 <item><title>Old</title><enclosure url="old.deb" length="3" wendlo:version="0.0.1" wendlo:edSignature="AAAA"/></item>
@@ -159,7 +161,8 @@ UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agr
     });
     started = true;
     updater.checkForUpdatesOnUserBehalf();
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a deadline, not a pause: the loop ends at the result
+    QTimer::singleShot(10000, &loop,
+                       &QEventLoop::quit); // a deadline, not a pause: the loop ends at the result
     if (!run.finished) {
         loop.exec();
     }
@@ -167,7 +170,8 @@ UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agr
     for (const std::string& path : installer->installed) {
         QFile file(QString::fromStdString(path));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions());
         run.installedContents.push_back(file.readAll().toStdString());
     }
     return run;
@@ -186,7 +190,8 @@ TEST(FeedUpdaterTests, ChecksAgainstALocalFeed) {
     const Row rows[] = {
         {"a newer signed release is offered and installed",
          [&](LocalHttpServer& server) {
-             server.answers["/feed.xml"] = {feedWith("0.2.0", "/wendlo_0.2.0.deb", key.sign(package), package.size())};
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "/wendlo_0.2.0.deb", key.sign(package), package.size())};
              server.answers["/wendlo_0.2.0.deb"] = {package};
          },
          {"offer 0.2.0"},
@@ -199,21 +204,24 @@ TEST(FeedUpdaterTests, ChecksAgainstALocalFeed) {
          {}},
         {"a signature by another key",
          [&](LocalHttpServer& server) {
-             server.answers["/feed.xml"] = {feedWith("0.2.0", "/p.deb", otherKey.sign(package), package.size())};
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "/p.deb", otherKey.sign(package), package.size())};
              server.answers["/p.deb"] = {package};
          },
          {"error: the update package's signature does not verify"},
          {}},
         {"a package of another length",
          [&](LocalHttpServer& server) {
-             server.answers["/feed.xml"] = {feedWith("0.2.0", "/p.deb", key.sign(package), package.size() + 1)};
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "/p.deb", key.sign(package), package.size() + 1)};
              server.answers["/p.deb"] = {package};
          },
          {"error: the update package has the wrong length"},
          {}},
         {"a package address leaving https",
          [&](LocalHttpServer& server) {
-             server.answers["/feed.xml"] = {feedWith("0.2.0", "http://example.com/p.deb", key.sign(package), 0)};
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "http://example.com/p.deb", key.sign(package), 0)};
          },
          {"error: the update package address is not https: http://example.com/p.deb"},
          {}},
@@ -238,7 +246,9 @@ TEST(FeedUpdaterTests, BrokenFeedsAndConnectionsAreShownAsErrors) {
     };
     const Row rows[] = {
         {"malformed XML", {"<rss><channel><item>"}, "error: the update feed is malformed"},
-        {"entity declarations", {"<!DOCTYPE r [<!ENTITY a \"aaaa\">]><rss>&a;</rss>"}, "error: the update feed is malformed"},
+        {"entity declarations",
+         {"<!DOCTYPE r [<!ENTITY a \"aaaa\">]><rss>&a;</rss>"},
+         "error: the update feed is malformed"},
         {"a dropped connection", {"", true}, "error: the update feed could not be read"},
     };
     for (const Row& row : rows) {
@@ -321,8 +331,10 @@ TEST(StandardSoftwareUpdateServiceTests, MirrorsTheUpdaterAndLogsEachRequest) {
     EXPECT_EQ(recording->count("Automatic update checks set to false."), 2u);
     service->checkForUpdates();
     EXPECT_EQ(updater->checks, 1);
-    EXPECT_TRUE(recording->contains(LogCategory::softwareUpdates, LogLevel::info, "User-initiated update check requested."));
-    EXPECT_TRUE(recording->contains(LogCategory::softwareUpdates, LogLevel::info, "software updater started"));
+    EXPECT_TRUE(recording->contains(LogCategory::softwareUpdates, LogLevel::info,
+                                    "User-initiated update check requested."));
+    EXPECT_TRUE(
+        recording->contains(LogCategory::softwareUpdates, LogLevel::info, "software updater started"));
 
     auto reportingUpdater = std::make_shared<ScriptedUpdater>();
     reportingUpdater->reportsAtOnce = true;

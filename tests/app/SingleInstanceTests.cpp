@@ -2,7 +2,6 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace wendlo {

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QThread>
-
 #include <unistd.h>
 
 namespace wendlo {
@@ -22,7 +21,9 @@ std::string SingleInstance::defaultSocketPath() {
     if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime))) {
         return QDir(QString::fromLocal8Bit(runtime)).filePath("tech.quillon.wendlo.socket").toStdString();
     }
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("tech.quillon.wendlo-%1.socket").arg(getuid())).toStdString();
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("tech.quillon.wendlo-%1.socket").arg(getuid()))
+        .toStdString();
 }
 
 SingleInstance::SingleInstance(std::string socketPath)
@@ -41,7 +42,8 @@ SingleInstance::Role SingleInstance::claim() {
         if (lock_.error() == QLockFile::LockFailedError) {
             return handOver() ? Role::handedOver : Role::unavailable;
         }
-        log.error("cannot take the single-instance lock %{public}s; running without it", socketPath_ + ".lock");
+        log.error("cannot take the single-instance lock %{public}s; running without it",
+                  socketPath_ + ".lock");
         return Role::primary;
     }
     server_ = std::make_unique<QLocalServer>();

@@ -2,7 +2,6 @@
 
 #include <QLocalServer>
 #include <QLockFile>
-
 #include <functional>
 #include <memory>
 #include <string>

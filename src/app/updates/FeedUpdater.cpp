@@ -18,9 +18,10 @@ QString safePackageFileName(const FeedRelease& release) {
     QString name = QUrl(QString::fromStdString(release.packageAddress)).fileName();
     QString safe;
     for (const QChar character : name) {
-        const bool allowed = (character >= u'a' && character <= u'z') || (character >= u'A' && character <= u'Z') ||
-                             (character >= u'0' && character <= u'9') || character == u'.' || character == u'-' ||
-                             character == u'_';
+        const bool allowed = (character >= u'a' && character <= u'z') ||
+                             (character >= u'A' && character <= u'Z') ||
+                             (character >= u'0' && character <= u'9') || character == u'.' ||
+                             character == u'-' || character == u'_';
         safe += allowed ? character : u'_';
     }
     while (safe.startsWith(u'.')) {
@@ -59,14 +60,17 @@ FeedUpdater::FeedUpdater(UpdaterConfiguration configuration, std::shared_ptr<Use
         startCheck(CheckOrigin::background);
     });
     if (!isPermittedUpdateAddress(configuration_.feedAddress)) {
-        log_.error("update feed address is not https: %{public}s; updates are off", configuration_.feedAddress);
+        log_.error("update feed address is not https: %{public}s; updates are off",
+                   configuration_.feedAddress);
         return;
     }
     canCheck_.set(true);
     scheduleBackgroundChecks();
 }
 
-FeedUpdater::~FeedUpdater() { *alive_ = false; }
+FeedUpdater::~FeedUpdater() {
+    *alive_ = false;
+}
 
 Subscription FeedUpdater::observeCanCheckForUpdates(std::function<void(const bool&)> observer) {
     observer(canCheck_.get());
@@ -101,11 +105,12 @@ QNetworkReply* FeedUpdater::get(const std::string& address, std::uint64_t maximu
     QNetworkRequest request(QUrl(QString::fromStdString(address)));
     request.setTransferTimeout(static_cast<int>(configuration_.transferTimeout.count()));
     QNetworkReply* reply = network_->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maximumSize](qint64 received, qint64) {
-        if (received > 0 && static_cast<std::uint64_t>(received) > maximumSize) {
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, maximumSize](qint64 received, qint64) {
+                         if (received > 0 && static_cast<std::uint64_t>(received) > maximumSize) {
+                             reply->abort();
+                         }
+                     });
     return reply;
 }
 
@@ -163,16 +168,19 @@ void FeedUpdater::packageArrived(QNetworkReply* reply, const FeedRelease& releas
         fail("the update package has the wrong length");
         return;
     }
-    if (!verifyPackageSignature(std::string_view(package.constData(), static_cast<std::size_t>(package.size())),
-                                release.signatureBase64, configuration_.publicKeyBase64)) {
-        log_.error("update package %{public}s rejected: its signature does not verify", release.displayVersion);
+    if (!verifyPackageSignature(
+            std::string_view(package.constData(), static_cast<std::size_t>(package.size())),
+            release.signatureBase64, configuration_.publicKeyBase64)) {
+        log_.error("update package %{public}s rejected: its signature does not verify",
+                   release.displayVersion);
         fail("the update package's signature does not verify");
         return;
     }
     QDir().mkpath(QString::fromStdString(configuration_.downloadFolder));
     QFile::setPermissions(QString::fromStdString(configuration_.downloadFolder),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = QDir(QString::fromStdString(configuration_.downloadFolder)).filePath(safePackageFileName(release));
+    const QString path =
+        QDir(QString::fromStdString(configuration_.downloadFolder)).filePath(safePackageFileName(release));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(package) != package.size() || !file.commit()) {
         fail("the update package could not be stored: " + file.errorString().toStdString());
@@ -209,6 +217,8 @@ void FeedUpdater::fail(const std::string& description) {
     finishCheck();
 }
 
-void FeedUpdater::finishCheck() { canCheck_.set(true); }
+void FeedUpdater::finishCheck() {
+    canCheck_.set(true);
+}
 
 } // namespace wendlo

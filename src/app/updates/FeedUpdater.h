@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -58,7 +57,8 @@ inline constexpr std::string_view automaticUpdateChecksDefaultsKey = "automatica
 class FeedUpdater final : public QObject, public Updater {
 public:
     FeedUpdater(UpdaterConfiguration configuration, std::shared_ptr<UserDefaults> userDefaults,
-                std::shared_ptr<UpdateUserInterface> userInterface, std::shared_ptr<PackageInstaller> installer);
+                std::shared_ptr<UpdateUserInterface> userInterface,
+                std::shared_ptr<PackageInstaller> installer);
     ~FeedUpdater() override;
 
     bool canCheckForUpdates() const override { return canCheck_.get(); }

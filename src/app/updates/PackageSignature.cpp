@@ -1,8 +1,7 @@
 #include "app/updates/PackageSignature.h"
 
-#include <sodium.h>
-
 #include <optional>
+#include <sodium.h>
 #include <vector>
 
 namespace wendlo {
@@ -31,8 +30,9 @@ bool verifyPackageSignature(std::string_view package, std::string_view signature
     if (!signature || !key) {
         return false;
     }
-    return crypto_sign_verify_detached(signature->data(), reinterpret_cast<const unsigned char*>(package.data()),
-                                       package.size(), key->data()) == 0;
+    return crypto_sign_verify_detached(signature->data(),
+                                       reinterpret_cast<const unsigned char*>(package.data()), package.size(),
+                                       key->data()) == 0;
 }
 
 } // namespace wendlo

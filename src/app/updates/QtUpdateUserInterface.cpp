@@ -26,23 +26,23 @@ void QtUpdateUserInterface::showNoUpdateAvailable(const std::string& currentVers
 }
 
 void QtUpdateUserInterface::showUpdateError(const std::string& description) {
-    messageBox(QMessageBox::Warning, QStringLiteral("Update Error!"),
-               QString::fromStdString(description))
+    messageBox(QMessageBox::Warning, QStringLiteral("Update Error!"), QString::fromStdString(description))
         ->show();
 }
 
 void QtUpdateUserInterface::offerUpdate(const FeedRelease& release, std::function<void(bool)> answer) {
-    QMessageBox* box = messageBox(QMessageBox::Question,
-                                  QStringLiteral("A new version of Wendlo is available!"),
-                                  QStringLiteral("Wendlo %1 is now available. Would you like to install it now?")
-                                      .arg(QString::fromStdString(release.displayVersion)));
+    QMessageBox* box =
+        messageBox(QMessageBox::Question, QStringLiteral("A new version of Wendlo is available!"),
+                   QStringLiteral("Wendlo %1 is now available. Would you like to install it now?")
+                       .arg(QString::fromStdString(release.displayVersion)));
     QPushButton* install = box->addButton(QStringLiteral("Install Update"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Remind Me Later"), QMessageBox::RejectRole);
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [answer, install, answered](QAbstractButton* button) {
-        *answered = true;
-        answer(button == install);
-    });
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [answer, install, answered](QAbstractButton* button) {
+                         *answered = true;
+                         answer(button == install);
+                     });
     QObject::connect(box, &QObject::destroyed, [answer, answered] {
         if (!*answered) {
             answer(false);

@@ -7,13 +7,15 @@ StandardSoftwareUpdateService::StandardSoftwareUpdateService(std::shared_ptr<Upd
 
 std::shared_ptr<StandardSoftwareUpdateService>
 StandardSoftwareUpdateService::create(std::shared_ptr<Updater> updater) {
-    std::shared_ptr<StandardSoftwareUpdateService> service(new StandardSoftwareUpdateService(std::move(updater)));
+    std::shared_ptr<StandardSoftwareUpdateService> service(
+        new StandardSoftwareUpdateService(std::move(updater)));
     std::weak_ptr<StandardSoftwareUpdateService> weakService = service;
-    service->canCheckForUpdatesSubscription_ = service->updater_->observeCanCheckForUpdates([weakService](const bool& value) {
-        if (auto strong = weakService.lock()) {
-            strong->canCheckForUpdates_.set(value);
-        }
-    });
+    service->canCheckForUpdatesSubscription_ =
+        service->updater_->observeCanCheckForUpdates([weakService](const bool& value) {
+            if (auto strong = weakService.lock()) {
+                strong->canCheckForUpdates_.set(value);
+            }
+        });
     service->log_.info("software updater started");
     return service;
 }

@@ -11,8 +11,9 @@ namespace wendlo {
 // The program's update service: it starts the updater, mirrors the updater's can-check flag into an
 // observable property (false until the updater first reports it), exposes the automatic-checks
 // setting and starts a check when the user asks. Main thread only.
-class StandardSoftwareUpdateService final : public SoftwareUpdateService,
-                                            public std::enable_shared_from_this<StandardSoftwareUpdateService> {
+class StandardSoftwareUpdateService final
+    : public SoftwareUpdateService,
+      public std::enable_shared_from_this<StandardSoftwareUpdateService> {
 public:
     // Use `create`: the flag observation holds the service weakly.
     static std::shared_ptr<StandardSoftwareUpdateService> create(std::shared_ptr<Updater> updater);

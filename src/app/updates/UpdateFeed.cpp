@@ -9,7 +9,8 @@ constexpr auto updateNamespace = "https://wendlo.quillon.tech/xml-namespaces/upd
 
 std::optional<FeedRelease> releaseFromEnclosure(const QXmlStreamAttributes& attributes) {
     const QString address = attributes.value("url").toString();
-    const auto version = ReleaseVersion::parse(attributes.value(updateNamespace, "version").toString().toStdString());
+    const auto version =
+        ReleaseVersion::parse(attributes.value(updateNamespace, "version").toString().toStdString());
     const QString signature = attributes.value(updateNamespace, "edSignature").toString();
     if (address.isEmpty() || !version || signature.isEmpty()) {
         return std::nullopt;

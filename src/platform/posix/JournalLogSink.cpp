@@ -1,10 +1,9 @@
 #include "platform/posix/JournalLogSink.h"
 
-#include <systemd/sd-journal.h>
-#include <sys/stat.h>
-
 #include <string>
+#include <sys/stat.h>
 #include <syslog.h>
+#include <systemd/sd-journal.h>
 
 namespace wendlo {
 

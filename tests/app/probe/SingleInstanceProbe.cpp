@@ -3,7 +3,6 @@
 #include "app/shell/SingleInstance.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 int main(int argc, char** argv) {
