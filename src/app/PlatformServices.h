@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/ApplicationWindows.h"
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
 #include "platform/DynamicLoader.h"
@@ -8,6 +9,7 @@
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ScreenCaptureAccess.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
@@ -34,6 +36,9 @@ struct PlatformServices {
     std::shared_ptr<FileManager> fileManager;
     std::shared_ptr<AlertSound> alertSound;
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<ScreenCaptureAccess> screenCaptureAccess;
+    // The program's own windows; every window of the program reports to this one list.
+    std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
 };

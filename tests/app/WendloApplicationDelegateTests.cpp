@@ -1,6 +1,7 @@
 #include "app/WendloApplicationDelegate.h"
 #include "app/simulation/SimulatedPlatform.h"
 #include "support/FakeSwitcherServices.h"
+#include "support/QtTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,15 @@ class WendloApplicationDelegateTest : public ::testing::Test {
 protected:
     explicit WendloApplicationDelegateTest(bool accessibilityGranted = true)
         : platform(scenario(accessibilityGranted)) {
+        testing::qtTestApplication();
         installTaskRunLoop(platform.runLoop);
         delegate = WendloApplicationDelegate::make(platform.services(), overlay);
     }
-    ~WendloApplicationDelegateTest() override { installTaskRunLoop({}); }
+    ~WendloApplicationDelegateTest() override {
+        delegate.reset();
+        platform.runLoop->runUntilIdle();
+        installTaskRunLoop({});
+    }
 
     static Scenario scenario(bool accessibilityGranted) {
         Scenario parsed = *parseScenario(twoApplications, "test.json").scenario;
@@ -117,7 +123,9 @@ TEST_F(WendloApplicationDelegateTest, RevocationDuringASessionClosesTheOverlayAc
     platform.keyboard->release(VirtualKeyCode::option);
 
     EXPECT_FALSE(overlay->presented);
-    EXPECT_EQ(platform.desktop->frontmostProcessIdentifier(), 410); // Mail stays in front
+    // The selected card (Notes) is not activated; the welcome window brings Wendlo itself forward.
+    EXPECT_EQ(platform.desktop->frontmostProcessIdentifier(), 300);
+    EXPECT_TRUE(delegate->permissionOnboardingWindowController()->isShowing());
     EXPECT_TRUE(log->contains(LogCategory::lifecycle, LogLevel::error,
                               "accessibility revoked while running — tearing down interception"));
     EXPECT_TRUE(delegate->isWaitingForInterception());

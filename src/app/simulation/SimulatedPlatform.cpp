@@ -24,6 +24,8 @@ PlatformServices SimulatedPlatform::services() const {
     services.fileManager = fileManager;
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
+    services.screenCaptureAccess = screenCaptureAccess;
+    services.applicationWindows = applicationWindows;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
     return services;
 }

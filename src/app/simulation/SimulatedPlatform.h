@@ -11,6 +11,7 @@
 #include "platform/simulated/SimulatedKeyboard.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
+#include "platform/simulated/SimulatedScreenCaptureAccess.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -43,10 +44,13 @@ struct SimulatedPlatform {
         std::make_shared<SimulatedNotificationCenter>();
     std::shared_ptr<SimulatedUserDefaults> userDefaults = std::make_shared<SimulatedUserDefaults>();
     std::shared_ptr<SimulatedSharedApplication> application =
-        std::make_shared<SimulatedSharedApplication>(desktop);
+        std::make_shared<SimulatedSharedApplication>(desktop, defaultCenter);
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<SimulatedScreenCaptureAccess> screenCaptureAccess =
+        std::make_shared<SimulatedScreenCaptureAccess>(desktop);
+    std::shared_ptr<ApplicationWindowList> applicationWindows = std::make_shared<ApplicationWindowList>();
 };
 
 } // namespace wendlo
