@@ -24,21 +24,18 @@ std::string_view caseName(PermissionGrantStatus status) {
     return status == PermissionGrantStatus::granted ? "granted" : "notGranted";
 }
 
-std::shared_ptr<PermissionStatusCoordinator>
-PermissionStatusCoordinator::make(std::shared_ptr<Accessibility> accessibility,
-                                  std::shared_ptr<ScreenCaptureAccess> screenCapture,
-                                  std::shared_ptr<Workspace> workspace,
-                                  std::shared_ptr<NotificationCenter> defaultCenter,
-                                  std::shared_ptr<RunLoop> mainRunLoop) {
+std::shared_ptr<PermissionStatusCoordinator> PermissionStatusCoordinator::make(
+    std::shared_ptr<Accessibility> accessibility, std::shared_ptr<ScreenCaptureAccess> screenCapture,
+    std::shared_ptr<Workspace> workspace, std::shared_ptr<NotificationCenter> defaultCenter,
+    std::shared_ptr<RunLoop> mainRunLoop) {
     auto coordinator = std::make_shared<PermissionStatusCoordinator>(
         ConstructionKey(), std::move(accessibility), std::move(screenCapture), std::move(workspace),
         std::move(defaultCenter), std::move(mainRunLoop));
     coordinator->refreshStatuses();
     coordinator->applicationDidBecomeActiveObserver_ = coordinator->defaultCenter_->addObserver(
         ApplicationNotification::didBecomeActive,
-        weaklyBound(coordinator, [](PermissionStatusCoordinator& self, const Notification&) {
-            self.refreshStatuses();
-        }));
+        weaklyBound(coordinator,
+                    [](PermissionStatusCoordinator& self, const Notification&) { self.refreshStatuses(); }));
     return coordinator;
 }
 
@@ -78,12 +75,11 @@ PermissionGrantStatus PermissionStatusCoordinator::status(PermissionCapability c
     statusByCapability_.set(std::move(updated));
     if (revoked) {
         // The caller may be a menu being built or a view being drawn: the engine is torn down after it.
-        mainRunLoop_->dispatchAsync(
-            [weakSelf = weak_from_this()] {
-                if (auto self = weakSelf.lock()) {
-                    self->callRevocationHandler();
-                }
-            });
+        mainRunLoop_->dispatchAsync([weakSelf = weak_from_this()] {
+            if (auto self = weakSelf.lock()) {
+                self->callRevocationHandler();
+            }
+        });
     }
     return live;
 }
@@ -125,7 +121,8 @@ void PermissionStatusCoordinator::requestAccess(PermissionCapability capability)
         const bool granted = screenCapture_->requestScreenCaptureAccess();
         log.info("screen recording access request returned: %{bool,public}d", granted);
     } else {
-        const bool trusted = accessibility_->isProcessTrustedWithOptions(AccessibilityTrustPrompt::promptIfNotTrusted);
+        const bool trusted =
+            accessibility_->isProcessTrustedWithOptions(AccessibilityTrustPrompt::promptIfNotTrusted);
         log.info("accessibility trust prompt fired, currently trusted: %{bool,public}d", trusted);
     }
     refreshStatuses();

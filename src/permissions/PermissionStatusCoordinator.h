@@ -59,7 +59,8 @@ public:
     void refreshStatuses();
 
     const PermissionStatusSnapshot& statusByCapability() const { return statusByCapability_.get(); }
-    [[nodiscard]] Subscription observeStatusByCapability(std::function<void(const PermissionStatusSnapshot&)> observer) {
+    [[nodiscard]] Subscription
+    observeStatusByCapability(std::function<void(const PermissionStatusSnapshot&)> observer) {
         return statusByCapability_.observe(std::move(observer));
     }
     void setAccessibilityRevocationHandler(std::function<void()> handler) {

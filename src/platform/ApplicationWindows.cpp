@@ -20,7 +20,8 @@ void ApplicationWindowList::windowWillClose(ApplicationWindowIdentifier identifi
     }
     const ApplicationWindow window = closing->window;
     observers_.notify({ApplicationWindowEvent::Kind::willClose, window});
-    std::erase_if(entries_, [&](const Entry& candidate) { return candidate.window.identifier == identifier; });
+    std::erase_if(entries_,
+                  [&](const Entry& candidate) { return candidate.window.identifier == identifier; });
 }
 
 std::vector<ApplicationWindow> ApplicationWindowList::windows() const {
@@ -36,20 +37,25 @@ std::optional<ApplicationWindow> ApplicationWindowList::window(ApplicationWindow
     return found ? std::optional(found->window) : std::nullopt;
 }
 
-bool ApplicationWindowList::hasOtherOpenTitledWindow(std::optional<ApplicationWindowIdentifier> excluded) const {
+bool ApplicationWindowList::hasOtherOpenTitledWindow(
+    std::optional<ApplicationWindowIdentifier> excluded) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& candidate) {
-        return candidate.window.identifier != excluded && candidate.window.style == ApplicationWindowStyle::titled;
+        return candidate.window.identifier != excluded &&
+               candidate.window.style == ApplicationWindowStyle::titled;
     });
 }
 
-bool ApplicationWindowList::writeSnapshot(ApplicationWindowIdentifier identifier, const std::string& pngPath) const {
+bool ApplicationWindowList::writeSnapshot(ApplicationWindowIdentifier identifier,
+                                          const std::string& pngPath) const {
     const Entry* found = entry(identifier);
     return found && found->snapshotWriter && found->snapshotWriter(pngPath);
 }
 
-const ApplicationWindowList::Entry* ApplicationWindowList::entry(ApplicationWindowIdentifier identifier) const {
-    auto found = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const Entry& candidate) { return candidate.window.identifier == identifier; });
+const ApplicationWindowList::Entry*
+ApplicationWindowList::entry(ApplicationWindowIdentifier identifier) const {
+    auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& candidate) {
+        return candidate.window.identifier == identifier;
+    });
     return found == entries_.end() ? nullptr : &*found;
 }
 

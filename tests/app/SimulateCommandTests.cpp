@@ -34,6 +34,21 @@ TEST(SimulateCommandTest, PrintsEachActionWithWhatItCaused) {
     EXPECT_NE(result.output.find("[lifecycle] info: launch complete\n"), std::string::npos);
 }
 
+TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
+    const CommandResult result =
+        simulate({"--scenario", defaultScenario, "--actions",
+                  "revoke accessibility; click Wendlo; grant accessibility; wait 0.5"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(
+        result.output.find("> click Wendlo\n[permission] info: permission status changed: accessibility -> "
+                           "notGranted\n[lifecycle] error: accessibility revoked while running"),
+        std::string::npos);
+    EXPECT_NE(result.output.find("window: Welcome to Wendlo\n"), std::string::npos);
+    EXPECT_NE(result.output.find(
+                  "> wait 0.5\n[permission] info: permission status changed: accessibility -> granted"),
+              std::string::npos);
+}
+
 TEST(SimulateCommandTest, TheDemonstrationScriptRunsToTheEnd) {
     const CommandResult result = simulate({"--script", WENDLO_SCENARIOS_DIR "/demo.txt"});
     ASSERT_EQ(result.status, 0) << result.errors;

@@ -44,11 +44,12 @@ QPushButton* makeButton(const QString& text, int pixelSize, bool prominent, QWid
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
-        prominent ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
-                                   " padding: 5px 16px; }")
-                        .arg(tint.name())
-                  : QStringLiteral("QPushButton { background: white; color: black; border: 1px solid #c8c8c8;"
-                                   " border-radius: 6px; padding: 4px 14px; }"));
+        prominent
+            ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                             " padding: 5px 16px; }")
+                  .arg(tint.name())
+            : QStringLiteral("QPushButton { background: white; color: black; border: 1px solid #c8c8c8;"
+                             " border-radius: 6px; padding: 4px 14px; }"));
     return button;
 }
 
@@ -70,8 +71,8 @@ RowContent rowContent(PermissionCapability capability) {
 } // namespace
 
 PermissionOnboardingView::PermissionOnboardingView(
-    std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator, std::function<void()> onContinue,
-    std::function<void()> onNotNow, QWidget* parent)
+    std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
+    std::function<void()> onContinue, std::function<void()> onNotNow, QWidget* parent)
     : QWidget(parent), permissionStatusCoordinator_(std::move(permissionStatusCoordinator)),
       onContinue_(std::move(onContinue)), onNotNow_(std::move(onNotNow)) {
     setFixedSize(width, height);
@@ -107,8 +108,9 @@ PermissionOnboardingView::PermissionOnboardingView(
     note->setSpacing(6);
     note->addStretch();
     note->addWidget(new OnboardingSymbol("lock.shield", footnoteSize + 3, secondary, this));
-    note->addWidget(makeLabel(QStringLiteral("Window contents are never read, and nothing ever leaves your Mac."),
-                              textStyle(footnoteSize), secondary, this));
+    note->addWidget(
+        makeLabel(QStringLiteral("Window contents are never read, and nothing ever leaves your Mac."),
+                  textStyle(footnoteSize), secondary, this));
     note->addStretch();
     column->addLayout(note);
     column->addStretch();
@@ -150,18 +152,21 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
     text->setSpacing(2);
     auto* heading = new QHBoxLayout();
     heading->setSpacing(6);
-    heading->addWidget(makeLabel(QString::fromUtf8(displayName(capability).data(),
-                                                   static_cast<int>(displayName(capability).size())),
-                                 textStyle(bodySize, QFont::Medium), Qt::black, row));
+    heading->addWidget(makeLabel(
+        QString::fromUtf8(displayName(capability).data(), static_cast<int>(displayName(capability).size())),
+        textStyle(bodySize, QFont::Medium), Qt::black, row));
     if (content.optional) {
-        QLabel* badge = makeLabel(QStringLiteral("Optional"), textStyle(caption2Size, QFont::DemiBold), secondary, row);
-        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 6px;")
-                                 .arg(colourName(secondary), colourName(quaternaryFill)));
+        QLabel* badge =
+            makeLabel(QStringLiteral("Optional"), textStyle(caption2Size, QFont::DemiBold), secondary, row);
+        badge->setStyleSheet(
+            QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 6px;")
+                .arg(colourName(secondary), colourName(quaternaryFill)));
         heading->addWidget(badge);
     }
     heading->addStretch();
     text->addLayout(heading);
-    QLabel* description = makeLabel(QString::fromUtf8(content.description), textStyle(calloutSize), secondary, row);
+    QLabel* description =
+        makeLabel(QString::fromUtf8(content.description), textStyle(calloutSize), secondary, row);
     description->setWordWrap(true);
     text->addWidget(description);
     line->addLayout(text, 1);
@@ -171,9 +176,11 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
     auto* granted = new QHBoxLayout(controls.granted);
     granted->setContentsMargins(0, 0, 0, 0);
     granted->setSpacing(4);
-    granted->addWidget(new OnboardingSymbol("checkmark.circle.fill", calloutSize + 2, green, controls.granted));
-    granted->addWidget(makeLabel(QStringLiteral("Granted"), textStyle(calloutSize, QFont::Medium), green,
-                                 controls.granted));
+    granted->addStretch();
+    granted->addWidget(
+        new OnboardingSymbol("checkmark.circle.fill", calloutSize + 2, green, controls.granted));
+    granted->addWidget(
+        makeLabel(QStringLiteral("Granted"), textStyle(calloutSize, QFont::Medium), green, controls.granted));
     controls.granted->setAccessibleName(
         QString::fromUtf8(displayName(capability).data(), static_cast<int>(displayName(capability).size())) +
         QStringLiteral(" granted"));
@@ -208,8 +215,8 @@ void PermissionOnboardingView::renderStatuses() {
 
 QWidget* PermissionOnboardingView::statusControl(PermissionCapability capability) const {
     const Row& row = rows_.at(capability);
-    for (QWidget* control : {row.granted, static_cast<QWidget*>(row.allow),
-                             static_cast<QWidget*>(row.openSystemSettings)}) {
+    for (QWidget* control :
+         {row.granted, static_cast<QWidget*>(row.allow), static_cast<QWidget*>(row.openSystemSettings)}) {
         if (!control->isHidden()) {
             return control;
         }

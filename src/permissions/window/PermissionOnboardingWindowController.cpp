@@ -11,22 +11,22 @@ namespace {
 constexpr Logger log{LogCategory::permission};
 } // namespace
 
-std::shared_ptr<PermissionOnboardingWindowController>
-PermissionOnboardingWindowController::make(std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
-                                           std::shared_ptr<SharedApplication> application,
-                                           std::shared_ptr<ApplicationWindowList> windowList,
-                                           std::shared_ptr<RunLoop> mainRunLoop) {
+std::shared_ptr<PermissionOnboardingWindowController> PermissionOnboardingWindowController::make(
+    std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
+    std::shared_ptr<SharedApplication> application, std::shared_ptr<ApplicationWindowList> windowList,
+    std::shared_ptr<RunLoop> mainRunLoop) {
     return std::make_shared<PermissionOnboardingWindowController>(
-        ConstructionKey(), std::move(permissionStatusCoordinator), std::move(application), std::move(windowList),
-        std::move(mainRunLoop));
+        ConstructionKey(), std::move(permissionStatusCoordinator), std::move(application),
+        std::move(windowList), std::move(mainRunLoop));
 }
 
 PermissionOnboardingWindowController::PermissionOnboardingWindowController(
     ConstructionKey, std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
     std::shared_ptr<SharedApplication> application, std::shared_ptr<ApplicationWindowList> windowList,
     std::shared_ptr<RunLoop> mainRunLoop)
-    : permissionStatusCoordinator_(std::move(permissionStatusCoordinator)), application_(std::move(application)),
-      windowList_(std::move(windowList)), mainRunLoop_(std::move(mainRunLoop)) {}
+    : permissionStatusCoordinator_(std::move(permissionStatusCoordinator)),
+      application_(std::move(application)), windowList_(std::move(windowList)),
+      mainRunLoop_(std::move(mainRunLoop)) {}
 
 PermissionOnboardingWindowController::~PermissionOnboardingWindowController() {
     // Nothing is told any more: the observers end here, and the window goes without a close.
@@ -59,14 +59,16 @@ void PermissionOnboardingWindowController::present() {
 
 void PermissionOnboardingWindowController::show() {
     log.info("showing permission onboarding");
-    const auto closeAction = weaklyBound(shared_from_this(),
-                                         [](PermissionOnboardingWindowController& self) { self.closeWindow(); });
+    const auto closeAction = weaklyBound(
+        shared_from_this(), [](PermissionOnboardingWindowController& self) { self.closeWindow(); });
     auto window = std::make_shared<QtApplicationWindow>(windowList_, ApplicationWindowStyle::titled);
-    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
     window->setWindowTitle(QString::fromUtf8(windowTitle));
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new PermissionOnboardingView(permissionStatusCoordinator_, closeAction, closeAction, window.get());
+    view_ =
+        new PermissionOnboardingView(permissionStatusCoordinator_, closeAction, closeAction, window.get());
     layout->addWidget(view_);
     window->setFixedSize(PermissionOnboardingView::width, PermissionOnboardingView::height);
     window->centerOnScreen();
@@ -84,8 +86,9 @@ void PermissionOnboardingWindowController::show() {
     windowWillCloseObserver_ = windowList_->observe(
         weaklyBound(shared_from_this(), [identifier](PermissionOnboardingWindowController& self,
                                                      const ApplicationWindowEvent& event) {
-            if (event.kind == ApplicationWindowEvent::Kind::willClose && event.window.identifier == identifier) {
-                self.handleWindowWillClose();
+            if (event.kind == ApplicationWindowEvent::Kind::willClose &&
+                event.window.identifier == identifier) {
+                self.handleWindowWillClose(event.window.identifier);
             }
         }));
     permissionStatusCoordinator_->startPolling();
@@ -97,11 +100,10 @@ void PermissionOnboardingWindowController::closeWindow() {
     }
 }
 
-void PermissionOnboardingWindowController::handleWindowWillClose() {
+void PermissionOnboardingWindowController::handleWindowWillClose(ApplicationWindowIdentifier closing) {
     log.info("permission onboarding closed");
     permissionStatusCoordinator_->stopPolling();
     windowWillCloseObserver_.reset();
-    const std::optional<ApplicationWindowIdentifier> closing = window_ ? window_->windowIdentifier() : std::nullopt;
     // The window is still inside its own close; it is destroyed once that has unwound.
     mainRunLoop_->dispatchAsync([closed = std::move(window_)] {});
     view_ = nullptr;
@@ -121,8 +123,9 @@ void PermissionOnboardingWindowController::scheduleActivationPolicyRestoration()
     if (activationPolicyRestorationObserver_.isActive()) {
         return;
     }
-    activationPolicyRestorationObserver_ = windowList_->observe(weaklyBound(
-        shared_from_this(), [](PermissionOnboardingWindowController& self, const ApplicationWindowEvent& event) {
+    activationPolicyRestorationObserver_ =
+        windowList_->observe(weaklyBound(shared_from_this(), [](PermissionOnboardingWindowController& self,
+                                                                const ApplicationWindowEvent& event) {
             if (event.kind != ApplicationWindowEvent::Kind::willClose ||
                 self.hasOtherVisibleStandardWindow(event.window.identifier)) {
                 return;

@@ -46,15 +46,14 @@ public:
     struct ConstructionKey {
         explicit ConstructionKey() = default;
     };
-    PermissionOnboardingWindowController(ConstructionKey,
-                                         std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
-                                         std::shared_ptr<SharedApplication> application,
-                                         std::shared_ptr<ApplicationWindowList> windowList,
-                                         std::shared_ptr<RunLoop> mainRunLoop);
+    PermissionOnboardingWindowController(
+        ConstructionKey, std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
+        std::shared_ptr<SharedApplication> application, std::shared_ptr<ApplicationWindowList> windowList,
+        std::shared_ptr<RunLoop> mainRunLoop);
 
 private:
     void show();
-    void handleWindowWillClose();
+    void handleWindowWillClose(ApplicationWindowIdentifier closing);
     bool hasOtherVisibleStandardWindow(std::optional<ApplicationWindowIdentifier> excluding) const;
     void scheduleActivationPolicyRestoration();
 
