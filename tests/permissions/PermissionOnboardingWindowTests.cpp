@@ -4,14 +4,22 @@
 #include "support/QtTestApplication.h"
 #include "support/SimulatedSession.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace wendlo {
 namespace {
 
 using Capability = PermissionCapability;
+
+// Delivered straight to the view, as the window hands it a key its buttons do not take. (QTest's own
+// input devices outlive the test program's QApplication and crash its exit.)
+void pressKey(QWidget& widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+}
 
 class PermissionOnboardingWindowTest : public ::testing::Test {
 protected:
@@ -40,7 +48,7 @@ protected:
     }
     void click(QPushButton* button) {
         ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton);
+        button->click();
         session.runLoop->runUntilIdle();
     }
     QPushButton* statusButton(Capability capability) const {
@@ -151,11 +159,11 @@ TEST_P(ClosingTheWindowTest, ClosesStopsPollingAndReturnsToAccessory) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTheWindowTest,
     ::testing::Values(
-        ClosingWay{"NotNow", [](auto& c) { QTest::mouseClick(c.view()->notNowButton(), Qt::LeftButton); }},
+        ClosingWay{"NotNow", [](auto& c) { c.view()->notNowButton()->click(); }},
         ClosingWay{"Continue",
-                   [](auto& c) { QTest::mouseClick(c.view()->continueButton(), Qt::LeftButton); }},
-        ClosingWay{"Escape", [](auto& c) { QTest::keyClick(c.view(), Qt::Key_Escape); }},
-        ClosingWay{"Return", [](auto& c) { QTest::keyClick(c.view(), Qt::Key_Return); }},
+                   [](auto& c) { c.view()->continueButton()->click(); }},
+        ClosingWay{"Escape", [](auto& c) { pressKey(*c.view(), Qt::Key_Escape); }},
+        ClosingWay{"Return", [](auto& c) { pressKey(*c.view(), Qt::Key_Return); }},
         ClosingWay{"TitleBarButton", [](auto& c) { c.window()->close(); }}),
     [](const ::testing::TestParamInfo<ClosingWay>& info) { return std::string(info.param.name); });
 
