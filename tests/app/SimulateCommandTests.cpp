@@ -1,5 +1,8 @@
 #include "app/simulation/SimulateCommand.h"
+#include "app/simulation/SimulationRunner.h"
 
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -47,6 +50,21 @@ TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
     EXPECT_NE(result.output.find(
                   "> wait 0.5\n[permission] info: permission status changed: accessibility -> granted"),
               std::string::npos);
+}
+
+TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
+    Scenario scenario = *loadScenarioFile(defaultScenario).scenario;
+    scenario.accessibilityGranted = false;
+    SimulationRunner runner(scenario);
+    const std::vector<std::string> launched = runner.launch();
+    EXPECT_NE(std::find(launched.begin(), launched.end(), "window: Welcome to Wendlo"), launched.end());
+    const std::vector<ApplicationWindow> windows = runner.platform().applicationWindows->windows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string path = ::testing::TempDir() + "simulated-welcome.png";
+    ASSERT_TRUE(runner.platform().applicationWindows->writeSnapshot(windows[0].identifier, path));
+    const QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.size(), QSize(560, 460));
+    std::remove(path.c_str());
 }
 
 TEST(SimulateCommandTest, TheDemonstrationScriptRunsToTheEnd) {

@@ -158,13 +158,11 @@ TEST_P(ClosingTheWindowTest, ClosesStopsPollingAndReturnsToAccessory) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ClosingTheWindowTest,
-    ::testing::Values(
-        ClosingWay{"NotNow", [](auto& c) { c.view()->notNowButton()->click(); }},
-        ClosingWay{"Continue",
-                   [](auto& c) { c.view()->continueButton()->click(); }},
-        ClosingWay{"Escape", [](auto& c) { pressKey(*c.view(), Qt::Key_Escape); }},
-        ClosingWay{"Return", [](auto& c) { pressKey(*c.view(), Qt::Key_Return); }},
-        ClosingWay{"TitleBarButton", [](auto& c) { c.window()->close(); }}),
+    ::testing::Values(ClosingWay{"NotNow", [](auto& c) { c.view()->notNowButton()->click(); }},
+                      ClosingWay{"Continue", [](auto& c) { c.view()->continueButton()->click(); }},
+                      ClosingWay{"Escape", [](auto& c) { pressKey(*c.view(), Qt::Key_Escape); }},
+                      ClosingWay{"Return", [](auto& c) { pressKey(*c.view(), Qt::Key_Return); }},
+                      ClosingWay{"TitleBarButton", [](auto& c) { c.window()->close(); }}),
     [](const ::testing::TestParamInfo<ClosingWay>& info) { return std::string(info.param.name); });
 
 TEST_F(PermissionOnboardingWindowTest, TheDockIconStaysUntilTheSettingsWindowClosesToo) {
