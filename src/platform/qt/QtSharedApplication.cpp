@@ -28,28 +28,12 @@ void QtSharedApplication::activateIgnoringOtherApplications() {
 }
 
 bool QtSharedApplication::sendAction(std::string_view action) {
-    auto entry = actionHandlers_.find(action);
-    if (entry == actionHandlers_.end()) {
-        return false;
-    }
-    const std::function<void()> handler = entry->second;
-    handler();
-    return true;
+    return actionHandlers_.perform(action);
 }
 
 bool QtSharedApplication::setActivationPolicy(ActivationPolicy policy) {
     policy_ = policy;
     return true;
-}
-
-void QtSharedApplication::setActionHandler(std::string_view action, std::function<void()> handler) {
-    actionHandlers_.insert_or_assign(std::string(action), std::move(handler));
-}
-
-void QtSharedApplication::removeActionHandler(std::string_view action) {
-    if (auto entry = actionHandlers_.find(action); entry != actionHandlers_.end()) {
-        actionHandlers_.erase(entry);
-    }
 }
 
 } // namespace wendlo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ActionHandlerTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedApplication.h"
 
@@ -26,13 +27,15 @@ public:
     ActivationPolicy activationPolicy() const override { return policy_; }
     bool setActivationPolicy(ActivationPolicy policy) override;
 
-    void setActionHandler(std::string_view action, std::function<void()> handler);
-    void removeActionHandler(std::string_view action);
+    void setActionHandler(std::string_view action, std::function<void()> handler) {
+        actionHandlers_.set(action, std::move(handler));
+    }
+    void removeActionHandler(std::string_view action) { actionHandlers_.remove(action); }
 
 private:
     std::shared_ptr<NotificationCenter> defaultCenter_;
     ActivationPolicy policy_ = ActivationPolicy::accessory;
-    std::map<std::string, std::function<void()>, std::less<>> actionHandlers_;
+    ActionHandlerTable actionHandlers_;
 };
 
 } // namespace wendlo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ActionHandlerTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedApplication.h"
 #include "platform/simulated/SimulatedDesktop.h"
@@ -30,8 +31,10 @@ public:
     bool setActivationPolicy(ActivationPolicy policy) override;
 
     // Makes `action` handled from now on; the handler runs each time the action is sent.
-    void setActionHandler(std::string_view action, std::function<void()> handler);
-    void removeActionHandler(std::string_view action);
+    void setActionHandler(std::string_view action, std::function<void()> handler) {
+        actionHandlers_.set(action, std::move(handler));
+    }
+    void removeActionHandler(std::string_view action) { actionHandlers_.remove(action); }
 
     struct Call {
         enum class Kind { activateIgnoringOtherApplications, sendAction, setActivationPolicy };
@@ -49,7 +52,7 @@ private:
     std::shared_ptr<NotificationCenter> defaultCenter_;
     ActivationPolicy policyWithoutDesktop_ = ActivationPolicy::accessory;
     Subscription desktopSubscription_;
-    std::map<std::string, std::function<void()>, std::less<>> actionHandlers_;
+    ActionHandlerTable actionHandlers_;
     std::vector<Call> calls_;
     std::vector<ActivationPolicy> activationPolicyChanges_;
 };
