@@ -150,6 +150,8 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
 
     auto* text = new QVBoxLayout();
     text->setSpacing(2);
+    // Centred as one block when the row is taller than its text (a status control taller than it).
+    text->addStretch();
     auto* heading = new QHBoxLayout();
     heading->setSpacing(6);
     heading->addWidget(makeLabel(
@@ -169,6 +171,7 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
         makeLabel(QString::fromUtf8(content.description), textStyle(calloutSize), secondary, row);
     description->setWordWrap(true);
     text->addWidget(description);
+    text->addStretch();
     line->addLayout(text, 1);
 
     Row controls;
@@ -188,7 +191,7 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
     controls.openSystemSettings = makeButton(QStringLiteral("Open System Settings"), calloutSize, false, row);
     for (QWidget* control : {controls.granted, static_cast<QWidget*>(controls.allow),
                              static_cast<QWidget*>(controls.openSystemSettings)}) {
-        line->addWidget(control, 0, Qt::AlignVCenter);
+        line->addWidget(control, 0, Qt::AlignVCenter | Qt::AlignRight);
     }
     connect(controls.allow, &QPushButton::clicked, this, [this, capability] {
         capabilitiesAlreadyRequested_.insert(capability);
@@ -211,6 +214,7 @@ void PermissionOnboardingView::renderStatuses() {
         row.allow->setVisible(!granted && !requested);
         row.openSystemSettings->setVisible(!granted && requested);
     }
+    layout()->activate();
 }
 
 QWidget* PermissionOnboardingView::statusControl(PermissionCapability capability) const {

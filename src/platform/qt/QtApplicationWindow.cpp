@@ -1,6 +1,7 @@
 #include "platform/qt/QtApplicationWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -20,6 +21,9 @@ QtApplicationWindow::~QtApplicationWindow() {
 }
 
 QImage QtApplicationWindow::renderSnapshot() {
+    // Layouts changed since the last pass of Qt's event loop (which a simulation never runs) are
+    // settled first, so the snapshot shows the window as it would be drawn next.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(1.0);
     image.fill(Qt::transparent);
