@@ -9,13 +9,15 @@
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
-#include "platform/ScreenCaptureAccess.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wendlo {
@@ -36,7 +38,9 @@ struct PlatformServices {
     std::shared_ptr<FileManager> fileManager;
     std::shared_ptr<AlertSound> alertSound;
     std::shared_ptr<DynamicLoader> dynamicLoader;
-    std::shared_ptr<ScreenCaptureAccess> screenCaptureAccess;
+    std::shared_ptr<ScreenCapture> screenCapture;
+    // The main screen's backing scale factor; none without a main screen.
+    std::function<std::optional<double>()> mainScreenBackingScaleFactor;
     // The program's own windows; every window of the program reports to this one list.
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;

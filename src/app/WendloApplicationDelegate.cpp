@@ -2,6 +2,7 @@
 
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
+#include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
 #include "settings/SettingsNavigation.h"
 #include "windows/AccessibilityWindowActivationService.h"
@@ -25,7 +26,7 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
     const Clock clock = platform_.mainRunLoop->clock();
     preferencesStore_ = std::make_shared<PreferencesStore>(platform_.userDefaults);
     permissionStatusCoordinator_ = PermissionStatusCoordinator::make(
-        platform_.accessibility, platform_.screenCaptureAccess, platform_.workspace,
+        platform_.accessibility, platform_.screenCapture, platform_.workspace,
         platform_.defaultNotificationCenter, platform_.mainRunLoop);
 
     auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
@@ -43,6 +44,8 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
                                   platform_.dynamicLoader, platform_.privateFrameworkPath);
     auto activation = std::make_shared<AccessibilityWindowActivationService>(
         recencyTracker_, privateFocus, platform_.accessibility, platform_.workspace);
+    thumbnailCaptureService_ = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
+        platform_.screenCapture, clock, platform_.mainScreenBackingScaleFactor);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(

@@ -54,6 +54,9 @@ public:
     const std::shared_ptr<GlobalShortcutInterceptor>& globalShortcutInterceptor() const {
         return globalShortcutInterceptor_;
     }
+    const std::shared_ptr<WindowThumbnailCaptureService>& thumbnailCaptureService() const {
+        return thumbnailCaptureService_;
+    }
     bool isWaitingForInterception() const { return interceptionRetryTimer_ != nullptr; }
 
     struct ConstructionKey {
@@ -72,6 +75,7 @@ private:
     std::shared_ptr<PreferencesStore> preferencesStore_;
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
+    std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
     std::shared_ptr<SwitcherOverlayPresenting> overlayCoordinator_;
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;
     std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;

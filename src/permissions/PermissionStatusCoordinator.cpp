@@ -25,7 +25,7 @@ std::string_view caseName(PermissionGrantStatus status) {
 }
 
 std::shared_ptr<PermissionStatusCoordinator> PermissionStatusCoordinator::make(
-    std::shared_ptr<Accessibility> accessibility, std::shared_ptr<ScreenCaptureAccess> screenCapture,
+    std::shared_ptr<Accessibility> accessibility, std::shared_ptr<ScreenCapture> screenCapture,
     std::shared_ptr<Workspace> workspace, std::shared_ptr<NotificationCenter> defaultCenter,
     std::shared_ptr<RunLoop> mainRunLoop) {
     auto coordinator = std::make_shared<PermissionStatusCoordinator>(
@@ -41,7 +41,7 @@ std::shared_ptr<PermissionStatusCoordinator> PermissionStatusCoordinator::make(
 
 PermissionStatusCoordinator::PermissionStatusCoordinator(ConstructionKey,
                                                          std::shared_ptr<Accessibility> accessibility,
-                                                         std::shared_ptr<ScreenCaptureAccess> screenCapture,
+                                                         std::shared_ptr<ScreenCapture> screenCapture,
                                                          std::shared_ptr<Workspace> workspace,
                                                          std::shared_ptr<NotificationCenter> defaultCenter,
                                                          std::shared_ptr<RunLoop> mainRunLoop)

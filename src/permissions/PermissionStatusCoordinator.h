@@ -4,7 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Observable.h"
 #include "platform/RunLoop.h"
-#include "platform/ScreenCaptureAccess.h"
+#include "platform/ScreenCapture.h"
 #include "platform/Workspace.h"
 #include "switcher/SwitcherProtocols.h"
 
@@ -37,7 +37,7 @@ public:
     static constexpr double pollingTolerance = 0.1;
 
     static std::shared_ptr<PermissionStatusCoordinator>
-    make(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<ScreenCaptureAccess> screenCapture,
+    make(std::shared_ptr<Accessibility> accessibility, std::shared_ptr<ScreenCapture> screenCapture,
          std::shared_ptr<Workspace> workspace, std::shared_ptr<NotificationCenter> defaultCenter,
          std::shared_ptr<RunLoop> mainRunLoop);
     ~PermissionStatusCoordinator() override;
@@ -74,7 +74,7 @@ public:
         explicit ConstructionKey() = default;
     };
     PermissionStatusCoordinator(ConstructionKey, std::shared_ptr<Accessibility> accessibility,
-                                std::shared_ptr<ScreenCaptureAccess> screenCapture,
+                                std::shared_ptr<ScreenCapture> screenCapture,
                                 std::shared_ptr<Workspace> workspace,
                                 std::shared_ptr<NotificationCenter> defaultCenter,
                                 std::shared_ptr<RunLoop> mainRunLoop);
@@ -84,7 +84,7 @@ private:
     void callRevocationHandler() const;
 
     std::shared_ptr<Accessibility> accessibility_;
-    std::shared_ptr<ScreenCaptureAccess> screenCapture_;
+    std::shared_ptr<ScreenCapture> screenCapture_;
     std::shared_ptr<Workspace> workspace_;
     std::shared_ptr<NotificationCenter> defaultCenter_;
     std::shared_ptr<RunLoop> mainRunLoop_;

@@ -22,6 +22,25 @@ TEST(ScenarioTest, TheDefaultScenarioLoadsAsARealisticDesktop) {
     EXPECT_GE(scenario.installedApplications.size(), 10u);
 }
 
+TEST(ScenarioTest, WindowsCarryTheirContentColourAndScreenCaptureFaults) {
+    const ScenarioLoadResult result = parseScenario(
+        R"({"applications": [{"name": "A", "processIdentifier": 5}],
+            "screenCapture": {"latency": 0.25, "inventoryFails": true},
+            "windows": [{"application": "A", "bounds": [0, 0, 10, 10], "colour": "#1a2B3c"},
+                        {"application": "A", "bounds": [0, 0, 10, 10], "captureFails": true},
+                        {"application": "A", "bounds": [0, 0, 10, 10], "absentFromCapture": true}]})",
+        "desk.json");
+    ASSERT_TRUE(result.scenario) << result.error;
+    const Scenario& scenario = *result.scenario;
+    EXPECT_EQ(scenario.windows[0].contentColour, 0x1A2B3Cu);
+    EXPECT_FALSE(scenario.windows[1].contentColour);
+    EXPECT_EQ(scenario.screenCapture.latency, 0.25);
+    EXPECT_TRUE(scenario.screenCapture.inventoryFails);
+    EXPECT_EQ(scenario.screenCapture.failingCaptures, std::set<WindowIdentifier>{2});
+    EXPECT_EQ(scenario.screenCapture.absentWindows, std::set<WindowIdentifier>{3});
+    EXPECT_EQ(parseScenario("{}", "empty.json").scenario->screenCapture.latency, 0.004);
+}
+
 struct MalformedCase {
     const char* name;
     const char* document;
@@ -67,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "desk.json: installedApplications[0].path: expected an absolute path"},
         MalformedCase{"no_screens", R"({"screens": []})", "desk.json: screens: expected at least one screen"},
         MalformedCase{"pointer", R"({"pointer": [1]})",
-                      "desk.json: pointer: expected an array of two numbers [x, y]"}),
+                      "desk.json: pointer: expected an array of two numbers [x, y]"},
+        MalformedCase{"colour",
+                      R"({"applications": [{"name": "A", "processIdentifier": 5}],
+                          "windows": [{"application": 5, "bounds": [0, 0, 10, 10], "colour": "red"}]})",
+                      "desk.json: windows[0].colour: expected a colour \"#RRGGBB\""},
+        MalformedCase{"capture_latency", R"({"screenCapture": {"latency": -1}})",
+                      "desk.json: screenCapture.latency: expected seconds from 0 to 60"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -67,6 +67,30 @@ TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
     std::remove(path.c_str());
 }
 
+TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
+    const CommandResult withoutGrant =
+        simulate({"--scenario", defaultScenario, "--actions", "press option; tap tab; release option"});
+    EXPECT_NE(
+        withoutGrant.output.find("[thumbnailcapture] debug: Screen Recording permission absent; skipping "
+                                 "thumbnail for window 1\n"),
+        std::string::npos);
+    EXPECT_NE(withoutGrant.output.find("thumbnails: 0 of 6\n> release option"), std::string::npos);
+
+    // The minimised window is not in the capture inventory, so its card keeps the icon.
+    const CommandResult granted = simulate({"--scenario", defaultScenario, "--actions",
+                                            "grant screen-recording; press option; tap tab; release option"});
+    EXPECT_NE(granted.output.find("[thumbnailcapture] debug: Window 8 absent from shareable content (likely "
+                                  "minimized); no thumbnail\nthumbnails: 5 of 6\n"),
+              std::string::npos)
+        << granted.output;
+
+    const CommandResult disabled = simulate({"--scenario", defaultScenario, "--actions",
+                                             "grant screen-recording; set thumbnailsEnabled false; press "
+                                             "option; tap tab; release option"});
+    EXPECT_EQ(disabled.output.find("thumbnails:"), std::string::npos);
+    EXPECT_EQ(disabled.output.find("[thumbnailcapture]"), std::string::npos);
+}
+
 TEST(SimulateCommandTest, TheDemonstrationScriptRunsToTheEnd) {
     const CommandResult result = simulate({"--script", WENDLO_SCENARIOS_DIR "/demo.txt"});
     ASSERT_EQ(result.status, 0) << result.errors;

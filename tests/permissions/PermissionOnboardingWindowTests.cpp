@@ -1,5 +1,5 @@
 #include "permissions/window/PermissionOnboardingWindowController.h"
-#include "platform/simulated/SimulatedScreenCaptureAccess.h"
+#include "platform/simulated/SimulatedScreenCapture.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
 #include "support/QtTestApplication.h"
 #include "support/SimulatedSession.h"
@@ -63,8 +63,8 @@ protected:
     std::vector<std::string> permissionLines() const { return session.log->texts(LogCategory::permission); }
 
     testing::SimulatedSession session;
-    std::shared_ptr<SimulatedScreenCaptureAccess> screenCapture =
-        std::make_shared<SimulatedScreenCaptureAccess>(session.desktop);
+    std::shared_ptr<SimulatedScreenCapture> screenCapture =
+        std::make_shared<SimulatedScreenCapture>(session.desktop);
     std::shared_ptr<SimulatedSharedApplication> application =
         std::make_shared<SimulatedSharedApplication>(session.desktop, session.defaultCenter);
     std::shared_ptr<ApplicationWindowList> windowList = std::make_shared<ApplicationWindowList>();

@@ -1,6 +1,6 @@
 #include "permissions/PermissionStatusCoordinator.h"
 #include "platform/SharedApplication.h"
-#include "platform/simulated/SimulatedScreenCaptureAccess.h"
+#include "platform/simulated/SimulatedScreenCapture.h"
 #include "support/SimulatedSession.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ protected:
     std::vector<std::string> permissionLines() const { return session.log->texts(LogCategory::permission); }
 
     testing::SimulatedSession session;
-    std::shared_ptr<SimulatedScreenCaptureAccess> screenCapture =
-        std::make_shared<SimulatedScreenCaptureAccess>(session.desktop);
+    std::shared_ptr<SimulatedScreenCapture> screenCapture =
+        std::make_shared<SimulatedScreenCapture>(session.desktop);
     std::shared_ptr<PermissionStatusCoordinator> coordinator;
     std::vector<PermissionStatusSnapshot> handlerSnapshots;
     bool insideRead = false;

@@ -253,6 +253,28 @@ std::optional<ProcessIdentifier> resolveApplication(FieldReader& reader, const S
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> colourNamed(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#' ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+}
+
+void readScreenCapture(FieldReader& reader, const Json& root, Scenario& scenario) {
+    const Json* capture = reader.optionalField(root, "", "screenCapture");
+    if (!capture) {
+        return;
+    }
+    scenario.screenCapture.latency =
+        reader.readNumber(*capture, "screenCapture", "latency", scenario.screenCapture.latency);
+    if (!(scenario.screenCapture.latency >= 0 && scenario.screenCapture.latency <= 60)) {
+        reader.fail("screenCapture.latency", "expected seconds from 0 to 60");
+    }
+    scenario.screenCapture.inventoryFails =
+        reader.readBoolean(*capture, "screenCapture", "inventoryFails", false);
+}
+
 void readWindows(FieldReader& reader, const Json& root, Scenario& scenario) {
     const Json* windows = reader.readArray(root, "", "windows");
     WindowIdentifier nextIdentifier = 1;
@@ -285,6 +307,18 @@ void readWindows(FieldReader& reader, const Json& root, Scenario& scenario) {
         window.subrole = reader.readString(entry, path, "subrole", "AXStandardWindow");
         window.accessibilityFrame = reader.readRect(entry, path, "accessibilityFrame");
         window.accessibilityTitle = reader.readOptionalString(entry, path, "accessibilityTitle");
+        if (auto colour = reader.readOptionalString(entry, path, "colour")) {
+            window.contentColour = colourNamed(*colour);
+            if (!window.contentColour) {
+                reader.fail(FieldReader::join(path, "colour"), "expected a colour \"#RRGGBB\"");
+            }
+        }
+        if (reader.readBoolean(entry, path, "absentFromCapture", false)) {
+            scenario.screenCapture.absentWindows.insert(window.windowIdentifier);
+        }
+        if (reader.readBoolean(entry, path, "captureFails", false)) {
+            scenario.screenCapture.failingCaptures.insert(window.windowIdentifier);
+        }
         scenario.windows.push_back(std::move(window));
     }
 }
@@ -355,6 +389,7 @@ ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileNam
     readApplications(reader, root, scenario);
     readWindows(reader, root, scenario);
     readInstalledApplications(reader, root, scenario);
+    readScreenCapture(reader, root, scenario);
     if (!reader.failed()) {
         scenario.frontmostProcessIdentifier = resolveApplication(reader, scenario, root, "", "frontmost");
     }

@@ -3,6 +3,7 @@
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,14 @@ namespace wendlo {
 struct InstalledApplicationBundle {
     std::string path;                       // e.g. "/Applications/Safari.app"
     std::optional<std::string> displayName; // the Finder's name when it differs from the file name
+};
+
+// How the simulated screen capture behaves: how long each request takes and what fails.
+struct ScenarioScreenCapture {
+    double latency = 0.004; // seconds of virtual time per inventory request and per screenshot
+    bool inventoryFails = false;
+    std::set<WindowIdentifier> absentWindows;   // left out of the inventory
+    std::set<WindowIdentifier> failingCaptures; // their screenshots fail
 };
 
 // A whole desktop described as data: what a scenario file holds.
@@ -26,6 +35,7 @@ struct Scenario {
     std::vector<SimulatedWindow> windows; // front to back
     std::vector<InstalledApplicationBundle> installedApplications;
     std::optional<ProcessIdentifier> frontmostProcessIdentifier;
+    ScenarioScreenCapture screenCapture;
 };
 
 // A scenario, or why the file could not be one: "FILE: PATH.OF.FIELD: what was expected".

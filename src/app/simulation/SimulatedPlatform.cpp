@@ -7,6 +7,14 @@ namespace wendlo {
 SimulatedPlatform::SimulatedPlatform(const Scenario& scenario)
     : dynamicLoader(std::make_shared<PosixDynamicLoader>()) {
     applyScenario(scenario, *desktop);
+    screenCapture->setLatency(scenario.screenCapture.latency);
+    screenCapture->setShareableContentFails(scenario.screenCapture.inventoryFails);
+    for (WindowIdentifier window : scenario.screenCapture.absentWindows) {
+        screenCapture->setAbsentFromShareableContent(window, true);
+    }
+    for (WindowIdentifier window : scenario.screenCapture.failingCaptures) {
+        screenCapture->setCaptureFails(window, true);
+    }
 }
 
 PlatformServices SimulatedPlatform::services() const {
@@ -24,7 +32,13 @@ PlatformServices SimulatedPlatform::services() const {
     services.fileManager = fileManager;
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
-    services.screenCaptureAccess = screenCaptureAccess;
+    services.screenCapture = screenCapture;
+    // The primary screen holds the menu bar, and the simulated session has no key window elsewhere.
+    services.mainScreenBackingScaleFactor = [desktop = std::weak_ptr<SimulatedDesktop>(desktop)]() {
+        auto model = desktop.lock();
+        return model && !model->screens().empty() ? std::optional(model->screens().front().backingScaleFactor)
+                                                  : std::nullopt;
+    };
     services.applicationWindows = applicationWindows;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
     return services;

@@ -11,7 +11,7 @@
 #include "platform/simulated/SimulatedKeyboard.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
-#include "platform/simulated/SimulatedScreenCaptureAccess.h"
+#include "platform/simulated/SimulatedScreenCapture.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -47,9 +47,8 @@ struct SimulatedPlatform {
         std::make_shared<SimulatedSharedApplication>(desktop, defaultCenter);
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
+    std::shared_ptr<SimulatedScreenCapture> screenCapture = std::make_shared<SimulatedScreenCapture>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
-    std::shared_ptr<SimulatedScreenCaptureAccess> screenCaptureAccess =
-        std::make_shared<SimulatedScreenCaptureAccess>(desktop);
     std::shared_ptr<ApplicationWindowList> applicationWindows = std::make_shared<ApplicationWindowList>();
 };
 

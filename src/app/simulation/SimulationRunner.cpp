@@ -64,9 +64,15 @@ SimulationRunner::SimulationRunner(const Scenario& scenario)
         transcript_->append((opened ? "window: " : "closed: ") + event.window.title);
     });
     delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
+    std::weak_ptr<PreferencesStore> preferences = delegate_->preferencesStore();
+    overlay_->setThumbnailCaptureService(delegate_->thumbnailCaptureService(), [preferences] {
+        auto store = preferences.lock();
+        return store && store->preferences().thumbnailsEnabled;
+    });
     // As the system does: the delegate hears of each activation of the program.
     didBecomeActiveObserver_ = platform_.defaultCenter->addObserver(
-        ApplicationNotification::didBecomeActive, [this](const Notification&) { delegate_->applicationDidBecomeActive(); });
+        ApplicationNotification::didBecomeActive,
+        [this](const Notification&) { delegate_->applicationDidBecomeActive(); });
 }
 
 SimulationRunner::~SimulationRunner() {
@@ -95,6 +101,10 @@ std::string SimulationRunner::frontmostDescription() const {
 
 std::vector<std::string> SimulationRunner::collect(const std::string& frontmostBefore, int beepsBefore) {
     platform_.runLoop->runUntilIdle();
+    // Previews arrive within milliseconds, before a person's next keystroke: let them.
+    for (int step = 0; step < previewSettlingSteps && overlay_->hasPendingThumbnailRequests(); ++step) {
+        platform_.runLoop->advance(previewSettlingStep);
+    }
     std::vector<std::string> lines = transcript_->takeLines();
     const std::string frontmost = frontmostDescription();
     if (frontmost != frontmostBefore) {

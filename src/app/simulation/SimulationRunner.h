@@ -37,6 +37,10 @@ public:
     // "APP — TITLE" of the focused window, "APP" when its application shows none, or empty.
     std::string frontmostDescription() const;
 
+    // How long an action waits at most for the previews of the cards it showed: 1 second.
+    static constexpr double previewSettlingStep = 0.001;
+    static constexpr int previewSettlingSteps = 1000;
+
     // The virtual key code of a key name, for parsing scripts.
     static std::optional<std::uint16_t> keyCodeNamed(std::string_view name);
 

@@ -50,6 +50,8 @@ struct SimulatedWindow {
     double alpha = 1.0;
     bool isMinimized = false;
     bool isDesktopElement = false;
+    // The colour (0xRRGGBB) the window's content is painted in; one derived from the title when absent.
+    std::optional<std::uint32_t> contentColour;
 
     // The Accessibility side. A window that is not accessible is in the window list only.
     bool isAccessible = true;
