@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/ApplicationWindows.h"
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
 #include "platform/DynamicLoader.h"
@@ -40,6 +41,8 @@ struct PlatformServices {
     std::shared_ptr<ScreenCapture> screenCapture;
     // The main screen's backing scale factor; none without a main screen.
     std::function<std::optional<double>()> mainScreenBackingScaleFactor;
+    // The program's own windows; every window of the program reports to this one list.
+    std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
 };

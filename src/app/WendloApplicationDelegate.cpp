@@ -4,6 +4,7 @@
 #include "launcher/WindowLauncherMode.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
+#include "settings/SettingsNavigation.h"
 #include "windows/AccessibilityWindowActivationService.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 #include "windows/AccessibilityWindowFocusEventSource.h"
@@ -24,6 +25,9 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
     : platform_(std::move(platform)), overlayCoordinator_(std::move(overlay)) {
     const Clock clock = platform_.mainRunLoop->clock();
     preferencesStore_ = std::make_shared<PreferencesStore>(platform_.userDefaults);
+    permissionStatusCoordinator_ = PermissionStatusCoordinator::make(
+        platform_.accessibility, platform_.screenCapture, platform_.workspace,
+        platform_.defaultNotificationCenter, platform_.mainRunLoop);
 
     auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
         platform_.windowServer, platform_.accessibility, platform_.workspace,
@@ -61,12 +65,20 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
     globalShortcutInterceptor_ = std::make_shared<GlobalShortcutInterceptor>(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
+
+    permissionOnboardingWindowController_ = PermissionOnboardingWindowController::make(
+        permissionStatusCoordinator_, platform_.application, platform_.applicationWindows, platform_.mainRunLoop);
 }
 
 void WendloApplicationDelegate::applicationDidFinishLaunching() {
     log_.info("applicationDidFinishLaunching — starting engine");
+    // An agent without a Dock icon; only the welcome window brings the icon for as long as it is open.
+    platform_.application->setActivationPolicy(ActivationPolicy::accessory);
     recencyTracker_->startTracking();
     startGlobalShortcutInterception();
+    permissionStatusCoordinator_->setAccessibilityRevocationHandler(weaklyBound(
+        shared_from_this(), [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
+    permissionOnboardingWindowController_->showIfNeeded();
     log_.info("launch complete");
 }
 
@@ -98,6 +110,14 @@ void WendloApplicationDelegate::handleAccessibilityRevocation() {
     log_.error("accessibility revoked while running — tearing down interception");
     globalShortcutInterceptor_->removeEventTap();
     startGlobalShortcutInterception();
+    permissionOnboardingWindowController_->present();
+}
+
+bool WendloApplicationDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows) {
+        openSettingsWindow(SettingsPane::general, *platform_.defaultNotificationCenter, *platform_.application);
+    }
+    return false;
 }
 
 void WendloApplicationDelegate::applicationDidBecomeActive() {

@@ -2,6 +2,8 @@
 
 #include "app/PlatformServices.h"
 #include "launcher/LauncherSessionCoordinator.h"
+#include "permissions/PermissionStatusCoordinator.h"
+#include "permissions/window/PermissionOnboardingWindowController.h"
 #include "platform/Logging.h"
 #include "settings/PreferencesStore.h"
 #include "switcher/GlobalShortcutInterceptor.h"
@@ -29,10 +31,19 @@ public:
     void applicationDidBecomeActive();
     void applicationWillTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    // The user opened the running application again: with none of its windows visible, the settings
+    // open on the General pane, the way back when the menu-bar icon is hidden. Always false.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // The permission watch saw Accessibility go from granted to not granted.
     void handleAccessibilityRevocation();
 
     const std::shared_ptr<PreferencesStore>& preferencesStore() const { return preferencesStore_; }
+    const std::shared_ptr<PermissionStatusCoordinator>& permissionStatusCoordinator() const {
+        return permissionStatusCoordinator_;
+    }
+    const std::shared_ptr<PermissionOnboardingWindowController>& permissionOnboardingWindowController() const {
+        return permissionOnboardingWindowController_;
+    }
     const std::shared_ptr<MostRecentlyUsedWindowTracker>& recencyTracker() const { return recencyTracker_; }
     const std::shared_ptr<SwitcherSessionCoordinator>& switcherSessionCoordinator() const {
         return switcherSessionCoordinator_;
@@ -62,12 +73,14 @@ private:
     PlatformServices platform_;
     Logger log_{LogCategory::lifecycle};
     std::shared_ptr<PreferencesStore> preferencesStore_;
+    std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
     std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
     std::shared_ptr<SwitcherOverlayPresenting> overlayCoordinator_;
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;
     std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;
     std::shared_ptr<GlobalShortcutInterceptor> globalShortcutInterceptor_;
+    std::shared_ptr<PermissionOnboardingWindowController> permissionOnboardingWindowController_;
     std::shared_ptr<Timer> interceptionRetryTimer_;
 };
 

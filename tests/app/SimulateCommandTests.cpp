@@ -1,6 +1,8 @@
 #include "app/simulation/SimulateCommand.h"
 #include "app/simulation/SimulationRunner.h"
 
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -33,6 +35,36 @@ TEST(SimulateCommandTest, PrintsEachActionWithWhatItCaused) {
     EXPECT_NE(result.output.find("> release option\ndismissed\n"), std::string::npos);
     EXPECT_NE(result.output.find("frontmost: Safari — Release notes\n"), std::string::npos);
     EXPECT_NE(result.output.find("[lifecycle] info: launch complete\n"), std::string::npos);
+}
+
+TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
+    const CommandResult result =
+        simulate({"--scenario", defaultScenario, "--actions",
+                  "revoke accessibility; click Wendlo; grant accessibility; wait 0.5"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(
+        result.output.find("> click Wendlo\n[permission] info: permission status changed: accessibility -> "
+                           "notGranted\n[lifecycle] error: accessibility revoked while running"),
+        std::string::npos);
+    EXPECT_NE(result.output.find("window: Welcome to Wendlo\n"), std::string::npos);
+    EXPECT_NE(result.output.find(
+                  "> wait 0.5\n[permission] info: permission status changed: accessibility -> granted"),
+              std::string::npos);
+}
+
+TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
+    Scenario scenario = *loadScenarioFile(defaultScenario).scenario;
+    scenario.accessibilityGranted = false;
+    SimulationRunner runner(scenario);
+    const std::vector<std::string> launched = runner.launch();
+    EXPECT_NE(std::find(launched.begin(), launched.end(), "window: Welcome to Wendlo"), launched.end());
+    const std::vector<ApplicationWindow> windows = runner.platform().applicationWindows->windows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string path = ::testing::TempDir() + "simulated-welcome.png";
+    ASSERT_TRUE(runner.platform().applicationWindows->writeSnapshot(windows[0].identifier, path));
+    const QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.size(), QSize(560, 460));
+    std::remove(path.c_str());
 }
 
 TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {

@@ -39,6 +39,7 @@ PlatformServices SimulatedPlatform::services() const {
         return model && !model->screens().empty() ? std::optional(model->screens().front().backingScaleFactor)
                                                   : std::nullopt;
     };
+    services.applicationWindows = applicationWindows;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
     return services;
 }

@@ -1,6 +1,7 @@
 #include "app/simulation/SimulationRunner.h"
 
 #include "platform/PathComponents.h"
+#include "platform/qt/OffscreenApplication.h"
 #include "platform/simulated/KeyboardLayout.h"
 #include "settings/PreferencesCoding.h"
 
@@ -35,15 +36,27 @@ std::optional<TypedKey> keyForCharacter(const std::u16string& character) {
 SimulationRunner::SimulationRunner(const Scenario& scenario)
     : platform_(scenario), installedApplications_(scenario.installedApplications) {
     installTaskRunLoop(platform_.runLoop);
+    ensureOffscreenApplication();
+    windowSubscription_ = platform_.applicationWindows->observe([this](const ApplicationWindowEvent& event) {
+        const bool opened = event.kind == ApplicationWindowEvent::Kind::didOpen;
+        transcript_->append((opened ? "window: " : "closed: ") + event.window.title);
+    });
     delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
     std::weak_ptr<PreferencesStore> preferences = delegate_->preferencesStore();
     overlay_->setThumbnailCaptureService(delegate_->thumbnailCaptureService(), [preferences] {
         auto store = preferences.lock();
         return store && store->preferences().thumbnailsEnabled;
     });
+    // As the system does: the delegate hears of each activation of the program.
+    didBecomeActiveObserver_ = platform_.defaultCenter->addObserver(
+        ApplicationNotification::didBecomeActive,
+        [this](const Notification&) { delegate_->applicationDidBecomeActive(); });
 }
 
 SimulationRunner::~SimulationRunner() {
+    platform_.defaultCenter->removeObserver(*didBecomeActiveObserver_);
+    platform_.runLoop->runUntilIdle(); // destroys the windows closed last
+    delegate_.reset();
     installTaskRunLoop({});
 }
 
@@ -214,12 +227,9 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
             desktop.setScreenRecordingGranted(granted);
             break;
         }
-        const bool wasTrusted = desktop.isAccessibilityTrusted();
+        // Flipped in System Settings: the program notices as it does on a Mac, at its next activation
+        // or within half a second while the welcome window polls.
         desktop.setAccessibilityTrusted(granted);
-        // The permission watch notices a revocation while the program runs and tells the delegate.
-        if (wasTrusted && !granted) {
-            delegate_->handleAccessibilityRevocation();
-        }
         break;
     }
     case Kind::set:
