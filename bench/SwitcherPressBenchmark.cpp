@@ -1,10 +1,14 @@
 // How long the user waits for the switcher after pressing Tab with Option held: from the Tab key-down
 // entering the event tap's callback to the overlay being asked to present the cards, with the engine
-// wired as the application wires it, on a generated simulated desktop with no simulated latency.
+// wired as the application wires it, on a generated simulated desktop with no simulated latency, and
+// again over a platform whose window list and Accessibility answers were prepared beforehand, which
+// leaves the engine's own cost. Each run checks that every switchable window became a card.
 // Run with
 //   build/default/bench/SwitcherPressBenchmark
 // Each figure is the wall-clock time of one press; the cancelling Escape between presses is not timed.
+// `perWindow` is that time divided by the number of windows.
 #include "GeneratedDesktop.h"
+#include "PreparedPlatform.h"
 #include "app/WendloApplicationDelegate.h"
 #include "app/simulation/SimulatedPlatform.h"
 #include "platform/Task.h"
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace wendlo {
 namespace {
@@ -69,15 +74,24 @@ private:
     std::shared_ptr<RunLoopSource> source_;
 };
 
+// Where the engine's questions go: to the simulated desktop, which builds every answer afresh, or to
+// a platform that answers the window list and Accessibility from what it prepared beforehand.
+enum class Answers { simulatedDesktop, prepared };
+
 // The engine launched on a generated desktop, with Option held down.
 struct LaunchedEngine {
-    explicit LaunchedEngine(std::int64_t windowCount)
+    LaunchedEngine(std::int64_t windowCount, Answers answers)
         : platform(*parseScenario(
                         bench::generatedScenario(windowCount, bench::processCountFor(windowCount)).dump(),
                         "generated")
                         .scenario) {
         installTaskRunLoop(platform.runLoop);
-        delegate = WendloApplicationDelegate::make(platform.services(), presenter);
+        PlatformServices services = platform.services();
+        if (answers == Answers::prepared) {
+            services.windowServer = std::make_shared<bench::PreparedWindowServer>(services.windowServer);
+            services.accessibility = std::make_shared<bench::PreparedAccessibility>(services.accessibility);
+        }
+        delegate = WendloApplicationDelegate::make(services, presenter);
         delegate->applicationDidFinishLaunching();
         platform.runLoop->runUntilIdle();
         stopwatchTap.emplace(*platform.eventSystem, *platform.runLoop);
@@ -98,39 +112,60 @@ struct LaunchedEngine {
     std::optional<StopwatchTap> stopwatchTap;
 };
 
-void optionTabUntilPresented(benchmark::State& state) {
-    LaunchedEngine engine(state.range(0));
+// One Option-Tab and the Escape that cancels it, leaving Option held so that the next Tab opens a new
+// session; answers the time from the Tab reaching the taps to the cards being presented.
+std::optional<std::chrono::duration<double>> pressOnce(LaunchedEngine& engine) {
     SimulatedKeyboard& keyboard = *engine.platform.keyboard;
+    engine.stopwatchTap->tabEnteredAt.reset();
+    engine.presenter->presentedAt.reset();
+    keyboard.press(VirtualKeyCode::tab);
+    std::optional<std::chrono::duration<double>> elapsed;
+    if (engine.stopwatchTap->tabEnteredAt && engine.presenter->presentedAt) {
+        elapsed = *engine.presenter->presentedAt - *engine.stopwatchTap->tabEnteredAt;
+    }
+    keyboard.release(VirtualKeyCode::tab);
+    keyboard.press(VirtualKeyCode::escape);
+    keyboard.release(VirtualKeyCode::escape);
+    engine.platform.runLoop->runUntilIdle();
+    return elapsed;
+}
+
+void optionTabUntilPresented(benchmark::State& state, Answers answers) {
+    const std::int64_t windowCount = state.range(0);
+    LaunchedEngine engine(windowCount, answers);
     if (!engine.stopwatchTap->isInstalled() || !engine.delegate->globalShortcutInterceptor()->eventTap()) {
         state.SkipWithError("the event taps could not be installed");
         return;
     }
+    // The first press fills the prepared answers (and warms the caches of either platform).
+    pressOnce(engine);
+    const std::size_t expectedCards = bench::switchableWindowCount(windowCount);
     for (auto _ : state) {
-        engine.stopwatchTap->tabEnteredAt.reset();
-        engine.presenter->presentedAt.reset();
-        keyboard.press(VirtualKeyCode::tab);
-        if (!engine.stopwatchTap->tabEnteredAt || !engine.presenter->presentedAt) {
+        const auto elapsed = pressOnce(engine);
+        if (!elapsed) {
             state.SkipWithError("the Tab key-down did not present the switcher");
             break;
         }
-        const std::chrono::duration<double> elapsed =
-            *engine.presenter->presentedAt - *engine.stopwatchTap->tabEnteredAt;
-        state.SetIterationTime(elapsed.count());
-        // Escape cancels the session and leaves Option held, so the next Tab opens a new one.
-        keyboard.release(VirtualKeyCode::tab);
-        keyboard.press(VirtualKeyCode::escape);
-        keyboard.release(VirtualKeyCode::escape);
-        engine.platform.runLoop->runUntilIdle();
+        if (engine.presenter->cardCount != expectedCards) {
+            state.SkipWithError(("presented " + std::to_string(engine.presenter->cardCount) + " cards, not " +
+                                 std::to_string(expectedCards))
+                                    .c_str());
+            break;
+        }
+        state.SetIterationTime(elapsed->count());
     }
     state.counters["cards"] = static_cast<double>(engine.presenter->cardCount);
+    state.counters["perWindow"] = benchmark::Counter(static_cast<double>(windowCount) * state.iterations(),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(optionTabUntilPresented)
-    ->ArgName("windows")
-    ->Arg(50)
-    ->Arg(500)
-    ->Arg(5000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+
+void windowCounts(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("windows")->Arg(50)->Arg(500)->Arg(5000)->Arg(20000)->UseManualTime()->Unit(
+        benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(optionTabUntilPresented, simulatedDesktop, Answers::simulatedDesktop)->Apply(windowCounts);
+BENCHMARK_CAPTURE(optionTabUntilPresented, preparedAnswers, Answers::prepared)->Apply(windowCounts);
 
 } // namespace
 } // namespace wendlo
