@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace wendlo::bench {
 
@@ -35,8 +35,11 @@ private:
     mutable std::unordered_map<std::uint64_t, CFValue> answers_;
 };
 
-// Accessibility whose attribute reads cost one hash look-up: each answer is read from the wrapped
-// implementation the first time it is asked for and kept. Writes and actions go straight through.
+// Accessibility whose attribute reads cost next to nothing: each answer is read from the wrapped
+// implementation the first time it is asked for and kept with the element's other answers. The engine
+// reads an element's attributes one after another, so the element last looked up is kept at hand and
+// most reads compare a few attribute names only. Writes and actions go straight through, and forget
+// what was prepared.
 class PreparedAccessibility final : public Accessibility {
 public:
     explicit PreparedAccessibility(std::shared_ptr<Accessibility> source) : source_(std::move(source)) {}
@@ -45,44 +48,58 @@ public:
 
     AttributeValueResult copyAttributeValue(const AXUIElement& element,
                                             std::string_view attribute) const override {
-        const Key key{element.processIdentifier(), element.elementNumber(), attribute};
-        auto answer = answers_.find(key);
-        if (answer == answers_.end()) {
-            const Key kept{key.processIdentifier, key.elementNumber, *names_.emplace(attribute).first};
-            answer = answers_.emplace(kept, source_->copyAttributeValue(element, attribute)).first;
+        const ElementKey key{element.processIdentifier(), element.elementNumber()};
+        if (!lastElement_ || lastElement_->first != key) {
+            lastElement_ = &*elements_.try_emplace(key).first;
         }
-        return answer->second;
+        std::vector<Answer>& answers = lastElement_->second;
+        for (const Answer& answer : answers) {
+            if (answer.attribute == attribute) {
+                return answer.result;
+            }
+        }
+        answers.push_back({std::string(attribute), source_->copyAttributeValue(element, attribute)});
+        return answers.back().result;
     }
     AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
                               const CFValue& value) override {
-        answers_.clear();
+        forget();
         return source_->setAttributeValue(element, attribute, value);
     }
     AXError performAction(const AXUIElement& element, std::string_view action) override {
-        answers_.clear();
+        forget();
         return source_->performAction(element, action);
     }
-    AXError processIdentifier(const AXUIElement& element, ProcessIdentifier& processIdentifier) const override {
+    AXError processIdentifier(const AXUIElement& element,
+                              ProcessIdentifier& processIdentifier) const override {
         return source_->processIdentifier(element, processIdentifier);
     }
 
 private:
-    struct Key {
-        ProcessIdentifier processIdentifier;
-        std::uint64_t elementNumber;
-        std::string_view attribute; // into names_
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const {
-            return std::hash<std::uint64_t>()(key.elementNumber * 1000003u + std::uint64_t(key.processIdentifier)) ^
-                   std::hash<std::string_view>()(key.attribute);
+    using ElementKey = std::pair<ProcessIdentifier, std::uint64_t>;
+    struct ElementKeyHash {
+        // Element numbers and process identifiers are small and dense: mixed, so that they spread.
+        std::size_t operator()(const ElementKey& key) const {
+            std::uint64_t mixed = key.second ^ (std::uint64_t(std::uint32_t(key.first)) << 40);
+            mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9u;
+            mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebu;
+            return mixed ^ (mixed >> 31);
         }
     };
+    struct Answer {
+        std::string attribute;
+        AttributeValueResult result;
+    };
+    using Elements = std::unordered_map<ElementKey, std::vector<Answer>, ElementKeyHash>;
+
+    void forget() {
+        elements_.clear();
+        lastElement_ = nullptr;
+    }
 
     std::shared_ptr<Accessibility> source_;
-    mutable std::unordered_set<std::string> names_;
-    mutable std::unordered_map<Key, AttributeValueResult, KeyHash> answers_;
+    mutable Elements elements_;
+    mutable Elements::value_type* lastElement_ = nullptr;
 };
 
 } // namespace wendlo::bench

@@ -155,8 +155,9 @@ void optionTabUntilPresented(benchmark::State& state, Answers answers) {
         state.SetIterationTime(elapsed->count());
     }
     state.counters["cards"] = static_cast<double>(engine.presenter->cardCount);
-    state.counters["perWindow"] = benchmark::Counter(static_cast<double>(windowCount) * state.iterations(),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["perWindow"] =
+        benchmark::Counter(static_cast<double>(windowCount) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void windowCounts(benchmark::internal::Benchmark* benchmark) {
