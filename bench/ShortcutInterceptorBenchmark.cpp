@@ -1,6 +1,7 @@
 // The cost of the event tap's callback, which the system disables when it stalls. Run with
 //   build/default/bench/ShortcutInterceptorBenchmark
-// Each figure is nanoseconds per keyboard event; the pass-through path must also allocate nothing.
+// Each figure is nanoseconds per keyboard event; the pass-through path and the Tab step must also
+// allocate nothing, and each errors when it does.
 
 #include "platform/Logging.h"
 #include "platform/simulated/SimulatedDesktop.h"
@@ -165,10 +166,14 @@ void tabStepDuringSession(benchmark::State& state) {
         benchmark::DoNotOptimize(bench.deliver(tabDown));
         benchmark::DoNotOptimize(bench.deliver(tabUp));
     }
+    const std::size_t allocations = allocationCount - allocationsBefore;
     // Two events per step: the swallowed key-down and its swallowed key-up.
     state.SetItemsProcessed(2 * state.iterations());
-    state.counters["allocations"] = benchmark::Counter(
-        static_cast<double>(allocationCount - allocationsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    if (allocations != 0) {
+        state.SkipWithError("the Tab step allocated");
+    }
 }
 BENCHMARK(tabStepDuringSession);
 
