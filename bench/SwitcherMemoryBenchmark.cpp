@@ -5,43 +5,11 @@
 // sessions). The window list and Accessibility answers are prepared before the count starts: they are
 // the platform's memory, not the engine's. Run with
 //   build/default/bench/SwitcherMemoryBenchmark
+#include "CountingAllocator.h"
 #include "LaunchedEngine.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <malloc.h>
-#include <new>
 #include <string>
-
-namespace {
-
-// Bytes allocated through operator new and not yet freed, as the allocator counts them.
-std::ptrdiff_t liveBytes = 0;
-
-} // namespace
-
-// Every allocation of the program is counted. GCC pairs the replaced operators with the library's own
-// and warns of a mismatch that is not there.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    void* memory = std::malloc(size == 0 ? 1 : size);
-    if (!memory) {
-        std::abort();
-    }
-    liveBytes += static_cast<std::ptrdiff_t>(malloc_usable_size(memory));
-    return memory;
-}
-void operator delete(void* memory) noexcept {
-    if (memory) {
-        liveBytes -= static_cast<std::ptrdiff_t>(malloc_usable_size(memory));
-    }
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    operator delete(memory);
-}
-#pragma GCC diagnostic pop
 
 namespace wendlo {
 namespace {
@@ -56,16 +24,16 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
     for (auto _ : state) {
         bench::LaunchedEngine engine(windowCount, bench::Answers::prepared);
         SimulatedKeyboard& keyboard = *engine.platform.keyboard;
-        const std::ptrdiff_t before = liveBytes;
+        const std::ptrdiff_t before = bench::liveBytes;
         keyboard.press(VirtualKeyCode::tab);
         keyboard.release(VirtualKeyCode::tab);
         engine.platform.runLoop->runUntilIdle();
-        retained = liveBytes - before;
+        retained = bench::liveBytes - before;
         cards = engine.presenter->cardCount;
         keyboard.press(VirtualKeyCode::escape);
         keyboard.release(VirtualKeyCode::escape);
         engine.platform.runLoop->runUntilIdle();
-        keptAfterCancel = liveBytes - before;
+        keptAfterCancel = bench::liveBytes - before;
     }
     const double perWindow = static_cast<double>(retained) / static_cast<double>(windowCount);
     state.counters["retainedPerWindow"] = perWindow;
