@@ -3,6 +3,7 @@
 #include "platform/WeakTarget.h"
 #include "switcher/TypedText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace wendlo {
@@ -38,7 +39,9 @@ GlobalShortcutInterceptor::GlobalShortcutInterceptor(
     : sessionDriver_(std::move(sessionDriver)), launcherSessionDriver_(std::move(launcherSessionDriver)),
       preferencesProvider_(std::move(preferencesProvider)), eventTaps_(std::move(eventTaps)),
       mainRunLoop_(std::move(mainRunLoop)), workspace_(std::move(workspace)),
-      distributedNotificationCenter_(std::move(distributedNotificationCenter)) {}
+      distributedNotificationCenter_(std::move(distributedNotificationCenter)) {
+    keyCodesWithConsumedKeyDown_.reserve(16);
+}
 
 GlobalShortcutInterceptor::~GlobalShortcutInterceptor() {
     if (eventTap_) {
@@ -144,7 +147,18 @@ bool GlobalShortcutInterceptor::handleTapEvent(EventType type, const Event* even
 
 bool GlobalShortcutInterceptor::handleKeyUp(const Event& event) {
     const std::int64_t keyCode = eventTaps_->integerValueField(event, EventField::keyboardEventKeycode);
-    return keyCodesWithConsumedKeyDown_.erase(keyCode) > 0;
+    return std::erase(keyCodesWithConsumedKeyDown_, keyCode) > 0;
+}
+
+void GlobalShortcutInterceptor::consume(std::int64_t keyCode) {
+    if (!wasConsumed(keyCode)) {
+        keyCodesWithConsumedKeyDown_.push_back(keyCode);
+    }
+}
+
+bool GlobalShortcutInterceptor::wasConsumed(std::int64_t keyCode) const {
+    return std::find(keyCodesWithConsumedKeyDown_.begin(), keyCodesWithConsumedKeyDown_.end(), keyCode) !=
+           keyCodesWithConsumedKeyDown_.end();
 }
 
 void GlobalShortcutInterceptor::handleFlagsChanged(const Event& event) {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +50,9 @@ public:
     const std::optional<EventTapHandle>& eventTap() const { return eventTap_; }
     SwitcherInteractionStateMachine::State interactionState() const { return interactionStateMachine_.state; }
     bool holdModifierIsPressed() const { return holdModifierIsPressed_; }
-    const std::set<std::int64_t>& keyCodesWithConsumedKeyDown() const { return keyCodesWithConsumedKeyDown_; }
+    const std::vector<std::int64_t>& keyCodesWithConsumedKeyDown() const {
+        return keyCodesWithConsumedKeyDown_;
+    }
 
     // The tap's callback, with the interceptor as its user info. Answers null to swallow the event; an
     // event with a null user info, of an unknown type, or absent passes through untouched.
@@ -69,8 +70,8 @@ private:
     std::optional<SwitcherInteractionEvent> interactionEvent(std::int64_t keyCode, EventFlags flags) const;
     void perform(const SwitcherInteractionAction& action);
     void routeKeyToLauncher(std::int64_t keyCode, const Event& event, bool isAutorepeat);
-    void consume(std::int64_t keyCode) { keyCodesWithConsumedKeyDown_.insert(keyCode); }
-    bool wasConsumed(std::int64_t keyCode) const { return keyCodesWithConsumedKeyDown_.contains(keyCode); }
+    void consume(std::int64_t keyCode);
+    bool wasConsumed(std::int64_t keyCode) const;
     void clearInteraction();
     void endLauncherIfOpen();
     void installInterruptionObservers();
@@ -89,7 +90,9 @@ private:
     std::optional<EventTapHandle> eventTap_;
     std::shared_ptr<RunLoopSource> eventTapRunLoopSource_;
     bool holdModifierIsPressed_ = false;
-    std::set<std::int64_t> keyCodesWithConsumedKeyDown_;
+    // A handful of keys at most are held at once; a vector with room reserved up front lets a Tab step
+    // record and forget its key without allocating, which a tree's nodes would not.
+    std::vector<std::int64_t> keyCodesWithConsumedKeyDown_;
     std::vector<NotificationObservationToken> workspaceInterruptionObservationTokens_;
     std::vector<NotificationObservationToken> distributedInterruptionObservationTokens_;
     // The interruption handlers hold this weakly; it dies with the interceptor.

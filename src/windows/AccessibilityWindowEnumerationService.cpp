@@ -2,6 +2,7 @@
 
 #include "windows/WindowListDictionary.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -85,15 +86,24 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
 
 std::vector<CoreGraphicsWindowListEntry> AccessibilityWindowEnumerationService::windowListEntries() const {
     std::vector<CoreGraphicsWindowListEntry> entries;
-    std::unordered_set<WindowIdentifier> listed;
+    ListedWindows listed;
     appendWindowListEntries(onScreenListOptions, true, entries, listed);
+    listed.onScreen.reserve(entries.size());
+    for (const CoreGraphicsWindowListEntry& entry : entries) {
+        listed.onScreen.push_back(entry.windowIdentifier);
+    }
+    std::sort(listed.onScreen.begin(), listed.onScreen.end());
     appendWindowListEntries(completeListOptions, false, entries, listed);
     return entries;
 }
 
+bool AccessibilityWindowEnumerationService::ListedWindows::contains(WindowIdentifier window) const {
+    return std::binary_search(onScreen.begin(), onScreen.end(), window) || offScreen.contains(window);
+}
+
 void AccessibilityWindowEnumerationService::appendWindowListEntries(
     std::uint32_t options, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
-    std::unordered_set<WindowIdentifier>& listed) const {
+    ListedWindows& listed) const {
     const CFValue list = windowServer_->copyWindowInfo(options, nullWindowIdentifier);
     const CFArray* dictionaries = arrayOfDictionaries(list);
     if (!dictionaries) {
@@ -101,7 +111,6 @@ void AccessibilityWindowEnumerationService::appendWindowListEntries(
         return;
     }
     entries.reserve(entries.size() + dictionaries->size());
-    listed.reserve(listed.size() + dictionaries->size());
     for (const CFValue& dictionary : *dictionaries) {
         // Most windows of the complete list were on screen: reading their number alone is enough.
         if (!onScreen) {
@@ -115,8 +124,8 @@ void AccessibilityWindowEnumerationService::appendWindowListEntries(
             log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
             continue;
         }
-        const bool firstListing = listed.insert(entry->windowIdentifier).second;
-        if (onScreen || firstListing) {
+        // The on-screen list keeps every entry; its windows are noted once it is read.
+        if (onScreen || listed.offScreen.insert(entry->windowIdentifier).second) {
             entries.push_back(std::move(*entry));
         }
     }

@@ -36,12 +36,19 @@ private:
     using Correlation = WindowCorrelation<AccessibilityWindowElement>;
     using Snapshot = Correlation::Snapshot;
 
+    // The windows read so far: those of the on-screen list sorted (one block, no node per window),
+    // and the few that only the complete list gives.
+    struct ListedWindows {
+        std::vector<WindowIdentifier> onScreen;
+        std::unordered_set<WindowIdentifier> offScreen;
+        bool contains(WindowIdentifier window) const;
+    };
     std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;
-    // Appends the entries of one window list. `listed` holds the windows read so far; a window of the
-    // complete list that the on-screen list already gave is passed over without being read again.
+    // Appends the entries of one window list. A window of the complete list that was listed already
+    // is passed over without being read again.
     void appendWindowListEntries(std::uint32_t options, bool onScreen,
                                  std::vector<CoreGraphicsWindowListEntry>& entries,
-                                 std::unordered_set<WindowIdentifier>& listed) const;
+                                 ListedWindows& listed) const;
     std::vector<Snapshot> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
     Snapshot snapshotOf(AccessibilityWindowElement element) const;
     // Takes the titles and elements of the correlated windows rather than copying them.
