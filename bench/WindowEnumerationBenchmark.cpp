@@ -111,7 +111,8 @@ void wholeEnumeration(benchmark::State& state) {
     SimulatedDesktopFixture fixture(state.range(0), state.range(1));
     auto& [desktop, accessibility, workspace, windowServer] = fixture;
     AccessibilityWindowEnumerationService service(windowServer, accessibility, workspace,
-                                                  desktop->currentProcessIdentifier());
+                                                  desktop->currentProcessIdentifier(),
+                                                  desktop->runLoop().clock());
     std::size_t found = 0;
     for (auto _ : state) {
         found = service.enumerateSwitchableWindows().size();
