@@ -246,9 +246,12 @@ bool GlobalShortcutInterceptor::handleKeyDownForLauncher(std::int64_t keyCode, E
 }
 
 bool GlobalShortcutInterceptor::handleKeyDownForSwitcher(std::int64_t keyCode, EventFlags flags) {
+    // A key-down tells an unknown hold modifier's state. Only a press is acted on: a release would
+    // commit a session open under the previous hold modifier in the middle of a key; the next
+    // flags-changed event settles that.
     const EventFlags mask = holdModifierMask();
-    if (!holdModifierStateIsKnown(mask)) {
-        observeHoldModifier(mask, (flags & mask) != 0);
+    if (!holdModifierStateIsKnown(mask) && (flags & mask)) {
+        observeHoldModifier(mask, true);
     }
     if (const std::optional<SwitcherInteractionEvent> interaction = interactionEvent(keyCode, flags)) {
         const SwitcherInteractionOutput output = interactionStateMachine_.handle(*interaction);

@@ -63,7 +63,9 @@ public:
     SwitcherInteractionStateMachine::State interactionState() const { return interactionStateMachine_.state; }
     bool holdModifierIsPressed() const { return holdModifier_ && holdModifier_->isPressed; }
     const std::set<std::int64_t>& keyCodesWithConsumedKeyDown() const { return keyCodesWithConsumedKeyDown_; }
-    const std::set<std::int64_t>& keyCodesWithDeliveredKeyDown() const { return keyCodesWithDeliveredKeyDown_; }
+    const std::set<std::int64_t>& keyCodesWithDeliveredKeyDown() const {
+        return keyCodesWithDeliveredKeyDown_;
+    }
 
     // The tap's callback, with the interceptor as its user info. Answers null to swallow the event; an
     // event with a null user info, of an unknown type, or absent passes through untouched.
@@ -87,7 +89,9 @@ private:
     // The hold modifier as seen now: when that differs from what was known (or nothing was), the state
     // machine hears of the press or release.
     void observeHoldModifier(EventFlags mask, bool isPressed);
-    bool holdModifierStateIsKnown(EventFlags mask) const { return holdModifier_ && holdModifier_->mask == mask; }
+    bool holdModifierStateIsKnown(EventFlags mask) const {
+        return holdModifier_ && holdModifier_->mask == mask;
+    }
     void clearInteraction();
     void endLauncherIfOpen();
     void installInterruptionObservers();

@@ -20,8 +20,7 @@ SwitcherSessionCoordinator::SwitcherSessionCoordinator(
       windowActivationService_(std::move(windowActivationService)),
       frontmostProcessIdentifierProvider_(std::move(frontmostProcessIdentifierProvider)) {}
 
-std::optional<std::vector<SwitchableWindow>>
-SwitcherSessionCoordinator::candidates(SessionScope scope) {
+std::optional<std::vector<SwitchableWindow>> SwitcherSessionCoordinator::candidates(SessionScope scope) {
     std::vector<SwitchableWindow> ordered =
         recencyOrdering_->orderedByRecency(windowEnumerationService_->enumerateSwitchableWindows());
     if (scope == SessionScope::allWindows) {
@@ -53,7 +52,8 @@ bool SwitcherSessionCoordinator::beginSession(SessionScope scope, InitialSelecti
     sessionWindows_ = std::move(*windows);
     isSessionActive_ = true;
     const auto count = static_cast<std::ptrdiff_t>(sessionWindows_.size());
-    selectedIndex_ = selection == InitialSelection::leastRecentlyUsedWindow ? count - 1 : (count >= 2 ? 1 : 0);
+    selectedIndex_ =
+        selection == InitialSelection::leastRecentlyUsedWindow ? count - 1 : (count >= 2 ? 1 : 0);
     overlayPresenter_->presentSwitcher(sessionWindows_, selectedIndex_);
     return true;
 }

@@ -56,7 +56,8 @@ AccessibilityWindowEnumerationService::AccessibilityWindowEnumerationService(
     Clock currentDateProvider)
     : windowServer_(std::move(windowServer)), accessibility_(std::move(accessibility)),
       workspace_(std::move(workspace)), currentProcessIdentifier_(currentProcessIdentifier),
-      currentDateProvider_(std::move(currentDateProvider)), windowCorrelation_(currentProcessIdentifier, frameMatchingTolerance, minimumWindowSideLength) {}
+      currentDateProvider_(std::move(currentDateProvider)),
+      windowCorrelation_(currentProcessIdentifier, frameMatchingTolerance, minimumWindowSideLength) {}
 
 std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSwitchableWindows() {
     std::vector<CoreGraphicsWindowListEntry> entries = windowListEntries();
@@ -129,8 +130,8 @@ bool AccessibilityWindowEnumerationService::isKnownUnresponsive(ProcessIdentifie
 
 void AccessibilityWindowEnumerationService::rememberUnresponsive(ProcessIdentifier processIdentifier,
                                                                  Date now) {
-    const auto [remembered, first] =
-        unresponsiveProcessRetryDates_.insert_or_assign(processIdentifier, now.addingSeconds(unresponsiveProcessCoolDown));
+    const auto [remembered, first] = unresponsiveProcessRetryDates_.insert_or_assign(
+        processIdentifier, now.addingSeconds(unresponsiveProcessCoolDown));
     if (first) {
         log_.debug("Process %d does not answer Accessibility; skipping its windows for %ld seconds",
                    processIdentifier, static_cast<long>(unresponsiveProcessCoolDown));
@@ -213,14 +214,17 @@ std::optional<AccessibilityWindowEnumerationService::Snapshot>
 AccessibilityWindowEnumerationService::snapshotOf(AccessibilityWindowElement element) const {
     const AXUIElement& underlying = element.underlyingElement();
     const Date start = currentDateProvider_();
-    AttributeValueResult titleResult = accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::title);
+    AttributeValueResult titleResult =
+        accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::title);
     if (timedOut(titleResult, start, currentDateProvider_())) {
         return std::nullopt;
     }
     auto title = stringValue(std::move(titleResult));
     auto frame = element.currentFrame(*accessibility_);
-    auto subrole = stringValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
-    auto minimized = booleanValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::minimized));
+    auto subrole =
+        stringValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
+    auto minimized =
+        booleanValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::minimized));
     return Snapshot{std::move(element), std::move(title), frame, std::move(subrole), minimized};
 }
 

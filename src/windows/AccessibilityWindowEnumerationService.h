@@ -35,7 +35,8 @@ public:
     AccessibilityWindowEnumerationService(std::shared_ptr<const WindowServer> windowServer,
                                           std::shared_ptr<const Accessibility> accessibility,
                                           std::shared_ptr<const Workspace> workspace,
-                                          ProcessIdentifier currentProcessIdentifier, Clock currentDateProvider);
+                                          ProcessIdentifier currentProcessIdentifier,
+                                          Clock currentDateProvider);
 
     std::vector<SwitchableWindow> enumerateSwitchableWindows() override;
 
@@ -54,7 +55,8 @@ private:
     // Nothing when the process did not answer in time.
     std::optional<std::vector<Snapshot>> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
     std::optional<Snapshot> snapshotOf(AccessibilityWindowElement element) const;
-    Correlation::SnapshotsByProcess readAccessibilityWindows(const std::vector<CoreGraphicsWindowListEntry>& entries);
+    Correlation::SnapshotsByProcess
+    readAccessibilityWindows(const std::vector<CoreGraphicsWindowListEntry>& entries);
     // Whether the process's reads are to be skipped now.
     bool isKnownUnresponsive(ProcessIdentifier processIdentifier, Date now) const;
     void rememberUnresponsive(ProcessIdentifier processIdentifier, Date now);

@@ -60,13 +60,14 @@ void MostRecentlyUsedWindowTracker::insertWindowByObservationOrder(WindowIdentif
         return;
     }
     std::erase(recencyOrderedWindowIdentifiers_, identifier);
-    const auto position = std::find_if(
-        recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
-        [&](WindowIdentifier listed) {
-            const auto found = trackedWindowsByWindowIdentifier_.find(listed);
-            return found == trackedWindowsByWindowIdentifier_.end() || !found->second.lastFocus ||
-                   found->second.lastFocus->observationSequence <= mark.observationSequence;
-        });
+    const auto position =
+        std::find_if(recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
+                     [&](WindowIdentifier listed) {
+                         const auto found = trackedWindowsByWindowIdentifier_.find(listed);
+                         return found == trackedWindowsByWindowIdentifier_.end() ||
+                                !found->second.lastFocus ||
+                                found->second.lastFocus->observationSequence <= mark.observationSequence;
+                     });
     recencyOrderedWindowIdentifiers_.insert(position, identifier);
     tracked.lastFocus = mark;
 }

@@ -238,7 +238,8 @@ TEST_F(GlobalShortcutInterceptorTest, AKeyHeldIntoTheLauncherStaysSwallowedWhenC
     EXPECT_EQ(launcher->calls, (std::vector<std::string>{"begin", "append a"}));
 }
 
-TEST_F(GlobalShortcutInterceptorTest, ADisabledTapIsReEnabledAndAKeyReleasedMeanwhileIsForgottenAtItsNextPress) {
+TEST_F(GlobalShortcutInterceptorTest,
+       ADisabledTapIsReEnabledAndAKeyReleasedMeanwhileIsForgottenAtItsNextPress) {
     keyboard.press("option");
     keyboard.press("tab");
     ASSERT_EQ(interceptor->keyCodesWithConsumedKeyDown().size(), 1u);
