@@ -18,6 +18,10 @@ struct KeyFateCase {
     bool sessionOpens;
 };
 
+void PrintTo(const KeyFateCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class InterceptorKeyFateTest : public InterceptorFixture, public ::testing::WithParamInterface<KeyFateCase> {
 protected:
     // "press K", "release K", "type K", "repeat K", "lock-screen", "sleep", "revoke", "grant",
