@@ -87,7 +87,8 @@ struct LaunchedEngine {
         if (answers == Answers::prepared) {
             // One enumeration as the engine makes it asks every question a press asks.
             AccessibilityWindowEnumerationService(services.windowServer, services.accessibility,
-                                                  services.workspace, services.currentProcessIdentifier)
+                                                  services.workspace, services.currentProcessIdentifier,
+                                                  services.mainRunLoop->clock())
                 .enumerateSwitchableWindows();
         }
         delegate = WendloApplicationDelegate::make(services, presenter);

@@ -124,7 +124,8 @@ void wholeEnumeration(benchmark::State& state) {
     SimulatedDesktopFixture fixture(state.range(0), state.range(1));
     auto& [desktop, accessibility, workspace, windowServer] = fixture;
     AccessibilityWindowEnumerationService service(windowServer, accessibility, workspace,
-                                                  desktop->currentProcessIdentifier());
+                                                  desktop->currentProcessIdentifier(),
+                                                  desktop->runLoop().clock());
     // Every window of the fixture is a standard window of a regular application: all are switchable.
     const auto expected = static_cast<std::size_t>(state.range(0));
     std::size_t found = 0;

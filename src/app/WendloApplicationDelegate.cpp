@@ -31,7 +31,7 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
 
     auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
         platform_.windowServer, platform_.accessibility, platform_.workspace,
-        platform_.currentProcessIdentifier);
+        platform_.currentProcessIdentifier, clock);
     auto focusEventSource =
         AccessibilityWindowFocusEventSource::make(platform_.accessibility, platform_.accessibilityObservation,
                                                   platform_.workspace, platform_.mainRunLoop);
