@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlay/SwitcherOverlayCoordinator.h"
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
@@ -8,6 +9,7 @@
 #include "platform/FileManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/Screens.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
@@ -36,6 +38,11 @@ struct PlatformServices {
     std::shared_ptr<DynamicLoader> dynamicLoader;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
+    // The overlay's screens, pointer and panel; absent ones mean no screen and a panel that only
+    // records what it was asked to do.
+    std::shared_ptr<Screens> screens;
+    std::shared_ptr<PointerLocation> pointerLocation;
+    SwitcherOverlayPanelFactory overlayPanelFactory;
 };
 
 } // namespace wendlo

@@ -29,7 +29,8 @@ TEST(SimulateCommandTest, PrintsEachActionWithWhatItCaused) {
     EXPECT_NE(result.output.find("> tap tab\n"), std::string::npos);
     EXPECT_NE(result.output.find("cards: Safari — Apple — Start Page | *Safari — Release notes"),
               std::string::npos);
-    EXPECT_NE(result.output.find("> release option\ndismissed\n"), std::string::npos);
+    EXPECT_NE(result.output.find("> release option\n[overlay] info: dismissed switcher\ndismissed\n"),
+              std::string::npos);
     EXPECT_NE(result.output.find("frontmost: Safari — Release notes\n"), std::string::npos);
     EXPECT_NE(result.output.find("[lifecycle] info: launch complete\n"), std::string::npos);
 }

@@ -25,6 +25,9 @@ PlatformServices SimulatedPlatform::services() const {
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
+    services.screens = screens;
+    services.pointerLocation = screens;
+    services.overlayPanelFactory = overlayPanelFactory;
     return services;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/simulated/SimulatedKeyboard.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
+#include "platform/simulated/SimulatedScreens.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -47,6 +48,9 @@ struct SimulatedPlatform {
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<SimulatedScreens> screens = std::make_shared<SimulatedScreens>(desktop);
+    // Empty: a panel that records; the simulation sets the Qt one when it renders the overlay.
+    SwitcherOverlayPanelFactory overlayPanelFactory;
 };
 
 } // namespace wendlo

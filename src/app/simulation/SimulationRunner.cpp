@@ -1,5 +1,7 @@
 #include "app/simulation/SimulationRunner.h"
 
+#include "overlay/views/QtOverlayPanelFactory.h"
+#include "overlay/views/SwitcherOverlayView.h"
 #include "platform/PathComponents.h"
 #include "platform/simulated/KeyboardLayout.h"
 #include "settings/PreferencesCoding.h"
@@ -54,10 +56,50 @@ std::u16string utf16(const std::string& text) {
 
 } // namespace
 
-SimulationRunner::SimulationRunner(const Scenario& scenario)
+SimulationRunner::SimulationRunner(const Scenario& scenario, SimulationOverlay overlay)
     : platform_(scenario), installedApplications_(scenario.installedApplications) {
     installTaskRunLoop(platform_.runLoop);
+    if (overlay == SimulationOverlay::renderedPanel) {
+        // The panel may show only on the simulated screens, not on whatever display Qt has.
+        const auto screens = platform_.screens;
+        platform_.overlayPanelFactory = qtOverlayPanelFactory(platform_.workspace, [screens] {
+            Rect united;
+            bool first = true;
+            for (const ScreenDescription& screen : screens->screens()) {
+                if (first) {
+                    united = screen.frame;
+                    first = false;
+                    continue;
+                }
+                const double left = std::min(united.minX(), screen.frame.minX());
+                const double top = std::min(united.minY(), screen.frame.minY());
+                united = Rect::make(left, top, std::max(united.maxX(), screen.frame.maxX()) - left,
+                                    std::max(united.maxY(), screen.frame.maxY()) - top);
+            }
+            return united;
+        });
+    }
     delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
+    overlaySubscription_ = delegate_->overlayCoordinator()->viewModel().observe(
+        [this](SwitcherOverlayViewModel::Property) { overlayChanged_ = true; });
+}
+
+bool SimulationRunner::takeOverlayChanged() {
+    const SwitcherOverlayCoordinator& coordinator = *delegate_->overlayCoordinator();
+    const bool presented = coordinator.isPresented();
+    const Rect frame = coordinator.panel().frame();
+    const bool changed = overlayChanged_ || presented != lastOverlayPresented_ || frame != lastOverlayFrame_;
+    overlayChanged_ = false;
+    lastOverlayPresented_ = presented;
+    lastOverlayFrame_ = frame;
+    return changed;
+}
+
+QImage SimulationRunner::renderOverlay() const {
+    const SwitcherOverlayCoordinator& coordinator = *delegate_->overlayCoordinator();
+    SwitcherOverlayView* view =
+        coordinator.isPresented() ? switcherOverlayViewOf(coordinator.panel()) : nullptr;
+    return view ? view->renderImage() : QImage();
 }
 
 SimulationRunner::~SimulationRunner() {

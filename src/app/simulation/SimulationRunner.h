@@ -6,6 +6,7 @@
 #include "app/simulation/SimulationTranscript.h"
 #include "app/simulation/TranscriptOverlayPresenter.h"
 
+#include <QImage>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,15 @@ namespace wendlo {
 // Runs the engine, wired as the application wires it, on a simulated desktop, and applies a user's
 // actions one at a time. Each action answers what it caused: every log line and each change a person
 // would see (the overlay, the frontmost window, the alert sound).
+//
+// The overlay is either a panel that only records (the default, no display needed) or the real Qt
+// panel and views (which need a QApplication), so that what it shows can be rendered.
+enum class SimulationOverlay { recordingPanel, renderedPanel };
+
 class SimulationRunner {
 public:
-    explicit SimulationRunner(const Scenario& scenario);
+    explicit SimulationRunner(const Scenario& scenario,
+                              SimulationOverlay overlay = SimulationOverlay::recordingPanel);
     ~SimulationRunner();
     SimulationRunner(const SimulationRunner&) = delete;
     SimulationRunner& operator=(const SimulationRunner&) = delete;
@@ -33,6 +40,12 @@ public:
     SimulatedPlatform& platform() { return platform_; }
     WendloApplicationDelegate& delegate() { return *delegate_; }
     const TranscriptOverlayPresenter& overlay() const { return *overlay_; }
+    // Whether the overlay changed (content, frame, shown or hidden) since the last call.
+    bool takeOverlayChanged();
+    // The overlay as it is on screen now, drawn by the real views; a null image when it is hidden or
+    // not rendered.
+    QImage renderOverlay() const;
+
     // "APP — TITLE" of the focused window, "APP" when its application shows none, or empty.
     std::string frontmostDescription() const;
 
@@ -54,6 +67,10 @@ private:
         std::make_shared<TranscriptOverlayPresenter>(transcript_);
     std::vector<InstalledApplicationBundle> installedApplications_;
     std::shared_ptr<WendloApplicationDelegate> delegate_;
+    Subscription overlaySubscription_;
+    bool overlayChanged_ = false;
+    Rect lastOverlayFrame_;
+    bool lastOverlayPresented_ = false;
 };
 
 } // namespace wendlo
