@@ -40,9 +40,10 @@ void drawMinimizedSquare(QPainter& painter) {
 void drawWindow(QPainter& painter) {
     painter.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
     painter.drawLine(QPointF(1.5, 5.5), QPointF(14.5, 5.5));
+    const QColor ink = painter.pen().color();
     painter.save();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(painter.pen().color());
+    painter.setBrush(ink);
     for (double x : {3.6, 5.4, 7.2}) {
         painter.drawEllipse(QPointF(x, 4), 0.6, 0.6);
     }
