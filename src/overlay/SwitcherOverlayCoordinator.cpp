@@ -113,7 +113,7 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
         if (viewModel_->thumbnailsByWindowIdentifier().contains(window.windowIdentifier)) {
             continue;
         }
-        Task<void> task = captureThumbnail(weak_from_this(), thumbnailCaptureService_, window);
+        Task<void> task = captureThumbnail(weak_from_this(), window);
         // A capture that answered at once has already removed its entry.
         if (task.isCompleted()) {
             thumbnailCaptureTasksByWindowIdentifier_.erase(window.windowIdentifier);
@@ -123,14 +123,17 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
     }
 }
 
-Task<void>
-SwitcherOverlayCoordinator::captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
-                                             std::shared_ptr<WindowThumbnailCaptureService> service,
-                                             SwitchableWindow window) {
-    if (weakCoordinator.expired()) {
+// The suspended task holds only the capture's own task, never the service: a service that keeps its
+// pending requests would otherwise keep this frame, and itself, alive for good.
+Task<void> SwitcherOverlayCoordinator::captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
+                                                        SwitchableWindow window) {
+    Task<ImageReference> capture;
+    if (const auto coordinator = weakCoordinator.lock()) {
+        capture = coordinator->thumbnailCaptureService_->captureThumbnail(window);
+    } else {
         co_return;
     }
-    const ImageReference image = co_await service->captureThumbnail(window);
+    const ImageReference image = co_await capture;
     const bool cancelled = co_await taskCancellationRequested();
     if (cancelled) {
         co_return;

@@ -57,7 +57,6 @@ private:
     void requestThumbnails(const std::vector<SwitchableWindow>& windows);
     void showPanel(Size size, const std::optional<ScreenDescription>& screen);
     static Task<void> captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
-                                       std::shared_ptr<WindowThumbnailCaptureService> service,
                                        SwitchableWindow window);
 
     bool isPresented_ = false;

@@ -33,6 +33,8 @@ public:
     // The visible part drawn into a transparent image, as the widget paints it.
     QImage renderImage(double devicePixelRatio = 1.0);
     void paintOverlay(QPainter& painter, const Rect& area);
+    // How many times the widget painted itself (not counting renderImage), for tests and benchmarks.
+    int paintCount() const { return paintCount_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,12 +42,19 @@ protected:
 private:
     void viewModelChanged(SwitcherOverlayViewModel::Property property);
     void prepareThumbnails();
+    std::optional<Rect> selectedCardRect() const;
+    void drawBackground(QPainter& painter, const Rect& area);
 
     std::shared_ptr<const SwitcherOverlayViewModel> viewModel_;
     OverlayImageCache images_;
     Subscription subscription_;
     Size panelSize_;
     Rect visible_;
+    QImage background_; // the visible part of the material, drawn for backgroundPanel_ and backgroundArea_
+    Size backgroundPanel_;
+    Rect backgroundArea_;
+    int paintCount_ = 0;
+    std::optional<Rect> highlightedCard_; // as last painted
 };
 
 } // namespace wendlo
