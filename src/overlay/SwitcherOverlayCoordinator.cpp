@@ -125,8 +125,9 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
 
 // The suspended task holds only the capture's own task, never the service: a service that keeps its
 // pending requests would otherwise keep this frame, and itself, alive for good.
-Task<void> SwitcherOverlayCoordinator::captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
-                                                        SwitchableWindow window) {
+Task<void>
+SwitcherOverlayCoordinator::captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
+                                             SwitchableWindow window) {
     Task<ImageReference> capture;
     if (const auto coordinator = weakCoordinator.lock()) {
         capture = coordinator->thumbnailCaptureService_->captureThumbnail(window);

@@ -43,7 +43,6 @@ public:
     void dismiss() override;
 
     const SwitcherOverlayViewModel& viewModel() const { return *viewModel_; }
-    const std::shared_ptr<const SwitcherOverlayViewModel> sharedViewModel() const { return viewModel_; }
     SwitcherOverlayPanel& panel() const { return *panel_; }
     std::size_t pendingThumbnailRequestCount() const {
         return thumbnailCaptureTasksByWindowIdentifier_.size();

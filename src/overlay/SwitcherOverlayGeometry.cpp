@@ -36,7 +36,9 @@ WindowCardGeometry cardGeometry(const SwitcherOverlayViewModel& viewModel, std::
     card.previewOpacity = window.isMinimized ? minimizedOpacity : 1.0;
 
     const auto thumbnail = viewModel.thumbnailsByWindowIdentifier().find(window.windowIdentifier);
-    if (thumbnail != viewModel.thumbnailsByWindowIdentifier().end() && thumbnail->second) {
+    // With previews turned off every card shows its icon, even if an older preview is still listed.
+    if (viewModel.thumbnailsEnabled() && thumbnail != viewModel.thumbnailsByWindowIdentifier().end() &&
+        thumbnail->second) {
         card.hasThumbnail = true;
         card.preview = aspectFitRect(thumbnail->second->size, card.previewArea);
         const double side = metrics.applicationIconBadgeSideLength;

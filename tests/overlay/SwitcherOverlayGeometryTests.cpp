@@ -79,6 +79,12 @@ TEST_F(GeometryFixture, AThumbnailIsFittedAndCarriesTheOverhangingBadge) {
     EXPECT_TRUE(card.hasThumbnail);
     EXPECT_EQ(card.preview, Rect::make(30, 30 + 56.5 - 28.25, 180, 56.5));
     EXPECT_EQ(card.badge, Rect::make(30 + 180 - 26 + 4, 30 + 113 - 26 + 4, 26, 26));
+
+    viewModel.setThumbnailsEnabled(false);
+    const WindowCardGeometry iconOnly = geometry().cards.front();
+    EXPECT_FALSE(iconOnly.hasThumbnail);
+    EXPECT_FALSE(iconOnly.badge);
+    EXPECT_EQ(iconOnly.preview.size, (Size{85, 85}));
 }
 
 TEST_F(GeometryFixture, MinimisedAndUntitledWindowsShowTheirMarks) {
