@@ -63,7 +63,8 @@ SimulationRunner::SimulationRunner(const Scenario& scenario, SimulationOverlay o
         // The panel may show only on the simulated screens, not on whatever display Qt has.
         const auto screens = platform_.screens;
         platform_.overlayPanelFactory = qtOverlayPanelFactory(platform_.workspace, [screens] {
-            Rect united;
+            // A desktop without screens still gets its overlay drawn, from the origin.
+            Rect united = Rect::make(0, 0, 4096, 4096);
             bool first = true;
             for (const ScreenDescription& screen : screens->screens()) {
                 if (first) {
