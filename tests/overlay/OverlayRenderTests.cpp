@@ -111,22 +111,22 @@ TEST_F(RenderFixture, AMinimisedCardsPreviewIsDimmedToFiftyFivePerCent) {
     const Rect shown = card(geometry, 0).preview;
     const Rect dimmed = card(geometry, 1).preview;
     const QColor background = pixel(image, dimmed.minX() - 5, dimmed.midY());
-    // The "macwindow" outline: find an ink pixel of the plain icon and read the same spot dimmed.
-    bool compared = false;
-    for (int y = int(shown.minY()); y < int(shown.maxY()) && !compared; ++y) {
-        for (int x = int(shown.minX()); x < int(shown.maxX()) && !compared; ++x) {
-            const QColor full = image.pixelColor(x, y);
-            if (full.lightness() < background.lightness() + 60) {
-                continue;
+    // The "macwindow" outline: its brightest pixel on the plain card, and the same spot dimmed.
+    QPoint brightest;
+    int lightest = -1;
+    for (int y = int(shown.minY()); y < int(shown.maxY()); ++y) {
+        for (int x = int(shown.minX()); x < int(shown.maxX()); ++x) {
+            if (image.pixelColor(x, y).lightness() > lightest) {
+                lightest = image.pixelColor(x, y).lightness();
+                brightest = QPoint(x, y);
             }
-            const QColor faded = image.pixelColor(int(dimmed.minX()) + (x - int(shown.minX())),
-                                                  int(dimmed.minY()) + (y - int(shown.minY())));
-            const double expected =
-                background.lightness() + 0.55 * (full.lightness() - background.lightness());
-            EXPECT_NEAR(faded.lightness(), expected, 8);
-            compared = true;
         }
     }
+    const bool compared = lightest > background.lightness() + 60;
+    const QColor faded = image.pixelColor(int(dimmed.minX()) + (brightest.x() - int(shown.minX())),
+                                          int(dimmed.minY()) + (brightest.y() - int(shown.minY())));
+    const double expected = background.lightness() + 0.55 * (lightest - background.lightness());
+    EXPECT_NEAR(faded.lightness(), expected, 6);
     EXPECT_TRUE(compared);
 }
 

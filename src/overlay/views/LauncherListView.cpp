@@ -1,7 +1,6 @@
 #include "overlay/views/LauncherListView.h"
 
 #include "overlay/views/OverlayStyle.h"
-#include "overlay/views/OverlaySymbols.h"
 #include "overlay/views/OverlayText.h"
 
 #include <QPainterPath>
@@ -16,7 +15,7 @@ void LauncherListView::paint(QPainter& painter, const LauncherListGeometry& geom
                              OverlayImageCache& images) const {
     const QColor secondary = colour(Colour::secondaryForeground);
     const QColor tertiary = colour(Colour::tertiaryForeground);
-    drawOverlaySymbol(painter, "magnifyingglass", qtRect(geometry.searchSymbol), secondary);
+    images.drawSymbol(painter, "magnifyingglass", qtRect(geometry.searchSymbol), secondary);
     if (geometry.query) {
         drawOverlayText(painter, *geometry.query, colour(Colour::primaryForeground));
     }
@@ -32,7 +31,7 @@ void LauncherListView::paint(QPainter& painter, const LauncherListGeometry& geom
     drawOverlayText(painter, geometry.modeHint, tertiary);
 
     if (geometry.noMatches) {
-        drawOverlaySymbol(painter, "magnifyingglass", qtRect(geometry.noMatchesSymbol), secondary);
+        images.drawSymbol(painter, "magnifyingglass", qtRect(geometry.noMatchesSymbol), secondary);
         drawOverlayText(painter, geometry.noMatchesText, secondary);
         return;
     }
@@ -47,14 +46,14 @@ void LauncherListView::paint(QPainter& painter, const LauncherListGeometry& geom
         if (item.icon) {
             images.drawImage(painter, item.icon, qtRect(row.icon), secondary);
         } else {
-            drawOverlaySymbol(painter, "app.dashed", qtRect(row.icon), secondary);
+            images.drawSymbol(painter, "app.dashed", qtRect(row.icon), secondary);
         }
         drawOverlayText(painter, row.title, colour(Colour::primaryForeground));
         if (row.subtitle) {
             drawOverlayText(painter, *row.subtitle, secondary);
         }
         if (row.returnSymbol) {
-            drawOverlaySymbol(painter, "return", qtRect(*row.returnSymbol), secondary);
+            images.drawSymbol(painter, "return", qtRect(*row.returnSymbol), secondary);
         }
     }
 }

@@ -89,6 +89,35 @@ void OverlayImageCache::prepareThumbnails(const ThumbnailsByWindowIdentifier& th
     }
 }
 
+// Symbols are outlines of curves; flattening and filling them at every frame cost more than all the
+// text of the cards, so each is drawn once and then copied.
+void OverlayImageCache::drawSymbol(QPainter& painter, const std::string& name, const QRectF& target,
+                                   const QColor& colour) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const SymbolKey key{name, int(std::lround(target.width() * ratio)),
+                        int(std::lround(target.height() * ratio)), colour.rgba()};
+    if (key.width <= 0 || key.height <= 0) {
+        return;
+    }
+    auto found = symbols_.find(key);
+    if (found == symbols_.end()) {
+        QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter imagePainter(&image);
+        imagePainter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(0, 0, target.width(), target.height());
+        if (!drawOverlaySymbol(imagePainter, name, bounds, colour)) {
+            drawNamedIcon(imagePainter, name, bounds);
+        }
+        imagePainter.end();
+        found = symbols_.emplace(key, std::move(image)).first;
+    }
+    // On whole pixels, so the copy stays as sharp as the drawing.
+    const QPointF origin(std::round(target.x() * ratio) / ratio, std::round(target.y() * ratio) / ratio);
+    painter.drawImage(origin, found->second);
+}
+
 const QImage* OverlayImageCache::thumbnail(WindowIdentifier windowIdentifier) const {
     const auto found = thumbnails_.find(windowIdentifier);
     return found == thumbnails_.end() || found->second.scaled.isNull() ? nullptr : &found->second.scaled;
@@ -104,9 +133,7 @@ void OverlayImageCache::drawImage(QPainter& painter, const ImageReference& image
         return;
     }
     if (image->rgbaPixels.empty()) {
-        if (!drawOverlaySymbol(painter, image->name, target, symbolColour)) {
-            drawNamedIcon(painter, image->name, target);
-        }
+        drawSymbol(painter, image->name, target, symbolColour);
         return;
     }
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

@@ -32,6 +32,9 @@ public:
     void drawImage(QPainter& painter, const ImageReference& image, const QRectF& target,
                    const QColor& symbolColour);
 
+    // Draws a named symbol, rasterised once per name, size and colour.
+    void drawSymbol(QPainter& painter, const std::string& name, const QRectF& target, const QColor& colour);
+
     static QImage qtImage(const Image& image);
 
 private:
@@ -44,6 +47,13 @@ private:
     QSizeF thumbnailArea_;
     double thumbnailPixelRatio_ = 0;
     std::map<std::pair<const Image*, int>, std::pair<ImageReference, QImage>> icons_;
+    struct SymbolKey {
+        std::string name;
+        int width, height;
+        QRgb colour;
+        auto operator<=>(const SymbolKey&) const = default;
+    };
+    std::map<SymbolKey, QImage> symbols_;
 };
 
 } // namespace wendlo

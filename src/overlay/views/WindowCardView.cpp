@@ -1,7 +1,6 @@
 #include "overlay/views/WindowCardView.h"
 
 #include "overlay/views/OverlayStyle.h"
-#include "overlay/views/OverlaySymbols.h"
 #include "overlay/views/OverlayText.h"
 
 #include <QPainterPath>
@@ -63,7 +62,7 @@ void WindowCardView::paint(QPainter& painter, const WindowCardGeometry& geometry
     painter.restore();
 
     if (geometry.minimizedSymbol) {
-        drawOverlaySymbol(painter, "arrow.down.right.square", qtRect(*geometry.minimizedSymbol),
+        images.drawSymbol(painter, "arrow.down.right.square", qtRect(*geometry.minimizedSymbol),
                           colour(Colour::secondaryForeground));
     }
     drawOverlayText(painter, geometry.title,
