@@ -291,7 +291,8 @@ protected:
         if (!xterm) {
             GTEST_SKIP() << "xterm is not installed (scripts/install-dependencies installs it)";
         }
-        clientProcess = spawn({*xterm, "-geometry", "80x24+50+50"}, {"DISPLAY=" + display}, false, false);
+        clientProcess = spawn({*xterm, "-fa", "DejaVu Sans Mono", "-geometry", "80x24+50+50", "-e", "cat"},
+                              {"DISPLAY=" + display}, false, false);
         ASSERT_TRUE(waitFor([&] {
             client = rootWindowProperty("_NET_ACTIVE_WINDOW");
             return client != XCB_NONE && inputFocus() != XCB_NONE && inputFocus() != root &&
