@@ -1,5 +1,6 @@
 #pragma once
 
+#include "overlay/SwitcherOverlayCoordinator.h"
 #include "platform/Accessibility.h"
 #include "platform/ApplicationWindows.h"
 #include "platform/AccessibilityObservation.h"
@@ -10,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
@@ -45,6 +47,11 @@ struct PlatformServices {
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
+    // The overlay's screens, pointer and panel; absent ones mean no screen and a panel that only
+    // records what it was asked to do.
+    std::shared_ptr<Screens> screens;
+    std::shared_ptr<PointerLocation> pointerLocation;
+    SwitcherOverlayPanelFactory overlayPanelFactory;
 };
 
 } // namespace wendlo

@@ -32,7 +32,8 @@ TEST(SimulateCommandTest, PrintsEachActionWithWhatItCaused) {
     EXPECT_NE(result.output.find("> tap tab\n"), std::string::npos);
     EXPECT_NE(result.output.find("cards: Safari — Apple — Start Page | *Safari — Release notes"),
               std::string::npos);
-    EXPECT_NE(result.output.find("> release option\ndismissed\n"), std::string::npos);
+    EXPECT_NE(result.output.find("> release option\n[overlay] info: dismissed switcher\ndismissed\n"),
+              std::string::npos);
     EXPECT_NE(result.output.find("frontmost: Safari — Release notes\n"), std::string::npos);
     EXPECT_NE(result.output.find("[lifecycle] info: launch complete\n"), std::string::npos);
 }
@@ -80,7 +81,8 @@ TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
     const CommandResult granted = simulate({"--scenario", defaultScenario, "--actions",
                                             "grant screen-recording; press option; tap tab; release option"});
     EXPECT_NE(granted.output.find("[thumbnailcapture] debug: Window 8 absent from shareable content (likely "
-                                  "minimized); no thumbnail\nthumbnails: 5 of 6\n"),
+                                  "minimized); no thumbnail\n[overlay] debug: no thumbnail for window 8; keeping "
+                                  "application-icon fallback\nthumbnails: 5 of 6\n"),
               std::string::npos)
         << granted.output;
 

@@ -41,6 +41,9 @@ PlatformServices SimulatedPlatform::services() const {
     };
     services.applicationWindows = applicationWindows;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
+    services.screens = screens;
+    services.pointerLocation = screens;
+    services.overlayPanelFactory = overlayPanelFactory;
     return services;
 }
 
