@@ -6,6 +6,7 @@
 #include "platform/DynamicLoader.h"
 #include "platform/EventTap.h"
 #include "platform/FileManager.h"
+#include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/SharedApplication.h"
@@ -34,6 +35,7 @@ struct PlatformServices {
     std::shared_ptr<FileManager> fileManager;
     std::shared_ptr<AlertSound> alertSound;
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<LoginItemService> loginItems;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
 };

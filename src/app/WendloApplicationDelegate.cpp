@@ -1,8 +1,11 @@
 #include "app/WendloApplicationDelegate.h"
 
+#include "app/StandInSettingsServices.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
 #include "platform/WeakTarget.h"
+#include "platform/posix/XdgAutostartLoginItemService.h"
+#include "settings/SettingsNavigation.h"
 #include "windows/AccessibilityWindowActivationService.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 #include "windows/AccessibilityWindowFocusEventSource.h"
@@ -58,6 +61,31 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
     globalShortcutInterceptor_ = std::make_shared<GlobalShortcutInterceptor>(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
+
+    buildSettingsWindow();
+}
+
+// The window itself is made when it first opens; the action and the pane notification are answered
+// from launch on.
+void WendloApplicationDelegate::buildSettingsWindow() {
+    softwareUpdateService_ = std::make_shared<StandInSoftwareUpdateService>();
+    SettingsWindowServices services;
+    services.preferences = preferencesStore_;
+    services.permissions = std::make_shared<StandInPermissionStatus>(platform_.accessibility);
+    services.softwareUpdates = softwareUpdateService_;
+    services.loginItems =
+        platform_.loginItems ? platform_.loginItems : XdgAutostartLoginItemService::forCurrentProcess();
+    services.runLoop = platform_.mainRunLoop;
+    services.defaultCenter = platform_.defaultNotificationCenter;
+    services.identity = {CFValue::string(applicationShortVersion), CFValue::string(applicationBuildVersion),
+                         std::string(applicationDefaultsDomain)};
+    settingsWindowController_ = std::make_shared<SettingsWindowController>(std::move(services));
+    std::weak_ptr<SettingsWindowController> controller = settingsWindowController_;
+    platform_.application->setActionHandler(showSettingsWindowAction, [controller] {
+        if (auto settings = controller.lock()) {
+            settings->showWindow();
+        }
+    });
 }
 
 void WendloApplicationDelegate::applicationDidFinishLaunching() {

@@ -4,6 +4,7 @@
 #include "launcher/LauncherSessionCoordinator.h"
 #include "platform/Logging.h"
 #include "settings/PreferencesStore.h"
+#include "settings/window/SettingsWindowController.h"
 #include "switcher/GlobalShortcutInterceptor.h"
 #include "switcher/SwitcherSessionCoordinator.h"
 #include "windows/MostRecentlyUsedWindowTracker.h"
@@ -11,6 +12,10 @@
 #include <memory>
 
 namespace wendlo {
+
+// The bundle's "CFBundleShortVersionString" and "CFBundleVersion".
+inline constexpr const char* applicationShortVersion = WENDLO_SHORT_VERSION;
+inline constexpr const char* applicationBuildVersion = WENDLO_BUILD_VERSION;
 
 // Builds every long-lived object of the engine once, in a fixed order, hands each its collaborators,
 // and starts and stops the engine with the application's lifecycle. Timer actions hold the delegate
@@ -43,6 +48,12 @@ public:
     const std::shared_ptr<GlobalShortcutInterceptor>& globalShortcutInterceptor() const {
         return globalShortcutInterceptor_;
     }
+    const std::shared_ptr<SettingsWindowController>& settingsWindowController() const {
+        return settingsWindowController_;
+    }
+    const std::shared_ptr<SoftwareUpdateService>& softwareUpdateService() const {
+        return softwareUpdateService_;
+    }
     bool isWaitingForInterception() const { return interceptionRetryTimer_ != nullptr; }
 
     struct ConstructionKey {
@@ -55,6 +66,7 @@ private:
     void startGlobalShortcutInterception();
     void retryGlobalShortcutInterception();
     void invalidateRetryTimer();
+    void buildSettingsWindow();
 
     PlatformServices platform_;
     Logger log_{LogCategory::lifecycle};
@@ -65,6 +77,8 @@ private:
     std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;
     std::shared_ptr<GlobalShortcutInterceptor> globalShortcutInterceptor_;
     std::shared_ptr<Timer> interceptionRetryTimer_;
+    std::shared_ptr<SoftwareUpdateService> softwareUpdateService_;
+    std::shared_ptr<SettingsWindowController> settingsWindowController_;
 };
 
 } // namespace wendlo

@@ -24,6 +24,7 @@ PlatformServices SimulatedPlatform::services() const {
     services.fileManager = fileManager;
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
+    services.loginItems = loginItems;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
     return services;
 }

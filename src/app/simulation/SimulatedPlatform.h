@@ -9,6 +9,7 @@
 #include "platform/simulated/SimulatedEventSystem.h"
 #include "platform/simulated/SimulatedFileManager.h"
 #include "platform/simulated/SimulatedKeyboard.h"
+#include "platform/simulated/SimulatedLoginItemService.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
@@ -47,6 +48,7 @@ struct SimulatedPlatform {
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<SimulatedLoginItemService> loginItems = std::make_shared<SimulatedLoginItemService>();
 };
 
 } // namespace wendlo

@@ -23,8 +23,8 @@ public:
     bool sendAction(std::string_view action) override;
 
     // Makes `action` handled from now on; the handler runs each time the action is sent.
-    void setActionHandler(std::string_view action, std::function<void()> handler);
-    void removeActionHandler(std::string_view action);
+    void setActionHandler(std::string_view action, std::function<void()> handler) override;
+    void removeActionHandler(std::string_view action) override;
 
     struct Call {
         enum class Kind { activateIgnoringOtherApplications, sendAction };
