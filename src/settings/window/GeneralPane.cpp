@@ -1,6 +1,6 @@
 #include "settings/window/GeneralPane.h"
 
-#include "platform/WeakTarget.h"
+#include "settings/LaunchAtLoginConfigurator.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -37,7 +37,8 @@ int indexOf(const Value (&values)[count], Value value) {
 } // namespace
 
 GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent)
-    : QWidget(parent), services_(services), launchAtLoginConfigurator_(services.loginItems) {
+    : QWidget(parent), services_(services),
+      launchAtLoginConfigurator_(std::make_unique<LaunchAtLoginConfigurator>(services.loginItems)) {
     auto* form = new GroupedForm(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +89,7 @@ GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent
 
     PreferencesProviding& store = *services_.preferences;
     connect(launchAtLogin_, &QAbstractButton::clicked, this, [this](bool checked) {
-        launchAtLoginConfigurator_.setLaunchAtLoginEnabled(checked);
+        launchAtLoginConfigurator_->setLaunchAtLoginEnabled(checked);
         refreshLaunchAtLoginState();
     });
     connect(menuBarIcon_, &QAbstractButton::clicked, this, [&store](bool checked) {
@@ -128,13 +129,15 @@ GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent
     showPreferences(store.preferences());
 }
 
+GeneralPane::~GeneralPane() = default;
+
 void GeneralPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refreshLaunchAtLoginState();
 }
 
 void GeneralPane::refreshLaunchAtLoginState() {
-    launchAtLoginEnabled_ = launchAtLoginConfigurator_.isLaunchAtLoginEnabled();
+    launchAtLoginEnabled_ = launchAtLoginConfigurator_->isLaunchAtLoginEnabled();
     launchAtLogin_->setChecked(launchAtLoginEnabled_);
 }
 

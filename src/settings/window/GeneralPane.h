@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/LaunchAtLoginConfigurator.h"
 #include "settings/window/SettingsControls.h"
 #include "settings/window/SettingsWindowServices.h"
 
@@ -8,6 +7,8 @@
 #include <memory>
 
 namespace wendlo {
+
+class LaunchAtLoginConfigurator;
 
 // Launch at login, the menu-bar icon, live previews and the overlay layout. Every control writes its
 // one field of the preferences at once (no Apply) and follows the record when it changes elsewhere.
@@ -19,6 +20,7 @@ class GeneralPane final : public QWidget {
     Q_OBJECT
 public:
     explicit GeneralPane(const SettingsWindowServices& services, QWidget* parent = nullptr);
+    ~GeneralPane() override;
 
     bool launchAtLoginEnabled() const { return launchAtLoginEnabled_; }
     int permissionRefreshTrigger() const { return permissionRefreshTrigger_; }
@@ -32,7 +34,8 @@ private:
     void refreshPreviewsSection();
 
     SettingsWindowServices services_;
-    LaunchAtLoginConfigurator launchAtLoginConfigurator_;
+    // Made afresh with each pane: it keeps nothing of its own.
+    std::unique_ptr<LaunchAtLoginConfigurator> launchAtLoginConfigurator_;
     bool launchAtLoginEnabled_ = false;
     int permissionRefreshTrigger_ = 0;
     SwitchToggle* launchAtLogin_;
