@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LoginItemService.h"
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <optional>
@@ -15,6 +16,14 @@ struct InstalledApplicationBundle {
     std::optional<std::string> displayName; // the Finder's name when it differs from the file name
 };
 
+// The login-item registry at the start, and the failures it answers with.
+struct LoginItemScenario {
+    LoginItemStatus status = LoginItemStatus::notRegistered;
+    bool requiresApproval = false;
+    std::optional<std::string> registerFailure;
+    std::optional<std::string> unregisterFailure;
+};
+
 // A whole desktop described as data: what a scenario file holds.
 struct Scenario {
     std::vector<SimulatedScreen> screens;
@@ -26,6 +35,7 @@ struct Scenario {
     std::vector<SimulatedWindow> windows; // front to back
     std::vector<InstalledApplicationBundle> installedApplications;
     std::optional<ProcessIdentifier> frontmostProcessIdentifier;
+    LoginItemScenario loginItem;
 };
 
 // A scenario, or why the file could not be one: "FILE: PATH.OF.FIELD: what was expected".

@@ -7,6 +7,10 @@ namespace wendlo {
 SimulatedPlatform::SimulatedPlatform(const Scenario& scenario)
     : dynamicLoader(std::make_shared<PosixDynamicLoader>()) {
     applyScenario(scenario, *desktop);
+    loginItems->setStatus(scenario.loginItem.status);
+    loginItems->setRequiresApproval(scenario.loginItem.requiresApproval);
+    loginItems->setRegisterFailure(scenario.loginItem.registerFailure);
+    loginItems->setUnregisterFailure(scenario.loginItem.unregisterFailure);
 }
 
 PlatformServices SimulatedPlatform::services() const {
