@@ -126,3 +126,36 @@ TEST(SimulateCommandSettingsTest, NamesWhatCannotBeOperated) {
 
 } // namespace
 } // namespace wendlo
+
+namespace wendlo {
+namespace {
+
+TEST(SimulateCommandSettingsTest, AScenarioSetsTheLoginItemStateAndItsFailures) {
+    testing::qtTestApplication();
+    const std::string scenarioPath = ::testing::TempDir() + "login-item-scenario.json";
+    std::ofstream(scenarioPath) << R"({"applications": [{"name": "Wendlo", "processIdentifier": 300,
+        "isWendlo": true, "activationPolicy": "accessory"}],
+        "loginItem": {"status": "notRegistered", "requiresApproval": true,
+                      "unregisterFailure": "Operation not permitted"}})";
+    std::ostringstream output, errors;
+    ASSERT_EQ(runSimulateCommand({"--scenario", scenarioPath, "--actions",
+                                  "settings general; toggle \"Launch Wendlo at login\""},
+                                 output, errors),
+              0)
+        << errors.str();
+    EXPECT_NE(output.str().find("[preferences] error: failed to set launch-at-login to true: Operation not "
+                                "permitted: the login item needs the user's approval in System Settings\n"
+                                "settings: \"Launch Wendlo at login\": off → off\n"),
+              std::string::npos)
+        << output.str();
+
+    std::ofstream(scenarioPath) << R"({"loginItem": {"status": "sometimes"}})";
+    std::ostringstream ignored, problem;
+    EXPECT_EQ(runSimulateCommand({"--scenario", scenarioPath}, ignored, problem), 1);
+    EXPECT_EQ(problem.str(),
+              scenarioPath +
+                  ": loginItem.status: expected notRegistered, enabled, requiresApproval or notFound\n");
+}
+
+} // namespace
+} // namespace wendlo
