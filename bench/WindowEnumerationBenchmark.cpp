@@ -93,7 +93,7 @@ struct SimulatedDesktopFixture {
             window.title = "Window " + std::to_string(index);
             window.bounds = boundsOf(index);
             window.isMinimized = index % 10 == 9;
-            desktop->addWindow(std::move(window), false);
+            desktop->addWindow(std::move(window), WindowPlacement::behindAll);
         }
     }
 };

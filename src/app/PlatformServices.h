@@ -3,18 +3,22 @@
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
+#include "platform/ApplicationWindows.h"
 #include "platform/DynamicLoader.h"
 #include "platform/EventTap.h"
 #include "platform/FileManager.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
+#include "platform/ScreenCapture.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wendlo {
@@ -36,6 +40,11 @@ struct PlatformServices {
     std::shared_ptr<AlertSound> alertSound;
     std::shared_ptr<DynamicLoader> dynamicLoader;
     std::shared_ptr<LoginItemService> loginItems;
+    std::shared_ptr<ScreenCapture> screenCapture;
+    // The main screen's backing scale factor; none without a main screen.
+    std::function<std::optional<double>()> mainScreenBackingScaleFactor;
+    // The program's own windows; every window of the program reports to this one list.
+    std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
 };

@@ -1,8 +1,10 @@
 #include "app/WendloApplicationDelegate.h"
 
-#include "app/StandInSettingsServices.h"
+#include "app/StandInSoftwareUpdateService.h"
+#include "app/diagnostics/MainBundle.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
+#include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
 #include "platform/posix/XdgAutostartLoginItemService.h"
 #include "settings/SettingsNavigation.h"
@@ -26,6 +28,9 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
     : platform_(std::move(platform)), overlayCoordinator_(std::move(overlay)) {
     const Clock clock = platform_.mainRunLoop->clock();
     preferencesStore_ = std::make_shared<PreferencesStore>(platform_.userDefaults);
+    permissionStatusCoordinator_ = PermissionStatusCoordinator::make(
+        platform_.accessibility, platform_.screenCapture, platform_.workspace,
+        platform_.defaultNotificationCenter, platform_.mainRunLoop);
 
     auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
         platform_.windowServer, platform_.accessibility, platform_.workspace,
@@ -42,6 +47,8 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
                                   platform_.dynamicLoader, platform_.privateFrameworkPath);
     auto activation = std::make_shared<AccessibilityWindowActivationService>(
         recencyTracker_, privateFocus, platform_.accessibility, platform_.workspace);
+    thumbnailCaptureService_ = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
+        platform_.screenCapture, clock, platform_.mainScreenBackingScaleFactor);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(
@@ -62,6 +69,10 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
 
+    permissionOnboardingWindowController_ =
+        PermissionOnboardingWindowController::make(permissionStatusCoordinator_, platform_.application,
+                                                   platform_.applicationWindows, platform_.mainRunLoop);
+
     buildSettingsWindow();
 }
 
@@ -71,14 +82,25 @@ void WendloApplicationDelegate::buildSettingsWindow() {
     softwareUpdateService_ = std::make_shared<StandInSoftwareUpdateService>();
     SettingsWindowServices services;
     services.preferences = preferencesStore_;
-    services.permissions = std::make_shared<StandInPermissionStatus>(platform_.accessibility);
+    services.permissions = permissionStatusCoordinator_;
     services.softwareUpdates = softwareUpdateService_;
     services.loginItems =
         platform_.loginItems ? platform_.loginItems : XdgAutostartLoginItemService::forCurrentProcess();
     services.runLoop = platform_.mainRunLoop;
     services.defaultCenter = platform_.defaultNotificationCenter;
-    services.identity = {CFValue::string(applicationShortVersion), CFValue::string(applicationBuildVersion),
-                         std::string(applicationDefaultsDomain)};
+    services.applicationWindows = platform_.applicationWindows;
+    const std::shared_ptr<const Bundle> bundle = wendloMainBundle();
+    const std::optional<CFValue> identifier = bundle->objectForInfoDictionaryKey("CFBundleIdentifier");
+    services.identity = {bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"),
+                         bundle->objectForInfoDictionaryKey("CFBundleVersion"),
+                         identifier && identifier->stringValue() ? std::optional(*identifier->stringValue())
+                                                                 : std::nullopt};
+    std::weak_ptr<PermissionOnboardingWindowController> welcome = permissionOnboardingWindowController_;
+    services.showWelcomeWindow = [welcome] {
+        if (auto controller = welcome.lock()) {
+            controller->present();
+        }
+    };
     settingsWindowController_ = std::make_shared<SettingsWindowController>(std::move(services));
     std::weak_ptr<SettingsWindowController> controller = settingsWindowController_;
     platform_.application->setActionHandler(showSettingsWindowAction, [controller] {
@@ -90,8 +112,14 @@ void WendloApplicationDelegate::buildSettingsWindow() {
 
 void WendloApplicationDelegate::applicationDidFinishLaunching() {
     log_.info("applicationDidFinishLaunching — starting engine");
+    // An agent without a Dock icon; only the welcome window brings the icon for as long as it is open.
+    platform_.application->setActivationPolicy(ActivationPolicy::accessory);
     recencyTracker_->startTracking();
     startGlobalShortcutInterception();
+    permissionStatusCoordinator_->setAccessibilityRevocationHandler(
+        weaklyBound(shared_from_this(),
+                    [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
+    permissionOnboardingWindowController_->showIfNeeded();
     log_.info("launch complete");
 }
 
@@ -123,6 +151,15 @@ void WendloApplicationDelegate::handleAccessibilityRevocation() {
     log_.error("accessibility revoked while running — tearing down interception");
     globalShortcutInterceptor_->removeEventTap();
     startGlobalShortcutInterception();
+    permissionOnboardingWindowController_->present();
+}
+
+bool WendloApplicationDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows) {
+        openSettingsWindow(SettingsPane::general, *platform_.defaultNotificationCenter,
+                           *platform_.application);
+    }
+    return false;
 }
 
 void WendloApplicationDelegate::applicationDidBecomeActive() {

@@ -2,6 +2,8 @@
 
 #include "app/PlatformServices.h"
 #include "launcher/LauncherSessionCoordinator.h"
+#include "permissions/PermissionStatusCoordinator.h"
+#include "permissions/window/PermissionOnboardingWindowController.h"
 #include "platform/Logging.h"
 #include "settings/PreferencesStore.h"
 #include "settings/window/SettingsWindowController.h"
@@ -12,10 +14,6 @@
 #include <memory>
 
 namespace wendlo {
-
-// The bundle's "CFBundleShortVersionString" and "CFBundleVersion".
-inline constexpr const char* applicationShortVersion = WENDLO_SHORT_VERSION;
-inline constexpr const char* applicationBuildVersion = WENDLO_BUILD_VERSION;
 
 // Builds every long-lived object of the engine once, in a fixed order, hands each its collaborators,
 // and starts and stops the engine with the application's lifecycle. Timer actions hold the delegate
@@ -34,10 +32,20 @@ public:
     void applicationDidBecomeActive();
     void applicationWillTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    // The user opened the running application again: with none of its windows visible, the settings
+    // open on the General pane, the way back when the menu-bar icon is hidden. Always false.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
     // The permission watch saw Accessibility go from granted to not granted.
     void handleAccessibilityRevocation();
 
     const std::shared_ptr<PreferencesStore>& preferencesStore() const { return preferencesStore_; }
+    const std::shared_ptr<PermissionStatusCoordinator>& permissionStatusCoordinator() const {
+        return permissionStatusCoordinator_;
+    }
+    const std::shared_ptr<PermissionOnboardingWindowController>&
+    permissionOnboardingWindowController() const {
+        return permissionOnboardingWindowController_;
+    }
     const std::shared_ptr<MostRecentlyUsedWindowTracker>& recencyTracker() const { return recencyTracker_; }
     const std::shared_ptr<SwitcherSessionCoordinator>& switcherSessionCoordinator() const {
         return switcherSessionCoordinator_;
@@ -47,6 +55,9 @@ public:
     }
     const std::shared_ptr<GlobalShortcutInterceptor>& globalShortcutInterceptor() const {
         return globalShortcutInterceptor_;
+    }
+    const std::shared_ptr<WindowThumbnailCaptureService>& thumbnailCaptureService() const {
+        return thumbnailCaptureService_;
     }
     const std::shared_ptr<SettingsWindowController>& settingsWindowController() const {
         return settingsWindowController_;
@@ -71,11 +82,14 @@ private:
     PlatformServices platform_;
     Logger log_{LogCategory::lifecycle};
     std::shared_ptr<PreferencesStore> preferencesStore_;
+    std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
+    std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
     std::shared_ptr<SwitcherOverlayPresenting> overlayCoordinator_;
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;
     std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;
     std::shared_ptr<GlobalShortcutInterceptor> globalShortcutInterceptor_;
+    std::shared_ptr<PermissionOnboardingWindowController> permissionOnboardingWindowController_;
     std::shared_ptr<Timer> interceptionRetryTimer_;
     std::shared_ptr<SoftwareUpdateService> softwareUpdateService_;
     std::shared_ptr<SettingsWindowController> settingsWindowController_;

@@ -15,8 +15,15 @@ struct Image {
     std::string name;                     // symbol or file the image came from, for diagnostics
     Size size;                            // in points
     std::vector<std::uint8_t> rgbaPixels; // row-major, 4 bytes a pixel; empty for a symbol
+    int pixelWidth = 0;                   // of `rgbaPixels`; 0 for a symbol
+    int pixelHeight = 0;
 };
 
 using ImageReference = std::shared_ptr<const Image>;
+
+// The bitmap reduced (or enlarged) to `pixelWidth` x `pixelHeight` by averaging the source pixels
+// each target pixel covers, shown at `pointSize`. A symbol, or a target of less than one pixel,
+// gives null.
+ImageReference resampledImage(const Image& source, int pixelWidth, int pixelHeight, Size pointSize);
 
 } // namespace wendlo

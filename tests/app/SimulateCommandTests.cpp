@@ -1,6 +1,9 @@
 #include "app/simulation/SimulateCommand.h"
+#include "app/simulation/SimulationRunner.h"
 #include "support/QtTestApplication.h"
 
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -35,6 +38,60 @@ TEST(SimulateCommandTest, PrintsEachActionWithWhatItCaused) {
     EXPECT_NE(result.output.find("[lifecycle] info: launch complete\n"), std::string::npos);
 }
 
+TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
+    const CommandResult result =
+        simulate({"--scenario", defaultScenario, "--actions",
+                  "revoke accessibility; click Wendlo; grant accessibility; wait 0.5"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(
+        result.output.find("> click Wendlo\n[permission] info: permission status changed: accessibility -> "
+                           "notGranted\n[lifecycle] error: accessibility revoked while running"),
+        std::string::npos);
+    EXPECT_NE(result.output.find("window: Welcome to Wendlo\n"), std::string::npos);
+    EXPECT_NE(result.output.find(
+                  "> wait 0.5\n[permission] info: permission status changed: accessibility -> granted"),
+              std::string::npos);
+}
+
+TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
+    Scenario scenario = *loadScenarioFile(defaultScenario).scenario;
+    scenario.accessibilityGranted = false;
+    SimulationRunner runner(scenario);
+    const std::vector<std::string> launched = runner.launch();
+    EXPECT_NE(std::find(launched.begin(), launched.end(), "window: Welcome to Wendlo"), launched.end());
+    const std::vector<ApplicationWindow> windows = runner.platform().applicationWindows->windows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string path = ::testing::TempDir() + "simulated-welcome.png";
+    ASSERT_TRUE(runner.platform().applicationWindows->writeSnapshot(windows[0].identifier, path));
+    const QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.size(), QSize(560, 460));
+    std::remove(path.c_str());
+}
+
+TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
+    const CommandResult withoutGrant =
+        simulate({"--scenario", defaultScenario, "--actions", "press option; tap tab; release option"});
+    EXPECT_NE(
+        withoutGrant.output.find("[thumbnailcapture] debug: Screen Recording permission absent; skipping "
+                                 "thumbnail for window 1\n"),
+        std::string::npos);
+    EXPECT_NE(withoutGrant.output.find("thumbnails: 0 of 6\n> release option"), std::string::npos);
+
+    // The minimised window is not in the capture inventory, so its card keeps the icon.
+    const CommandResult granted = simulate({"--scenario", defaultScenario, "--actions",
+                                            "grant screen-recording; press option; tap tab; release option"});
+    EXPECT_NE(granted.output.find("[thumbnailcapture] debug: Window 8 absent from shareable content (likely "
+                                  "minimized); no thumbnail\nthumbnails: 5 of 6\n"),
+              std::string::npos)
+        << granted.output;
+
+    const CommandResult disabled = simulate({"--scenario", defaultScenario, "--actions",
+                                             "grant screen-recording; set thumbnailsEnabled false; press "
+                                             "option; tap tab; release option"});
+    EXPECT_EQ(disabled.output.find("thumbnails:"), std::string::npos);
+    EXPECT_EQ(disabled.output.find("[thumbnailcapture]"), std::string::npos);
+}
+
 TEST(SimulateCommandTest, TheDemonstrationScriptRunsToTheEnd) {
     const CommandResult result = simulate({"--script", WENDLO_SCENARIOS_DIR "/demo.txt"});
     ASSERT_EQ(result.status, 0) << result.errors;
@@ -55,6 +112,82 @@ TEST(SimulateCommandTest, AnActionOnAnUnknownApplicationStopsWithItsLine) {
     const CommandResult result = simulate({"--actions", "wait 1; click Ghost"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors, "--actions:2: no running application named \"Ghost\"\n");
+}
+
+// Faults of a run that the script's parser cannot see: each stops with one line, never an exception
+// or an overflowing stack.
+TEST(SimulateCommandTest, HostileValuesAndNamesEndInOneLineErrors) {
+    const std::string deepValue = std::string(10'000, '[') + std::string(10'000, ']');
+    const struct {
+        const char* name;
+        std::string actions;
+        std::string errors;
+    } rows[] = {
+        {"setNestedTenThousandDeep", "set cardSize " + deepValue,
+         "--actions:1: \"" + deepValue + "\" is not a valid value for cardSize\n"},
+        {"setAnObject", "set cardSize {\"a\":1}",
+         "--actions:1: \"{a:1}\" is not a valid value for cardSize\n"},
+        {"setInvalidUtf8", "set cardSize \"\xff\"", "--actions:1: the line is not valid UTF-8\n"},
+        {"nulInAName", std::string("click Gh\0st", 11),
+         "--actions:1: no running application named \"Gh\\x00st\"\n"},
+        {"holdPastADay", "hold tab 1e9",
+         "--actions:1: expected at most 86400 seconds (a day), not \"1e9\"\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CommandResult result = simulate({"--actions", row.actions});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, row.errors);
+    }
+}
+
+TEST(SimulateCommandTest, TypeTakesOneQuotedArgument) {
+    const CommandResult result =
+        simulate({"--actions", "press option; tap space; release option; type \"fl st\"; type \"a b\"\""});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "--actions:5: unterminated quotation\n");
+    const CommandResult typed =
+        simulate({"--actions", "press option; tap space; release option; type \"flight status\""});
+    ASSERT_EQ(typed.status, 0) << typed.errors;
+    EXPECT_NE(typed.output.find("launcher: [Windows] \"flight status\" | *Flight status — Safari\n"),
+              std::string::npos)
+        << typed.output;
+}
+
+// Counts the flushes of the output, which a person watching a long run depends on.
+class FlushCountingBuffer : public std::stringbuf {
+public:
+    int flushes = 0;
+
+protected:
+    int sync() override {
+        ++flushes;
+        return std::stringbuf::sync();
+    }
+};
+
+TEST(SimulateCommandTest, EachActionsOutputIsFlushedAtOnce) {
+    FlushCountingBuffer buffer;
+    std::ostream output(&buffer);
+    std::ostringstream errors;
+    ASSERT_EQ(runSimulateCommand({"--actions", "press option; tap tab; release option"}, output, errors), 0);
+    EXPECT_EQ(buffer.flushes, 5); // launch, three actions, quit
+}
+
+// Malformed bytes are refused whole, not read as some other character and typed.
+TEST(SimulationRunnerTest, TextThatIsNotUtf8IsRefusedBeforeAnyKeyIsPressed) {
+    const ScenarioLoadResult scenario = loadScenarioFile(defaultScenario);
+    ASSERT_TRUE(scenario.scenario) << scenario.error;
+    SimulationRunner runner(*scenario.scenario);
+    runner.launch();
+    for (const char* text : {"a\x80", "\xc3", "\xe2\x82", "\xf0\x9f\x98"}) {
+        SCOPED_TRACE(text);
+        ScriptAction action{ScriptAction::Kind::type, "type"};
+        action.typedText = text;
+        std::string error;
+        EXPECT_EQ(runner.perform(action, error), std::vector<std::string>{});
+        EXPECT_EQ(error, "the simulated keyboard cannot type text that is not valid UTF-8");
+    }
 }
 
 TEST(SimulateCommandTest, BadArgumentsAndScenariosAreReported) {
@@ -88,8 +221,7 @@ TEST(SimulateCommandSettingsTest, OpensTheSettingsOnAPaneAndOperatesControlsByLa
           "settings: \"Show menu bar icon\": on → off\nstored: \"menuBarIconVisible\":false\n",
           "settings: \"Card size\": Medium → Large\nstored: \"cardSize\":\"large\"\n",
           "[preferences] info: launch-at-login registered\n",
-          "> settings about\nwindow: Wendlo Settings — About\n",
-          "window closed: Wendlo Settings — About\n"}) {
+          "> settings about\nwindow: Wendlo Settings — About\n", "closed: Wendlo Settings — About\n"}) {
         EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
     }
     std::ifstream png(screenshot, std::ios::binary);

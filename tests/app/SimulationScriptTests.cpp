@@ -19,7 +19,7 @@ TEST(SimulationScriptTest, ParsesEveryKindOfLine) {
 tap option+shift+tab
 press code:58
 hold tab 1.5
-type Flight status
+type "Flight status"
 click Safari "Release notes"
 click Terminal
 minimise Safari "Apple — Start Page"
@@ -81,6 +81,55 @@ INSTANTIATE_TEST_SUITE_P(
                 "s.txt:2: unknown capability \"camera\" (expected accessibility or screen-recording)"},
         BadLine{"type", "s.txt:2: expected the text to type"},
         BadLine{"sleep now", "s.txt:2: expected no arguments"}));
+
+// Each row once crashed, hung, or misread its input; now each is a one-line error.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadScriptLineTest,
+    ::testing::Values(
+        BadLine{"set cardSize \"\xff\"", "s.txt:2: the line is not valid UTF-8"},
+        BadLine{"type a\x80"
+                "b",
+                "s.txt:2: the line is not valid UTF-8"},                      // a stray continuation byte
+        BadLine{"type \xc3", "s.txt:2: the line is not valid UTF-8"},         // a lead byte without its end
+        BadLine{"type \xed\xa0\x80", "s.txt:2: the line is not valid UTF-8"}, // an encoded surrogate
+        BadLine{"hold tab 1e9", "s.txt:2: expected at most 86400 seconds (a day), not \"1e9\""},
+        BadLine{"hold option 1e300", "s.txt:2: expected at most 86400 seconds (a day), not \"1e300\""},
+        BadLine{"wait 86400.5", "s.txt:2: expected at most 86400 seconds (a day), not \"86400.5\""},
+        BadLine{"press \x1b[A", "s.txt:2: unknown key \"\\x1b[A\""},
+        BadLine{"jump\x7f", "s.txt:2: unknown action \"jump\\x7f\""},
+        BadLine{"type Flight status",
+                "s.txt:2: expected the text to type as one argument, in double quotes when it has spaces"},
+        BadLine{"type \"\"", "s.txt:2: expected the text to type"}));
+
+TEST(SimulationScriptTest, ANulByteIsShownEscapedInTheError) {
+    const ScriptParseResult result =
+        parseSimulationScript(std::string("press option\ntap ta\0b\n", 22), "s.txt", testKeys);
+    EXPECT_EQ(result.error, "s.txt:2: unknown key \"ta\\x00b\"");
+}
+
+TEST(SimulationScriptTest, AByteOrderMarkAndEveryLineEndingAreAccepted) {
+    const struct {
+        const char* name;
+        std::string script;
+    } rows[] = {
+        {"lineFeeds", "press option\ntap tab\n\nrelease option\n"},
+        {"carriageReturnsAndLineFeeds", "press option\r\ntap tab\r\n\r\nrelease option\r\n"},
+        {"carriageReturnsOnly", "press option\rtap tab\r\rrelease option\r"},
+        {"byteOrderMark", "\xEF\xBB\xBFpress option\ntap tab\n\nrelease option"},
+        {"byteOrderMarkAndCarriageReturns", "\xEF\xBB\xBFpress option\rtap tab\r\rrelease option"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScriptParseResult result = parseSimulationScript(row.script, "s.txt", testKeys);
+        ASSERT_EQ(result.error, "");
+        ASSERT_EQ(result.actions.size(), 3u);
+        EXPECT_EQ(result.actions[0].text, "press option");
+        EXPECT_EQ(result.actions[2].kind, ScriptAction::Kind::release);
+        EXPECT_EQ(result.actions[2].lineNumber, 4u);
+    }
+    EXPECT_EQ(parseSimulationScript("press option\rtap tab\rjump\r", "s.txt", testKeys).error,
+              "s.txt:3: unknown action \"jump\"");
+}
 
 } // namespace
 } // namespace wendlo

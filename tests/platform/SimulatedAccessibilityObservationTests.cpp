@@ -42,10 +42,10 @@ protected:
         SimulatedWindow inbox;
         inbox.owningProcessIdentifier = 10;
         inboxElement = session.desktop->addWindow(inbox).elementNumber;
-        draftElement = session.desktop->addWindow(inbox, false).elementNumber;
+        draftElement = session.desktop->addWindow(inbox, WindowPlacement::behindAll).elementNumber;
         SimulatedWindow other;
         other.owningProcessIdentifier = 20;
-        session.desktop->addWindow(other, false);
+        session.desktop->addWindow(other, WindowPlacement::behindAll);
         EXPECT_EQ(observation.createObserver(10, &recordNotification, observer), AXError::success);
         session.runLoop->addSource(observer->runLoopSource(), RunLoopMode::defaultMode);
     }

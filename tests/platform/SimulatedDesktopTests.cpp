@@ -25,12 +25,13 @@ protected:
         session.desktop->addApplication({.processIdentifier = 10, .localizedName = "Browser"});
         session.desktop->addApplication({.processIdentifier = 20, .localizedName = "Editor"});
         session.desktop->addWindow({.windowIdentifier = 1, .owningProcessIdentifier = 10, .title = "News"},
-                                   false);
+                                   WindowPlacement::behindAll);
         session.desktop->addWindow(
             {.windowIdentifier = 2, .owningProcessIdentifier = 10, .title = "Mail", .isMinimized = true},
-            false);
+            WindowPlacement::behindAll);
         session.desktop->addWindow(
-            {.windowIdentifier = 3, .owningProcessIdentifier = 20, .title = "main.cpp"}, false);
+            {.windowIdentifier = 3, .owningProcessIdentifier = 20, .title = "main.cpp"},
+            WindowPlacement::behindAll);
         session.desktop->activateApplication(10);
         subscription = session.desktop->observeChanges(
             [this](const DesktopChange& change) { changes.push_back(describe(change)); });
@@ -132,7 +133,7 @@ TEST_F(SimulatedDesktopTest, EachApplicationsWindowsFollowEveryChangeInFrontToBa
             session.desktop->openWindow({.owningProcessIdentifier = someProcess});
             break;
         case 1:
-            session.desktop->addWindow({.owningProcessIdentifier = someProcess}, false);
+            session.desktop->addWindow({.owningProcessIdentifier = someProcess}, WindowPlacement::behindAll);
             break;
         case 2:
             session.desktop->focusWindow(someWindow);

@@ -116,7 +116,7 @@ TEST_F(SettingsWindowTest, PreviewsSwitchIsGreyedOutAtItsStoredValueUntilScreenR
     // Granted in System Settings; the pane notices when the user comes back to the application.
     permissions->statuses[PermissionCapability::screenRecording] = PermissionGrantStatus::granted;
     EXPECT_FALSE(previews->isEnabled());
-    defaultCenter->post(Notification{std::string(applicationDidBecomeActiveNotification), {}});
+    defaultCenter->post(Notification{std::string(ApplicationNotification::didBecomeActive), {}});
     EXPECT_EQ(window->generalPane()->permissionRefreshTrigger(), 1);
     EXPECT_TRUE(previews->isEnabled());
     EXPECT_FALSE(openSettings->isVisibleTo(window.get()));

@@ -84,7 +84,8 @@ protected:
 
     InterceptorFixture() {
         session.desktop->launchApplication(application(editor, "Editor"));
-        session.desktop->launchApplication(application(browser, "Browser"), false);
+        session.desktop->launchApplication(application(browser, "Browser"),
+                                           LaunchActivation::staysInBackground);
         session.runLoop->runUntilIdle();
         enumeration->windows = {makeWindow(1, editor, "Editor", "One"),
                                 makeWindow(2, editor, "Editor", "Two"),

@@ -119,7 +119,7 @@ protected:
         window.owningProcessIdentifier = process;
         window.title = std::move(title);
         window.bounds = Rect::make(100, 100, 800, 600);
-        return session.desktop->addWindow(std::move(window), false);
+        return session.desktop->addWindow(std::move(window), WindowPlacement::behindAll);
     }
 
     SwitchableWindow switchable(WindowIdentifier identifier, std::string application) const {

@@ -91,7 +91,7 @@ protected:
         session.desktop->addApplication(makeApplication(notes, "Notes"));
         session.desktop->addWindow(makeDesktopWindow(1, mail, "Inbox"));
         session.desktop->addWindow(makeDesktopWindow(2, notes, "Shopping"));
-        session.desktop->addWindow(makeDesktopWindow(3, notes, "Ideas"), false);
+        session.desktop->addWindow(makeDesktopWindow(3, notes, "Ideas"), WindowPlacement::behindAll);
         session.desktop->focusWindow(1);
         run();
     }
@@ -174,7 +174,8 @@ TEST_F(AccessibilityWindowFocusEventSourceTest,
     startAndForgetTheStart();
 
     session.desktop->activateApplication(30);
-    session.desktop->launchApplication(makeApplication(50, "Agent", ActivationPolicy::accessory), false);
+    session.desktop->launchApplication(makeApplication(50, "Agent", ActivationPolicy::accessory),
+                                       LaunchActivation::staysInBackground);
     run();
     session.runLoop->advance(10);
     session.desktop->terminateApplication(30);
@@ -303,7 +304,7 @@ protected:
     void launchUnobservableEditor() {
         SimulatedApplication application = makeApplication(editor, "Editor");
         application.acceptsAccessibilityObservers = false;
-        session.desktop->launchApplication(application, false);
+        session.desktop->launchApplication(application, LaunchActivation::staysInBackground);
         run();
     }
     std::size_t attempts() const { return session.log->count(failureLine); }

@@ -58,7 +58,7 @@ protected:
         window.owningProcessIdentifier = process;
         window.title = std::move(title);
         window.bounds = Rect::make(40.0 * identifier, 40, 800, 600);
-        session.desktop->addWindow(std::move(window), false);
+        session.desktop->addWindow(std::move(window), WindowPlacement::behindAll);
     }
 
     // The user clicks a window a second after the previous action.

@@ -36,7 +36,7 @@ protected:
         window.owningProcessIdentifier = process;
         window.title = std::move(title);
         window.bounds = bounds;
-        return session.desktop->addWindow(std::move(window), false);
+        return session.desktop->addWindow(std::move(window), WindowPlacement::behindAll);
     }
 
     AXUIElement elementOf(WindowIdentifier identifier) const {

@@ -3,9 +3,11 @@
 #include "platform/PathComponents.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 namespace wendlo {
 
@@ -77,13 +79,16 @@ public:
         return field->get<bool>();
     }
 
-    double readNumber(const Json& object, const std::string& path, const char* key, double fallback) {
+    // A number that `accepts`; `expectation` says which when it does not.
+    template <class Acceptance>
+    double readNumber(const Json& object, const std::string& path, const char* key, double fallback,
+                      Acceptance accepts, const char* expectation) {
         const Json* field = optionalField(object, path, key);
         if (!field) {
             return fallback;
         }
-        if (!field->is_number()) {
-            fail(join(path, key), "expected a number");
+        if (!field->is_number() || !accepts(field->get<double>())) {
+            fail(join(path, key), expectation);
             return fallback;
         }
         return field->get<double>();
@@ -117,7 +122,7 @@ public:
         }
         std::vector<double> numbers;
         for (const Json& element : *field) {
-            if (!element.is_number()) {
+            if (!element.is_number() || !std::isfinite(element.get<double>())) {
                 fail(join(path, key), expectation);
                 return std::nullopt;
             }
@@ -126,10 +131,16 @@ public:
         return numbers;
     }
 
+    // Every frame of a desktop has an area: a window or screen of no size, or of a negative one, is
+    // a mistake in the scenario that would only show later as a strange layout.
     std::optional<Rect> readRect(const Json& object, const std::string& path, const char* key) {
         const auto numbers =
             readNumbers(object, path, key, 4, "expected an array of four numbers [x, y, width, height]");
         if (!numbers) {
+            return std::nullopt;
+        }
+        if ((*numbers)[2] <= 0 || (*numbers)[3] <= 0) {
+            fail(join(path, key), "expected a positive width and height");
             return std::nullopt;
         }
         return Rect::make((*numbers)[0], (*numbers)[1], (*numbers)[2], (*numbers)[3]);
@@ -190,7 +201,9 @@ void readScreens(FieldReader& reader, const Json& root, Scenario& scenario) {
             screen.frame = reader.readRect(entry, path, "frame").value_or(Rect{});
         }
         screen.visibleFrame = reader.readRect(entry, path, "visibleFrame").value_or(screen.frame);
-        screen.backingScaleFactor = reader.readNumber(entry, path, "backingScale", 2.0);
+        screen.backingScaleFactor = reader.readNumber(
+            entry, path, "backingScale", 2.0, [](double scale) { return scale > 0; },
+            "expected a positive number");
         scenario.screens.push_back(screen);
     }
     if (scenario.screens.empty() && !reader.failed()) {
@@ -200,6 +213,7 @@ void readScreens(FieldReader& reader, const Json& root, Scenario& scenario) {
 
 void readApplications(FieldReader& reader, const Json& root, Scenario& scenario) {
     const Json* applications = reader.readArray(root, "", "applications");
+    std::unordered_set<ProcessIdentifier> processIdentifiers;
     for (std::size_t position = 0; applications && position < applications->size() && !reader.failed();
          ++position) {
         const std::string path = FieldReader::index("applications", position);
@@ -210,6 +224,10 @@ void readApplications(FieldReader& reader, const Json& root, Scenario& scenario)
         }
         application.processIdentifier = static_cast<ProcessIdentifier>(
             reader.readInteger(entry, path, "processIdentifier", 0, 1, 0x7fffffff));
+        if (!processIdentifiers.insert(application.processIdentifier).second) {
+            reader.fail(FieldReader::join(path, "processIdentifier"),
+                        "expected a process identifier no other application has");
+        }
         application.localizedName = reader.readOptionalString(entry, path, "name");
         application.bundleIdentifier = reader.readString(entry, path, "bundleIdentifier");
         application.bundlePath = reader.readString(entry, path, "bundlePath");
@@ -228,9 +246,24 @@ void readApplications(FieldReader& reader, const Json& root, Scenario& scenario)
         application.exposesWindowsToAccessibility = reader.readBoolean(entry, path, "windowsReadable", true);
         application.acceptsAccessibilityObservers = reader.readBoolean(entry, path, "acceptsObservers", true);
         if (reader.readBoolean(entry, path, "isWendlo", false)) {
+            if (scenario.currentProcessIdentifier != 0) {
+                reader.fail(FieldReader::join(path, "isWendlo"),
+                            "expected only one application marked as Wendlo");
+            }
             scenario.currentProcessIdentifier = application.processIdentifier;
         }
         scenario.applications.push_back(std::move(application));
+    }
+    // Without a marked application, Wendlo runs as the desktop's own process, which no other
+    // application may then claim.
+    const ProcessIdentifier ownProcess = SimulatedDesktop().currentProcessIdentifier();
+    for (std::size_t position = 0;
+         scenario.currentProcessIdentifier == 0 && position < scenario.applications.size(); ++position) {
+        if (scenario.applications[position].processIdentifier == ownProcess) {
+            reader.fail(FieldReader::join(FieldReader::index("applications", position), "processIdentifier"),
+                        "expected a process identifier other than Wendlo's own, " +
+                            std::to_string(ownProcess) + " (or \"isWendlo\": true)");
+        }
     }
 }
 
@@ -254,9 +287,32 @@ std::optional<ProcessIdentifier> resolveApplication(FieldReader& reader, const S
     return std::nullopt;
 }
 
+std::optional<std::uint32_t> colourNamed(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#' ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16));
+}
+
+void readScreenCapture(FieldReader& reader, const Json& root, Scenario& scenario) {
+    const Json* capture = reader.optionalField(root, "", "screenCapture");
+    if (!capture) {
+        return;
+    }
+    scenario.screenCapture.latency = reader.readNumber(
+        *capture, "screenCapture", "latency", scenario.screenCapture.latency,
+        [](double seconds) { return seconds >= 0 && seconds <= 60; }, "expected seconds from 0 to 60");
+    scenario.screenCapture.inventoryFails =
+        reader.readBoolean(*capture, "screenCapture", "inventoryFails", false);
+}
+
 void readWindows(FieldReader& reader, const Json& root, Scenario& scenario) {
     const Json* windows = reader.readArray(root, "", "windows");
-    WindowIdentifier nextIdentifier = 1;
+    // 4294967295 is left out: the desktop numbers the next window after the highest, which would wrap.
+    constexpr std::int64_t largestIdentifier = 0xfffffffe;
+    std::int64_t nextIdentifier = 1;
+    std::unordered_set<std::int64_t> identifiers;
     for (std::size_t position = 0; windows && position < windows->size() && !reader.failed(); ++position) {
         const std::string path = FieldReader::index("windows", position);
         const Json& entry = (*windows)[position];
@@ -266,15 +322,26 @@ void readWindows(FieldReader& reader, const Json& root, Scenario& scenario) {
         SimulatedWindow window;
         window.owningProcessIdentifier =
             resolveApplication(reader, scenario, entry, path, "application").value_or(0);
-        window.windowIdentifier = static_cast<WindowIdentifier>(
-            reader.readInteger(entry, path, "windowIdentifier", nextIdentifier, 1, 0xffffffff));
-        nextIdentifier = std::max(nextIdentifier, window.windowIdentifier) + 1;
+        const std::int64_t identifier =
+            reader.readInteger(entry, path, "windowIdentifier", nextIdentifier, 1, largestIdentifier);
+        if (identifier > largestIdentifier) {
+            reader.fail(FieldReader::join(path, "windowIdentifier"),
+                        "is missing, and none is left after " + std::to_string(largestIdentifier));
+        }
+        if (!identifiers.insert(identifier).second) {
+            reader.fail(FieldReader::join(path, "windowIdentifier"),
+                        "expected an identifier no other window has");
+        }
+        window.windowIdentifier = static_cast<WindowIdentifier>(identifier);
+        nextIdentifier = std::max(nextIdentifier, identifier + 1);
         window.title = reader.readString(entry, path, "title");
         if (reader.requiredField(entry, path, "bounds")) {
             window.bounds = reader.readRect(entry, path, "bounds").value_or(Rect{});
         }
         window.layer = reader.readInteger(entry, path, "layer", 0, -2147483648LL, 2147483647LL);
-        window.alpha = reader.readNumber(entry, path, "alpha", 1.0);
+        window.alpha = reader.readNumber(
+            entry, path, "alpha", 1.0, [](double alpha) { return alpha >= 0 && alpha <= 1; },
+            "expected a number from 0 to 1");
         const std::string state = reader.readString(entry, path, "state", "onScreen");
         if (state == "minimised" || state == "minimized") {
             window.isMinimized = true;
@@ -286,6 +353,18 @@ void readWindows(FieldReader& reader, const Json& root, Scenario& scenario) {
         window.subrole = reader.readString(entry, path, "subrole", "AXStandardWindow");
         window.accessibilityFrame = reader.readRect(entry, path, "accessibilityFrame");
         window.accessibilityTitle = reader.readOptionalString(entry, path, "accessibilityTitle");
+        if (auto colour = reader.readOptionalString(entry, path, "colour")) {
+            window.contentColour = colourNamed(*colour);
+            if (!window.contentColour) {
+                reader.fail(FieldReader::join(path, "colour"), "expected a colour \"#RRGGBB\"");
+            }
+        }
+        if (reader.readBoolean(entry, path, "absentFromCapture", false)) {
+            scenario.screenCapture.absentWindows.insert(window.windowIdentifier);
+        }
+        if (reader.readBoolean(entry, path, "captureFails", false)) {
+            scenario.screenCapture.failingCaptures.insert(window.windowIdentifier);
+        }
         scenario.windows.push_back(std::move(window));
     }
 }
@@ -388,6 +467,7 @@ ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileNam
     readApplications(reader, root, scenario);
     readWindows(reader, root, scenario);
     readInstalledApplications(reader, root, scenario);
+    readScreenCapture(reader, root, scenario);
     if (!reader.failed()) {
         readLoginItem(reader, root, scenario);
     }
@@ -422,7 +502,7 @@ void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop) {
         desktop.addApplication(application);
     }
     for (const SimulatedWindow& window : scenario.windows) {
-        desktop.addWindow(window, false);
+        desktop.addWindow(window, WindowPlacement::behindAll);
     }
     for (const InstalledApplicationBundle& bundle : scenario.installedApplications) {
         installBundle(bundle, scenario, desktop);

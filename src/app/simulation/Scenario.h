@@ -4,6 +4,7 @@
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ struct LoginItemScenario {
     std::optional<std::string> unregisterFailure;
 };
 
+// How the simulated screen capture behaves: how long each request takes and what fails.
+struct ScenarioScreenCapture {
+    double latency = 0.004; // seconds of virtual time per inventory request and per screenshot
+    bool inventoryFails = false;
+    std::set<WindowIdentifier> absentWindows;   // left out of the inventory
+    std::set<WindowIdentifier> failingCaptures; // their screenshots fail
+};
+
 // A whole desktop described as data: what a scenario file holds.
 struct Scenario {
     std::vector<SimulatedScreen> screens;
@@ -36,6 +45,7 @@ struct Scenario {
     std::vector<InstalledApplicationBundle> installedApplications;
     std::optional<ProcessIdentifier> frontmostProcessIdentifier;
     LoginItemScenario loginItem;
+    ScenarioScreenCapture screenCapture;
 };
 
 // A scenario, or why the file could not be one: "FILE: PATH.OF.FIELD: what was expected".

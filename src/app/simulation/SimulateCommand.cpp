@@ -50,10 +50,12 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
     return true;
 }
 
+// Flushed at once, so that a long run shows each action as it happens.
 void print(std::ostream& output, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         output << line << "\n";
     }
+    output.flush();
 }
 
 } // namespace
@@ -98,7 +100,7 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
         std::string error;
         print(output, runner.perform(action, error));
         if (!error.empty()) {
-            errors << scriptName << ":" << action.lineNumber << ": " << error << "\n";
+            errors << scriptName << ":" << action.lineNumber << ": " << printableInMessage(error) << "\n";
             return 1;
         }
     }

@@ -11,6 +11,14 @@ SimulatedPlatform::SimulatedPlatform(const Scenario& scenario)
     loginItems->setRequiresApproval(scenario.loginItem.requiresApproval);
     loginItems->setRegisterFailure(scenario.loginItem.registerFailure);
     loginItems->setUnregisterFailure(scenario.loginItem.unregisterFailure);
+    screenCapture->setLatency(scenario.screenCapture.latency);
+    screenCapture->setShareableContentFails(scenario.screenCapture.inventoryFails);
+    for (WindowIdentifier window : scenario.screenCapture.absentWindows) {
+        screenCapture->setAbsentFromShareableContent(window, true);
+    }
+    for (WindowIdentifier window : scenario.screenCapture.failingCaptures) {
+        screenCapture->setCaptureFails(window, true);
+    }
 }
 
 PlatformServices SimulatedPlatform::services() const {
@@ -29,6 +37,14 @@ PlatformServices SimulatedPlatform::services() const {
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
     services.loginItems = loginItems;
+    services.screenCapture = screenCapture;
+    // The primary screen holds the menu bar, and the simulated session has no key window elsewhere.
+    services.mainScreenBackingScaleFactor = [desktop = std::weak_ptr<SimulatedDesktop>(desktop)]() {
+        auto model = desktop.lock();
+        return model && !model->screens().empty() ? std::optional(model->screens().front().backingScaleFactor)
+                                                  : std::nullopt;
+    };
+    services.applicationWindows = applicationWindows;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
     return services;
 }

@@ -1,6 +1,7 @@
 #include "app/simulation/SimulationRunner.h"
 
 #include "platform/PathComponents.h"
+#include "platform/qt/OffscreenApplication.h"
 #include "platform/simulated/KeyboardLayout.h"
 #include "settings/PreferencesCoding.h"
 
@@ -30,37 +31,32 @@ std::optional<TypedKey> keyForCharacter(const std::u16string& character) {
     return std::nullopt;
 }
 
-std::u16string utf16(const std::string& text) {
-    std::u16string converted;
-    for (std::size_t index = 0; index < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[index]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t scalar = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (int continuation = 1; continuation < length && index + continuation < text.size();
-             ++continuation) {
-            scalar = (scalar << 6) | (static_cast<unsigned char>(text[index + continuation]) & 0x3F);
-        }
-        index += length;
-        if (scalar >= 0x10000) {
-            scalar -= 0x10000;
-            converted.push_back(static_cast<char16_t>(0xD800 + (scalar >> 10)));
-            converted.push_back(static_cast<char16_t>(0xDC00 + (scalar & 0x3FF)));
-        } else {
-            converted.push_back(static_cast<char16_t>(scalar));
-        }
-    }
-    return converted;
-}
-
 } // namespace
 
 SimulationRunner::SimulationRunner(const Scenario& scenario)
     : platform_(scenario), installedApplications_(scenario.installedApplications) {
     installTaskRunLoop(platform_.runLoop);
+    ensureOffscreenApplication();
+    windowSubscription_ = platform_.applicationWindows->observe([this](const ApplicationWindowEvent& event) {
+        const bool opened = event.kind == ApplicationWindowEvent::Kind::didOpen;
+        transcript_->append((opened ? "window: " : "closed: ") + event.window.title);
+    });
     delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
+    std::weak_ptr<PreferencesStore> preferences = delegate_->preferencesStore();
+    overlay_->setThumbnailCaptureService(delegate_->thumbnailCaptureService(), [preferences] {
+        auto store = preferences.lock();
+        return store && store->preferences().thumbnailsEnabled;
+    });
+    // As the system does: the delegate hears of each activation of the program.
+    didBecomeActiveObserver_ = platform_.defaultCenter->addObserver(
+        ApplicationNotification::didBecomeActive,
+        [this](const Notification&) { delegate_->applicationDidBecomeActive(); });
 }
 
 SimulationRunner::~SimulationRunner() {
+    platform_.defaultCenter->removeObserver(*didBecomeActiveObserver_);
+    platform_.runLoop->runUntilIdle(); // destroys the windows closed last
+    delegate_.reset();
     installTaskRunLoop({});
 }
 
@@ -83,6 +79,10 @@ std::string SimulationRunner::frontmostDescription() const {
 
 std::vector<std::string> SimulationRunner::collect(const std::string& frontmostBefore, int beepsBefore) {
     platform_.runLoop->runUntilIdle();
+    // Previews arrive within milliseconds, before a person's next keystroke: let them.
+    for (int step = 0; step < previewSettlingSteps && overlay_->hasPendingThumbnailRequests(); ++step) {
+        platform_.runLoop->advance(previewSettlingStep);
+    }
     std::vector<std::string> lines = transcript_->takeLines();
     const std::string frontmost = frontmostDescription();
     if (frontmost != frontmostBefore) {
@@ -227,12 +227,9 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
             desktop.setScreenRecordingGranted(granted);
             break;
         }
-        const bool wasTrusted = desktop.isAccessibilityTrusted();
+        // Flipped in System Settings: the program notices as it does on a Mac, at its next activation
+        // or within half a second while the welcome window polls.
         desktop.setAccessibilityTrusted(granted);
-        // The permission watch notices a revocation while the program runs and tells the delegate.
-        if (wasTrusted && !granted) {
-            delegate_->handleAccessibilityRevocation();
-        }
         break;
     }
     case Kind::set:
@@ -248,7 +245,11 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
 
 std::string SimulationRunner::typeText(const std::string& text) {
     SimulatedKeyboard& keyboard = *platform_.keyboard;
-    const std::u16string units = utf16(text);
+    const std::optional<std::u16string> decoded = utf16OfScriptText(text);
+    if (!decoded) {
+        return "the simulated keyboard cannot type text that is not valid UTF-8";
+    }
+    const std::u16string& units = *decoded;
     for (std::size_t index = 0; index < units.size(); ++index) {
         const bool surrogatePair =
             units[index] >= 0xD800 && units[index] < 0xDC00 && index + 1 < units.size();
@@ -287,6 +288,11 @@ std::string SimulationRunner::setPreference(const std::string& key, const std::s
     if (parsedValue.is_discarded()) {
         parsedValue = value;
     }
+    // No preference holds an array or an object; refusing them here also keeps a hostile nesting away
+    // from the recursive copy and encoding below.
+    if (parsedValue.is_structured()) {
+        return "\"" + value + "\" is not a valid value for " + key;
+    }
     nlohmann::json* target = nullptr;
     if (record.contains(key) && key != "shortcutConfiguration") {
         target = &record[key];
@@ -297,7 +303,8 @@ std::string SimulationRunner::setPreference(const std::string& key, const std::s
         return "unknown preference \"" + key + "\"";
     }
     *target = parsedValue;
-    const std::string text = record.dump();
+    // Invalid UTF-8 cannot reach here from a script; replaced rather than thrown should it come another way.
+    const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const auto decoded = decodePreferences(CFData(text.begin(), text.end()));
     if (!decoded) {
         return "\"" + value + "\" is not a valid value for " + key;

@@ -15,7 +15,8 @@ namespace wendlo {
 
 // Runs the engine, wired as the application wires it, on a simulated desktop, and applies a user's
 // actions one at a time. Each action answers what it caused: every log line and each change a person
-// would see (the overlay, the frontmost window, the alert sound).
+// would see (the overlay, the frontmost window, the program's own windows opening and closing, the
+// alert sound). The program's windows are real Qt windows, drawn offscreen.
 class SimulationRunner {
 public:
     explicit SimulationRunner(const Scenario& scenario);
@@ -36,6 +37,10 @@ public:
     // "APP — TITLE" of the focused window, "APP" when its application shows none, or empty.
     std::string frontmostDescription() const;
 
+    // How long an action waits at most for the previews of the cards it showed: 1 second.
+    static constexpr double previewSettlingStep = 0.001;
+    static constexpr int previewSettlingSteps = 1000;
+
     // The virtual key code of a key name, for parsing scripts.
     static std::optional<std::uint16_t> keyCodeNamed(std::string_view name);
 
@@ -55,6 +60,8 @@ private:
         std::make_shared<TranscriptOverlayPresenter>(transcript_);
     std::vector<InstalledApplicationBundle> installedApplications_;
     std::shared_ptr<WendloApplicationDelegate> delegate_;
+    Subscription windowSubscription_;
+    std::optional<NotificationObservationToken> didBecomeActiveObserver_;
 };
 
 } // namespace wendlo

@@ -3,10 +3,17 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <unicode/ustring.h>
 
 namespace wendlo {
 
 namespace {
+
+// Far longer than any scenario needs; every step of a hold or a wait is simulated, so the time also
+// bounds the work.
+constexpr double longestDuration = 24 * 60 * 60;
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 struct LineParser {
     const KeyNameLookup& keyNamed;
@@ -65,6 +72,10 @@ struct LineParser {
         auto [rest, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || rest != word.data() + word.size() || !std::isfinite(value) || value < 0) {
             problem = "expected a number of seconds, not \"" + word + "\"";
+            return std::nullopt;
+        }
+        if (value > longestDuration) {
+            problem = "expected at most 86400 seconds (a day), not \"" + word + "\"";
             return std::nullopt;
         }
         return value;
@@ -136,15 +147,17 @@ struct LineParser {
             action.seconds = *duration;
             return withKeys(std::move(action), {words[1]});
         }
-        case Kind::type: {
-            const std::size_t start = line.find_first_not_of(" \t", line.find_first_of(" \t"));
-            if (words.size() < 2 || start == std::string_view::npos) {
+        case Kind::type:
+            if (words.size() < 2 || words[1].empty()) {
                 problem = "expected the text to type";
                 return std::nullopt;
             }
-            action.typedText = std::string(line.substr(start));
+            if (!arity(words, 1, 1,
+                       "the text to type as one argument, in double quotes when it has spaces")) {
+                return std::nullopt;
+            }
+            action.typedText = words[1];
             return action;
-        }
         case Kind::click:
             if (!arity(words, 1, 2, "APP [TITLE]")) {
                 return std::nullopt;
@@ -261,22 +274,33 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
 }
 
-ScriptParseResult parseLines(std::string_view text, char separator, std::string_view fileName,
+// `separators` end a line; a carriage return followed by a line feed ends one line, not two, so that
+// files with Unix, Windows and classic Mac OS line endings read alike.
+ScriptParseResult parseLines(std::string_view text, std::string_view separators, std::string_view fileName,
                              const KeyNameLookup& keyNamed) {
     ScriptParseResult result;
     std::size_t lineNumber = 0;
+    if (text.starts_with(byteOrderMark)) {
+        text.remove_prefix(byteOrderMark.size());
+    }
     for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find(separator, start), text.size());
+        const std::size_t end = std::min(text.find_first_of(separators, start), text.size());
         const std::string_view line = trimmed(text.substr(start, end - start));
-        start = end + 1;
+        start = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
         ++lineNumber;
         if (line.empty() || line.front() == '#') {
             continue;
         }
         LineParser parser{keyNamed, {}};
-        auto action = parser.parse(line);
+        std::optional<ScriptAction> action;
+        if (!utf16OfScriptText(line)) {
+            parser.problem = "the line is not valid UTF-8";
+        } else {
+            action = parser.parse(line);
+        }
         if (!action) {
-            result.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " + parser.problem;
+            result.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " +
+                           printableInMessage(parser.problem);
             result.actions.clear();
             return result;
         }
@@ -290,11 +314,42 @@ ScriptParseResult parseLines(std::string_view text, char separator, std::string_
 
 ScriptParseResult parseSimulationScript(std::string_view text, std::string_view fileName,
                                         const KeyNameLookup& keyNamed) {
-    return parseLines(text, '\n', fileName, keyNamed);
+    return parseLines(text, "\n\r", fileName, keyNamed);
 }
 
 ScriptParseResult parseInlineActions(std::string_view actions, const KeyNameLookup& keyNamed) {
-    return parseLines(actions, ';', "--actions", keyNamed);
+    return parseLines(actions, ";", "--actions", keyNamed);
+}
+
+std::optional<std::u16string> utf16OfScriptText(std::string_view text) {
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    std::u16string units(text.size(), u'\0');
+    std::int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8(units.data(), static_cast<std::int32_t>(units.size()), &length, text.data(),
+                  static_cast<std::int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    units.resize(static_cast<std::size_t>(length));
+    return units;
+}
+
+std::string printableInMessage(std::string_view text) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string printable;
+    printable.reserve(text.size());
+    for (const char character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if (byte < 0x20 || byte == 0x7F) {
+            printable += "\\x";
+            printable += digits[byte >> 4];
+            printable += digits[byte & 0xF];
+        } else {
+            printable += character;
+        }
+    }
+    return printable;
 }
 
 } // namespace wendlo

@@ -57,11 +57,21 @@ struct ScriptParseResult {
     std::string error; // "FILE:LINE: what is wrong"; empty when the script is sound
 };
 
-// Parses a script, one action per line; "#" starts a comment line and blank lines are skipped.
-// Arguments are separated by spaces; "double quotes" keep spaces inside one argument. Keys are given
-// by name or as "code:N". `actions` may also be given inline, separated by ";".
+// Parses a script, one action per line; "#" starts a comment line and blank lines are skipped. Lines
+// end with LF, CR LF or a lone CR, a leading byte-order mark is skipped, and a line that is not valid
+// UTF-8 is an error. Arguments are separated by spaces; "double quotes" keep spaces inside one argument
+// (`type "Flight status"`). Keys are given by name or as "code:N". Holds and waits last at most a day.
+// `actions` may also be given inline, separated by ";". Control characters of the script appear in
+// an error as "\xNN".
 ScriptParseResult parseSimulationScript(std::string_view text, std::string_view fileName,
                                         const KeyNameLookup& keyNamed);
 ScriptParseResult parseInlineActions(std::string_view actions, const KeyNameLookup& keyNamed);
+
+// The UTF-16 units of a script's text, decoded by ICU; nothing when the text is not valid UTF-8.
+std::optional<std::u16string> utf16OfScriptText(std::string_view text);
+
+// `text` with every control character (NUL included) written as "\xNN", for an error message that
+// quotes what a user wrote.
+std::string printableInMessage(std::string_view text);
 
 } // namespace wendlo

@@ -1,4 +1,3 @@
-#include "app/simulation/OffscreenQtApplication.h"
 #include "app/simulation/SimulationRunner.h"
 #include "settings/PreferencesCoding.h"
 #include "settings/SettingsNavigation.h"
@@ -32,11 +31,11 @@ std::map<std::string, std::string> storedFields(const SwitcherPreferences& prefe
 } // namespace
 
 // The settings window as a person would see it: opened through the program's one way in, its switches
-// and pickers clicked by their labels. Prints the window's title when it opens or changes pane, what a
-// control now shows and each field of the stored record that changed.
+// and pickers clicked by their labels. Prints the window's title when it changes pane (the window list
+// tells of its opening and closing), what a control now shows and each field of the stored record that
+// changed.
 std::string SimulationRunner::applySettingsAction(const ScriptAction& action) {
     using Kind = ScriptAction::Kind;
-    ensureQtApplication();
     SettingsWindowController& settings = *delegate_->settingsWindowController();
     const std::string titleBefore = settings.isWindowVisible() ? settings.windowTitle() : std::string();
     const SwitcherPreferences preferencesBefore = delegate_->preferencesStore()->preferences();
@@ -67,8 +66,8 @@ std::string SimulationRunner::applySettingsAction(const ScriptAction& action) {
         break;
     }
     const std::string titleAfter = settings.isWindowVisible() ? settings.windowTitle() : std::string();
-    if (titleAfter != titleBefore) {
-        transcript_->append(titleAfter.empty() ? "window closed: " + titleBefore : "window: " + titleAfter);
+    if (!titleBefore.empty() && !titleAfter.empty() && titleAfter != titleBefore) {
+        transcript_->append("window: " + titleAfter);
     }
     const auto before = storedFields(preferencesBefore);
     for (const auto& [key, value] : storedFields(delegate_->preferencesStore()->preferences())) {

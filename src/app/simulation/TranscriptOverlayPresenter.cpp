@@ -4,11 +4,47 @@ namespace wendlo {
 
 void TranscriptOverlayPresenter::presentSwitcher(const std::vector<SwitchableWindow>& windows,
                                                  std::ptrdiff_t selectedIndex) {
+    abandonThumbnailRequests();
     presented_ = true;
     windows_ = windows;
     selectedIndex_ = selectedIndex;
     launcher_.reset();
     show(currentLine());
+    requestThumbnails();
+}
+
+void TranscriptOverlayPresenter::setThumbnailCaptureService(
+    std::shared_ptr<WindowThumbnailCaptureService> service, std::function<bool()> thumbnailsEnabled) {
+    thumbnailCaptureService_ = std::move(service);
+    thumbnailsEnabled_ = std::move(thumbnailsEnabled);
+}
+
+void TranscriptOverlayPresenter::requestThumbnails() {
+    if (!thumbnailCaptureService_ || windows_.empty() || !thumbnailsEnabled_ || !thumbnailsEnabled_()) {
+        return;
+    }
+    pendingThumbnailRequests_ = windows_.size();
+    arrivedThumbnails_ = 0;
+    const std::uint64_t presentation = presentation_;
+    for (const SwitchableWindow& window : windows_) {
+        thumbnailCaptureService_->captureThumbnail(window).whenComplete(
+            [weakSelf = weak_from_this(), presentation](const ImageReference& image) {
+                auto self = weakSelf.lock();
+                if (!self || presentation != self->presentation_) {
+                    return;
+                }
+                self->arrivedThumbnails_ += image ? 1 : 0;
+                if (--self->pendingThumbnailRequests_ == 0) {
+                    self->transcript_->append("thumbnails: " + std::to_string(self->arrivedThumbnails_) +
+                                              " of " + std::to_string(self->windows_.size()));
+                }
+            });
+    }
+}
+
+void TranscriptOverlayPresenter::abandonThumbnailRequests() {
+    ++presentation_;
+    pendingThumbnailRequests_ = 0;
 }
 
 void TranscriptOverlayPresenter::updateSelection(std::ptrdiff_t selectedIndex) {
@@ -19,6 +55,7 @@ void TranscriptOverlayPresenter::updateSelection(std::ptrdiff_t selectedIndex) {
 }
 
 void TranscriptOverlayPresenter::presentLauncher(const LauncherOverlayPresentation& presentation) {
+    abandonThumbnailRequests();
     presented_ = true;
     windows_.clear();
     launcher_ = presentation;
@@ -29,6 +66,7 @@ void TranscriptOverlayPresenter::dismiss() {
     if (!presented_) {
         return;
     }
+    abandonThumbnailRequests();
     presented_ = false;
     windows_.clear();
     launcher_.reset();

@@ -3,6 +3,8 @@
 #include "app/simulation/SimulationTranscript.h"
 #include "switcher/SwitcherCore.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace wendlo {
@@ -12,7 +14,12 @@ namespace wendlo {
 //   cards: Safari — Start Page | *Xcode — main.cpp
 //   launcher: [Windows] "fli" | *Flight status — Safari
 //   dismissed
-class TranscriptOverlayPresenter final : public SwitcherOverlayPresenting {
+//   thumbnails: 5 of 6
+// With a thumbnail service it asks for a preview of every card when previews are on, as the overlay
+// does, and writes how many arrived once every request of the presentation has been answered; the
+// next presentation or a dismissal abandons the requests still open.
+class TranscriptOverlayPresenter final : public SwitcherOverlayPresenting,
+                                         public std::enable_shared_from_this<TranscriptOverlayPresenter> {
 public:
     explicit TranscriptOverlayPresenter(std::shared_ptr<SimulationTranscript> transcript)
         : transcript_(std::move(transcript)) {}
@@ -26,8 +33,14 @@ public:
     // The line describing what is on screen now; empty when nothing is.
     std::string currentLine() const;
 
+    void setThumbnailCaptureService(std::shared_ptr<WindowThumbnailCaptureService> service,
+                                    std::function<bool()> thumbnailsEnabled);
+    bool hasPendingThumbnailRequests() const { return pendingThumbnailRequests_ > 0; }
+
 private:
     void show(std::string line);
+    void requestThumbnails();
+    void abandonThumbnailRequests();
 
     std::shared_ptr<SimulationTranscript> transcript_;
     bool presented_ = false;
@@ -35,6 +48,11 @@ private:
     std::ptrdiff_t selectedIndex_ = 0;
     std::optional<LauncherOverlayPresentation> launcher_;
     std::string lastLine_;
+    std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
+    std::function<bool()> thumbnailsEnabled_;
+    std::uint64_t presentation_ = 0; // answers of earlier presentations are dropped
+    std::size_t pendingThumbnailRequests_ = 0;
+    std::size_t arrivedThumbnails_ = 0;
 };
 
 } // namespace wendlo

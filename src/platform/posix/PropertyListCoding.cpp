@@ -1,5 +1,7 @@
 #include "platform/posix/PropertyListCoding.h"
 
+#include "platform/posix/PropertyListNesting.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +20,8 @@ namespace {
 // Deep enough for any value the program stores, shallow enough that hostile nesting cannot exhaust
 // the stack of the recursive conversions.
 constexpr int maximumDepth = 64;
+// Far more values than any domain holds; what a hostile file of shared references could expand to is not.
+constexpr std::uint64_t maximumNodes = 1'000'000;
 
 struct PlistDeleter {
     void operator()(void* node) const { plist_free(node); }
@@ -195,7 +199,8 @@ bool isPropertyListValue(const CFValue& value) {
 }
 
 std::optional<CFDictionary> decodePropertyListDomain(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max() ||
+        !isPropertyListWithinBounds(bytes, {maximumDepth, maximumNodes})) {
         return std::nullopt;
     }
     plist_t root = nullptr;

@@ -12,8 +12,10 @@ namespace wendlo {
 // platform keeps each domain on disk.
 
 // The domain in `bytes`, binary or XML. Nothing when the bytes are not a property list or its top level
-// is not a dictionary. Values that a property list can hold but a domain cannot (keyed-archive
-// identifiers) and values nested deeper than any domain needs are left out, as if never stored.
+// is not a dictionary, and when its containers nest deeper than any domain needs (64 levels below the
+// top) or its shared objects expand to more values than any domain holds: such a file is damage, and is
+// refused before the property-list library builds it. Values that a property list can hold but a
+// domain cannot (keyed-archive identifiers) are left out, as if never stored.
 std::optional<CFDictionary> decodePropertyListDomain(std::string_view bytes);
 
 // The domain as a binary property list, which keeps numbers and dates exact. Nothing when a value

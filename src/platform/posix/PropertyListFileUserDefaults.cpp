@@ -3,10 +3,16 @@
 #include "platform/posix/AtomicFileWriter.h"
 #include "platform/posix/PropertyListCoding.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace wendlo {
 
@@ -22,6 +28,40 @@ std::filesystem::path absolutePathFromEnvironment(const char* name) {
     }
     std::filesystem::path path(value);
     return path.is_absolute() ? path : std::filesystem::path();
+}
+
+// A temporary file untouched this long belongs to a write that will never finish.
+constexpr double temporaryFileLifetime = 60;
+
+constexpr double secondsFromUnixEpochToReferenceDate = 978307200;
+// Keeps converted times within what the system's clocks and calendar functions represent.
+constexpr double largestUnixSeconds = 9e9;
+
+double unixSecondsOf(Date date) {
+    const double seconds = date.secondsSinceReferenceDate() + secondsFromUnixEpochToReferenceDate;
+    return std::isfinite(seconds) ? std::clamp(seconds, -largestUnixSeconds, largestUnixSeconds) : 0;
+}
+
+Date systemWallClock() {
+    const std::chrono::duration<double> sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return Date::fromSecondsSinceReferenceDate(sinceEpoch.count() - secondsFromUnixEpochToReferenceDate);
+}
+
+std::filesystem::file_time_type fileTimeOf(Date date) {
+    const std::chrono::sys_time<std::chrono::nanoseconds> time(
+        std::chrono::nanoseconds(static_cast<std::int64_t>(unixSecondsOf(date) * 1e9)));
+    return std::chrono::file_clock::from_sys(time);
+}
+
+// "YYYYMMDDTHHMMSSZ": sorts as the times do, and is a valid file name everywhere.
+std::string timestampOf(Date date) {
+    const auto seconds = static_cast<std::time_t>(std::floor(unixSecondsOf(date)));
+    std::tm calendar{};
+    char text[32] = "";
+    if (::gmtime_r(&seconds, &calendar)) {
+        std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &calendar);
+    }
+    return text;
 }
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
@@ -43,7 +83,9 @@ std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
 
 } // namespace
 
-PropertyListFileUserDefaults::PropertyListFileUserDefaults(std::string domain, std::filesystem::path folder) {
+PropertyListFileUserDefaults::PropertyListFileUserDefaults(std::string domain, std::filesystem::path folder,
+                                                           Clock clock)
+    : clock_(clock ? std::move(clock) : Clock(systemWallClock)) {
     if (!folder.empty()) {
         filePath_ = folder / (domain + ".plist");
     }
@@ -77,24 +119,92 @@ void PropertyListFileUserDefaults::setObject(const CFValue& value, std::string_v
 }
 
 void PropertyListFileUserDefaults::load() {
+    if (filePath_.empty()) {
+        return;
+    }
+    removeStaleTemporaryFiles();
     std::error_code error;
-    if (filePath_.empty() || !std::filesystem::exists(filePath_, error)) {
+    if (!std::filesystem::exists(filePath_, error)) {
         return;
     }
     std::optional<std::string> bytes = readSmallFile(filePath_);
     std::optional<CFDictionary> domain = bytes ? decodePropertyListDomain(*bytes) : std::nullopt;
     if (!domain) {
         log_.info("defaults file %{public}s is damaged; reading it as empty", filePath_.string());
+        // A folder in the file's place, or an empty file, holds no values to keep.
+        fileIsDamaged_ = std::filesystem::is_regular_file(filePath_, error) &&
+                         std::filesystem::file_size(filePath_, error) > 0 && !error;
         return;
     }
     values_ = std::move(*domain);
 }
 
-void PropertyListFileUserDefaults::save() const {
+void PropertyListFileUserDefaults::removeStaleTemporaryFiles() const {
+    const auto staleBefore = fileTimeOf(clock_().addingSeconds(-temporaryFileLifetime));
+    for (const std::filesystem::path& removed :
+         AtomicFileWriter::removeStaleTemporaryFiles(filePath_, staleBefore)) {
+        log_.info("removed stale temporary defaults file %{public}s", removed.string());
+    }
+}
+
+bool PropertyListFileUserDefaults::keepDamagedFile() {
+    if (!fileIsDamaged_) {
+        return true;
+    }
+    const std::optional<std::filesystem::path> target = AtomicFileWriter::resolveLinks(filePath_);
+    std::error_code error;
+    if (!target || !std::filesystem::is_regular_file(*target, error)) {
+        fileIsDamaged_ = false; // gone since the domain was opened: nothing left to lose
+        return true;
+    }
+    const std::string name = target->filename().string() + ".damaged-" + timestampOf(clock_());
+    std::filesystem::path kept = target->parent_path() / name;
+    for (int copy = 2; std::filesystem::exists(std::filesystem::symlink_status(kept, error)); ++copy) {
+        kept = target->parent_path() / (name + "-" + std::to_string(copy));
+    }
+    std::filesystem::rename(*target, kept, error);
+    if (error) {
+        log_.error("failed to keep damaged defaults file %{public}s: %{public}s; not replacing it",
+                   target->string(), error.message());
+        return false;
+    }
+    fileIsDamaged_ = false;
+    log_.error("defaults file %{public}s is damaged; kept it as %{public}s", filePath_.string(),
+               kept.string());
+    removeOldDamagedCopies(*target);
+    return true;
+}
+
+void PropertyListFileUserDefaults::removeOldDamagedCopies(const std::filesystem::path& damagedFile) const {
+    const std::string prefix = damagedFile.filename().string() + ".damaged-";
+    std::vector<std::filesystem::path> copies;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(damagedFile.parent_path(), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        // Only the copies this class made: their time stamp starts with the year.
+        if (name.starts_with(prefix) && name.size() > prefix.size() &&
+            std::isdigit(static_cast<unsigned char>(name[prefix.size()]))) {
+            copies.push_back(entry->path());
+        }
+    }
+    if (copies.size() <= maximumDamagedCopies) {
+        return;
+    }
+    std::sort(copies.begin(), copies.end()); // oldest first: the names hold the time
+    for (std::size_t index = 0; index < copies.size() - maximumDamagedCopies; ++index) {
+        std::filesystem::remove(copies[index], error);
+    }
+}
+
+void PropertyListFileUserDefaults::save() {
     if (filePath_.empty()) {
         return;
     }
     const std::optional<std::string> bytes = encodePropertyListDomain(values_);
+    if (bytes && !keepDamagedFile()) {
+        return;
+    }
     std::optional<std::string> failure = bytes
                                              ? AtomicFileWriter::write(filePath_, *bytes)
                                              : std::optional<std::string>("the domain could not be encoded");

@@ -73,7 +73,7 @@ SimulatedDesktop::terminatedApplication(ProcessIdentifier processIdentifier) con
     return nullptr;
 }
 
-SimulatedWindow& SimulatedDesktop::addWindow(SimulatedWindow window, bool inFront) {
+SimulatedWindow& SimulatedDesktop::addWindow(SimulatedWindow window, WindowPlacement placement) {
     if (window.windowIdentifier == 0) {
         window.windowIdentifier = nextWindowIdentifier();
     }
@@ -81,7 +81,7 @@ SimulatedWindow& SimulatedDesktop::addWindow(SimulatedWindow window, bool inFron
         window.elementNumber = nextElementNumber_++;
     }
     windowListChanged();
-    if (inFront) {
+    if (placement == WindowPlacement::inFront) {
         windows_.insert(windows_.begin(), std::move(window));
         return windows_.front();
     }
@@ -198,11 +198,11 @@ void SimulatedDesktop::moveToFront(WindowIdentifier windowIdentifier) {
     }
 }
 
-void SimulatedDesktop::launchApplication(SimulatedApplication application, bool activate) {
+void SimulatedDesktop::launchApplication(SimulatedApplication application, LaunchActivation activation) {
     const ProcessIdentifier processIdentifier = application.processIdentifier;
     addApplication(std::move(application));
     report({DesktopChange::Kind::applicationLaunched, processIdentifier, std::nullopt, 0});
-    if (activate) {
+    if (activation == LaunchActivation::activates) {
         activateApplication(processIdentifier);
     }
 }

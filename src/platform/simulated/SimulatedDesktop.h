@@ -50,6 +50,8 @@ struct SimulatedWindow {
     double alpha = 1.0;
     bool isMinimized = false;
     bool isDesktopElement = false;
+    // The colour (0xRRGGBB) the window's content is painted in; one derived from the title when absent.
+    std::optional<std::uint32_t> contentColour;
 
     // The Accessibility side. A window that is not accessible is in the window list only.
     bool isAccessible = true;
@@ -96,6 +98,12 @@ struct DesktopChange {
 // this model, so that what one interface does is seen through all the others. User actions (a click on
 // a window, quitting an application) and system effects (a window raised through Accessibility) both
 // go through the operations below, which keep the model consistent and report each change.
+// Where `addWindow` puts a window in the front-to-back order: in front, as a new window opens, or
+// behind all others, to lay out a desktop front to back.
+enum class WindowPlacement { inFront, behindAll };
+// Whether a launched application becomes frontmost, as one the user starts does.
+enum class LaunchActivation { activates, staysInBackground };
+
 class SimulatedDesktop {
 public:
     explicit SimulatedDesktop(
@@ -116,6 +124,15 @@ public:
     bool isScreenRecordingGranted() const { return screenRecordingGranted_; }
     void setScreenRecordingGranted(bool granted) { screenRecordingGranted_ = granted; }
 
+    // The system's permission prompts shown to the program, in order (the Accessibility trust prompt,
+    // the screen-recording request); the user answers them by changing the grants above.
+    enum class PermissionPrompt { accessibilityTrust, screenRecording };
+    void showPermissionPrompt(PermissionPrompt prompt) { permissionPrompts_.push_back(prompt); }
+    const std::vector<PermissionPrompt>& permissionPrompts() const { return permissionPrompts_; }
+    // URLs the program opened through the workspace, in order.
+    void openURL(std::string url) { openedURLs_.push_back(std::move(url)); }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
     // Screens and the pointer.
     const std::vector<SimulatedScreen>& screens() const { return screens_; }
     void setScreens(std::vector<SimulatedScreen> screens) { screens_ = std::move(screens); }
@@ -132,7 +149,7 @@ public:
 
     // Windows, front to back across all applications.
     // Adds a window in front of all others (or behind, for set-up); assigns an element number.
-    SimulatedWindow& addWindow(SimulatedWindow window, bool inFront = true);
+    SimulatedWindow& addWindow(SimulatedWindow window, WindowPlacement placement = WindowPlacement::inFront);
     SimulatedWindow* window(WindowIdentifier windowIdentifier);
     const SimulatedWindow* window(WindowIdentifier windowIdentifier) const;
     const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier,
@@ -153,7 +170,8 @@ public:
     std::optional<WindowIdentifier> focusedWindowOf(ProcessIdentifier processIdentifier) const;
 
     // What happens in the world. Each reports its changes to the observers, in the order they happen.
-    void launchApplication(SimulatedApplication application, bool activate = true);
+    void launchApplication(SimulatedApplication application,
+                           LaunchActivation activation = LaunchActivation::activates);
     void terminateApplication(ProcessIdentifier processIdentifier);
     bool activateApplication(ProcessIdentifier processIdentifier);
     // The user clicks the window: it comes out of the Dock if needed, comes to the front, and its
@@ -199,6 +217,8 @@ private:
     ProcessIdentifier currentProcessIdentifier_ = 1;
     bool accessibilityTrusted_ = true;
     bool screenRecordingGranted_ = false;
+    std::vector<PermissionPrompt> permissionPrompts_;
+    std::vector<std::string> openedURLs_;
     std::vector<SimulatedScreen> screens_{{Rect::make(0, 0, 1512, 982), Rect::make(0, 37, 1512, 945), 2.0}};
     Point pointerLocation_{756, 491};
     std::vector<SimulatedApplication> applications_;

@@ -47,7 +47,13 @@ bool SimulatedKeyboard::hold(std::string_view key, double seconds) {
 void SimulatedKeyboard::hold(std::int64_t keyCode, double seconds) {
     press(keyCode);
     double elapsed = 0;
-    for (double next = initialRepeatDelay; next <= seconds; next += repeatInterval) {
+    // Each repeat's time is computed from its number, not summed: a sum stops growing once the
+    // interval falls below the precision of a long duration.
+    for (std::int64_t count = 0;; ++count) {
+        const double next = initialRepeatDelay + static_cast<double>(count) * repeatInterval;
+        if (next > seconds) {
+            break;
+        }
         runLoop_->advance(next - elapsed);
         elapsed = next;
         repeat(keyCode);

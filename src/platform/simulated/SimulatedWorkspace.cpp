@@ -86,7 +86,7 @@ std::optional<std::string> SimulatedWorkspace::open(SimulatedDesktop& desktop,
     if (launched.processIdentifier == 0) {
         launched.processIdentifier = desktop.nextProcessIdentifier();
     }
-    desktop.launchApplication(std::move(launched), true);
+    desktop.launchApplication(std::move(launched), LaunchActivation::activates);
     return std::nullopt;
 }
 
@@ -136,6 +136,11 @@ void SimulatedWorkspace::reportChange(const DesktopChange& change) {
             strongCenter->post(notification);
         }
     });
+}
+
+bool SimulatedWorkspace::openURL(const URL& url) {
+    desktop_->openURL(url.absoluteString());
+    return true;
 }
 
 } // namespace wendlo

@@ -125,7 +125,7 @@ AboutPane::AboutPane(const SettingsWindowServices& services, QWidget* parent)
         }
     });
     becameActiveSubscription_ = observeNotification(
-        services_.defaultCenter, applicationDidBecomeActiveNotification, [self](const Notification&) {
+        services_.defaultCenter, ApplicationNotification::didBecomeActive, [self](const Notification&) {
             if (self) {
                 self->advancePermissionRefreshTrigger();
             }

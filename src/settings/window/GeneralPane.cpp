@@ -120,7 +120,7 @@ GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent
         }
     });
     becameActiveSubscription_ = observeNotification(
-        services_.defaultCenter, applicationDidBecomeActiveNotification, [self](const Notification&) {
+        services_.defaultCenter, ApplicationNotification::didBecomeActive, [self](const Notification&) {
             if (self) {
                 ++self->permissionRefreshTrigger_;
                 self->refreshPreviewsSection();

@@ -1,6 +1,7 @@
 #include "settings/window/SettingsWindow.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 
 namespace wendlo {
 
@@ -85,8 +86,18 @@ void SettingsWindow::selectPane(SettingsPane pane) {
     tabs_->setCurrentWidget(paneWidget(pane));
 }
 
+void SettingsWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (hiddenHandler_ && !event->spontaneous()) {
+        hiddenHandler_();
+    }
+}
+
 void SettingsWindow::showTitle() {
     setWindowTitle(QStringLiteral("Wendlo Settings — ") + qString(paneTitle(selectedPane())));
+    if (titleHandler_) {
+        titleHandler_();
+    }
 }
 
 } // namespace wendlo

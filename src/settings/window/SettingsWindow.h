@@ -7,6 +7,7 @@
 
 #include <QTabWidget>
 #include <QWidget>
+#include <functional>
 
 namespace wendlo {
 
@@ -30,6 +31,13 @@ public:
     AboutPane* aboutPane() const { return about_; }
     // The widget of `pane`'s tab.
     QWidget* paneWidget(SettingsPane pane) const;
+    // Runs each time the window leaves the screen (closed by the user or the program).
+    void setHiddenHandler(std::function<void()> handler) { hiddenHandler_ = std::move(handler); }
+    // Runs after each change of the title.
+    void setTitleHandler(std::function<void()> handler) { titleHandler_ = std::move(handler); }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showTitle();
@@ -38,6 +46,8 @@ private:
     GeneralPane* general_;
     ShortcutsPane* shortcuts_;
     AboutPane* about_;
+    std::function<void()> hiddenHandler_;
+    std::function<void()> titleHandler_;
 };
 
 } // namespace wendlo

@@ -16,7 +16,19 @@ SettingsWindowController::SettingsWindowController(SettingsWindowServices servic
         [this](const Notification& notification) { handleOpenSettingsPane(notification); });
 }
 
-SettingsWindowController::~SettingsWindowController() = default;
+SettingsWindowController::~SettingsWindowController() {
+    if (window_) {
+        window_->setHiddenHandler({});
+        window_->setTitleHandler({});
+    }
+}
+
+void SettingsWindowController::windowWasHidden() {
+    if (listedWindow_ && services_.applicationWindows) {
+        services_.applicationWindows->windowWillClose(*listedWindow_);
+    }
+    listedWindow_.reset();
+}
 
 void SettingsWindowController::handleOpenSettingsPane(const Notification& notification) {
     const std::string* value = notification.userInfoValue<std::string>(settingsPaneUserInfoKey);
@@ -36,9 +48,20 @@ void SettingsWindowController::showWindow() {
             return;
         }
         window_ = std::make_unique<SettingsWindow>(services_, requestedPane_);
+        window_->setHiddenHandler([this] { windowWasHidden(); });
+        window_->setTitleHandler([this] {
+            if (listedWindow_ && services_.applicationWindows) {
+                services_.applicationWindows->windowTitleDidChange(*listedWindow_, windowTitle());
+            }
+        });
     }
     window_->selectPane(requestedPane_);
     window_->show();
+    if (!listedWindow_ && services_.applicationWindows) {
+        listedWindow_ = services_.applicationWindows->windowDidOpen(
+            windowTitle(), ApplicationWindowStyle::titled,
+            [this](const std::string& path) { return !renderToPng(path).has_value(); });
+    }
     // The offscreen platform of simulations and tests has no stacking order to change.
     if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
         window_->raise();

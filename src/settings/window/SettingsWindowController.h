@@ -45,10 +45,12 @@ public:
 
 private:
     void handleOpenSettingsPane(const Notification& notification);
+    void windowWasHidden();
 
     SettingsWindowServices services_;
     SettingsPane requestedPane_ = SettingsPane::general;
     std::unique_ptr<SettingsWindow> window_;
+    std::optional<ApplicationWindowIdentifier> listedWindow_;
     Subscription openSettingsPaneSubscription_;
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/ApplicationWindows.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observable.h"
 #include "platform/RunLoop.h"
+#include "platform/SharedApplication.h"
 #include "settings/SettingsPaneTexts.h"
 #include "switcher/SwitcherProtocols.h"
 
@@ -13,10 +15,6 @@
 
 namespace wendlo {
 
-// Posted on the default centre each time the application becomes active.
-inline constexpr std::string_view applicationDidBecomeActiveNotification =
-    "NSApplicationDidBecomeActiveNotification";
-
 // What the settings window reads and drives, all owned by the application delegate.
 struct SettingsWindowServices {
     std::shared_ptr<PreferencesProviding> preferences;
@@ -25,6 +23,8 @@ struct SettingsWindowServices {
     std::shared_ptr<LoginItemService> loginItems;
     std::shared_ptr<RunLoop> runLoop;
     std::shared_ptr<NotificationCenter> defaultCenter;
+    // The program's window list, told as the window opens and closes; none in some tests.
+    std::shared_ptr<ApplicationWindowList> applicationWindows;
     ApplicationIdentity identity;
     // Presents the welcome window, or brings an open one to the front.
     std::function<void()> showWelcomeWindow;

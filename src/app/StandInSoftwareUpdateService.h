@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Accessibility.h"
 #include "platform/Observable.h"
 #include "switcher/SwitcherProtocols.h"
 
@@ -27,25 +26,6 @@ private:
     ObservableValue<bool> canCheck_{true};
     bool automaticallyChecks_ = true;
     int checkCount_ = 0;
-};
-
-// FIXME: stands in for the permission coordinator until it is wired in: reads the Accessibility trust
-// live, knows no Screen Recording grant, and cannot open System Settings.
-class StandInPermissionStatus final : public PermissionStatusProviding {
-public:
-    explicit StandInPermissionStatus(std::shared_ptr<Accessibility> accessibility)
-        : accessibility_(std::move(accessibility)) {}
-
-    PermissionGrantStatus status(PermissionCapability capability) const override {
-        return capability == PermissionCapability::accessibility && accessibility_->isProcessTrusted()
-                   ? PermissionGrantStatus::granted
-                   : PermissionGrantStatus::notGranted;
-    }
-    void requestAccess(PermissionCapability) override {}
-    void openSystemSettings(PermissionCapability) override {}
-
-private:
-    std::shared_ptr<Accessibility> accessibility_;
 };
 
 } // namespace wendlo

@@ -1,0 +1,162 @@
+#include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wendlo {
+
+namespace {
+
+// Half away from zero, then at least one pixel; none when the value is no size at all.
+std::optional<int> pixelLength(double points, double scale) {
+    const double pixels = std::round(points * scale);
+    if (!std::isfinite(pixels) || pixels > 1'000'000) {
+        return std::nullopt;
+    }
+    return std::max(1, static_cast<int>(pixels));
+}
+
+} // namespace
+
+ScreenCaptureKitWindowThumbnailCaptureService::ScreenCaptureKitWindowThumbnailCaptureService(
+    std::shared_ptr<ScreenCapture> screenCapture, Clock currentDateProvider,
+    MainScreenBackingScaleFactor mainScreenBackingScaleFactor)
+    : screenCapture_(std::move(screenCapture)),
+      mainScreenBackingScaleFactor_(std::move(mainScreenBackingScaleFactor)),
+      currentDateProvider_(std::move(currentDateProvider)),
+      thumbnailCache_(thumbnailTimeToLive, currentDateProvider_) {}
+
+std::optional<ScreenCaptureKitWindowThumbnailCaptureService::CaptureDimensions>
+ScreenCaptureKitWindowThumbnailCaptureService::captureDimensions(const Rect& frame,
+                                                                 std::optional<double> backingScaleFactor) {
+    const double width = frame.width(), height = frame.height();
+    // Written so that a frame of NaN or infinite lengths counts as degenerate too.
+    if (!(width >= 1 && height >= 1) || !std::isfinite(width) || !std::isfinite(height)) {
+        return std::nullopt;
+    }
+    const double pointWidth = std::min(width, maximumCaptureWidth);
+    const double pointHeight = height * pointWidth / width;
+    const double scale = backingScaleFactor.value_or(fallbackBackingScaleFactor);
+    const auto pixelWidth = pixelLength(pointWidth, scale), pixelHeight = pixelLength(pointHeight, scale);
+    if (!pixelWidth || !pixelHeight) {
+        return std::nullopt;
+    }
+    return CaptureDimensions{{pointWidth, pointHeight}, *pixelWidth, *pixelHeight};
+}
+
+Task<ImageReference>
+ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnail(const SwitchableWindow& window) {
+    return captureThumbnailTask(shared_from_this(), window);
+}
+
+Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnailTask(
+    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self, SwitchableWindow window) {
+    const WindowIdentifier identifier = window.windowIdentifier;
+    const bool cancelled = co_await taskCancellationRequested();
+    if (cancelled) {
+        co_return nullptr;
+    }
+    // The grant is checked before the cache, so that no preview is handed out once it is revoked.
+    if (!self->screenCapture_ || !self->screenCapture_->preflightScreenCaptureAccess()) {
+        self->log_.debug("Screen Recording permission absent; skipping thumbnail for window %u", identifier);
+        co_return nullptr;
+    }
+    if (ImageReference cached = self->thumbnailCache_.cachedImage(identifier)) {
+        co_return cached;
+    }
+    const auto inFlight = self->inFlightCaptureTasksByWindowIdentifier_.find(identifier);
+    if (inFlight != self->inFlightCaptureTasksByWindowIdentifier_.end()) {
+        // Its owner removes the entry once the capture is done.
+        const Task<ImageReference> running = inFlight->second;
+        ImageReference shared = co_await running;
+        co_return shared;
+    }
+    const Task<ImageReference> capture = captureWindowImage(self, identifier);
+    self->inFlightCaptureTasksByWindowIdentifier_[identifier] = capture;
+    ImageReference image = co_await capture;
+    self->inFlightCaptureTasksByWindowIdentifier_.erase(identifier);
+    co_return image;
+}
+
+Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindowImage(
+    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self, WindowIdentifier identifier) {
+    const ShareableContentReference content = co_await shareableContent(self);
+    if (!content) {
+        co_return nullptr;
+    }
+    const auto window =
+        std::find_if(content->windows.begin(), content->windows.end(),
+                     [&](const ShareableWindow& candidate) { return candidate.windowID == identifier; });
+    if (window == content->windows.end()) {
+        self->log_.debug("Window %u absent from shareable content (likely minimized); no thumbnail",
+                         identifier);
+        co_return nullptr;
+    }
+    const std::optional<double> scale =
+        self->mainScreenBackingScaleFactor_ ? self->mainScreenBackingScaleFactor_() : std::nullopt;
+    const auto dimensions = captureDimensions(window->frame, scale);
+    if (!dimensions) {
+        self->log_.debug("Window %u has a degenerate frame; no thumbnail", identifier);
+        co_return nullptr;
+    }
+    const WindowScreenshotConfiguration configuration{dimensions->pixelWidth, dimensions->pixelHeight, false};
+    const ImageReference captured = co_await self->screenCapture_->captureWindowImage(*window, configuration);
+    if (!captured) {
+        // The framework's error says nothing the user could act on.
+        self->log_.debug("SCScreenshotManager capture failed for window %u", identifier);
+        co_return nullptr;
+    }
+    ImageReference image = cardSizedPreview(captured, *dimensions);
+    self->thumbnailCache_.storeImage(image, identifier);
+    co_return image;
+}
+
+// The capture shown at its point size, or, when it is bigger than the largest card's preview area,
+// reduced to fit that area: the aspect ratio and the pixel density stay those of the capture.
+ImageReference
+ScreenCaptureKitWindowThumbnailCaptureService::cardSizedPreview(const ImageReference& captured,
+                                                                const CaptureDimensions& dimensions) {
+    const Size pointSize = dimensions.pointSize;
+    const double fit = std::min({1.0, largestCardPreviewSize.width / pointSize.width,
+                                 largestCardPreviewSize.height / pointSize.height});
+    const double scale = dimensions.pixelWidth / pointSize.width;
+    const Size previewSize{pointSize.width * fit, pointSize.height * fit};
+    const int pixelWidth = std::max(1, static_cast<int>(std::round(previewSize.width * scale)));
+    const int pixelHeight = std::max(1, static_cast<int>(std::round(previewSize.height * scale)));
+    if (pixelWidth >= captured->pixelWidth && pixelHeight >= captured->pixelHeight) {
+        auto wrapped = std::make_shared<Image>(*captured);
+        wrapped->size = pointSize;
+        return wrapped;
+    }
+    ImageReference reduced = resampledImage(*captured, pixelWidth, pixelHeight, previewSize);
+    return reduced ? reduced : captured;
+}
+
+Task<ShareableContentReference> ScreenCaptureKitWindowThumbnailCaptureService::shareableContent(
+    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self) {
+    const Date now = self->currentDateProvider_();
+    if (self->cachedShareableContent_ && self->cachedShareableContentFetchedAtDate_ &&
+        now.secondsSince(*self->cachedShareableContentFetchedAtDate_) < shareableContentTimeToLive) {
+        co_return self->cachedShareableContent_;
+    }
+    if (self->inFlightShareableContentTask_) {
+        const Task<ShareableContentReference> running = *self->inFlightShareableContentTask_;
+        ShareableContentReference shared = co_await running;
+        co_return shared;
+    }
+    const Task<ShareableContentReference> fetch =
+        self->screenCapture_->shareableContent(ShareableContentOptions{true, false});
+    self->inFlightShareableContentTask_ = fetch;
+    ShareableContentReference content = co_await fetch;
+    self->inFlightShareableContentTask_.reset();
+    if (!content) {
+        // The older inventory stays, to be used only while it is itself younger than 2 seconds.
+        self->log_.debug("Shareable content enumeration failed");
+        co_return nullptr;
+    }
+    self->cachedShareableContent_ = content;
+    self->cachedShareableContentFetchedAtDate_ = self->currentDateProvider_();
+    co_return content;
+}
+
+} // namespace wendlo

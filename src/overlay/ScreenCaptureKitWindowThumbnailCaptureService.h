@@ -1,0 +1,87 @@
+#pragma once
+
+#include "overlay/WindowThumbnailCache.h"
+#include "platform/Logging.h"
+#include "platform/ScreenCapture.h"
+#include "switcher/SwitcherProtocols.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace wendlo {
+
+// Window previews from the screen-capture framework, for the switcher's cards. A request is answered,
+// in this order: nothing without the Screen Recording grant (even when a fresh preview is cached);
+// the preview captured less than 3 seconds ago; the capture of that window already running; a new
+// capture. Captures share one window inventory, reused for 2 seconds, and at most one inventory
+// request runs at a time. A capture once started runs to its end and fills the cache even when the
+// request that started it is no longer wanted. Every failure yields null and one debug line in
+// "thumbnailcapture"; nothing is retried.
+//
+// Captures are at most 480 points wide, at the main screen's backing scale; the preview kept is then
+// reduced to fit the largest card's preview area, so that a presentation of many windows holds
+// card-sized bitmaps only. Main thread only; create it with std::make_shared (running captures keep
+// the service alive).
+class ScreenCaptureKitWindowThumbnailCaptureService final
+    : public WindowThumbnailCaptureService,
+      public std::enable_shared_from_this<ScreenCaptureKitWindowThumbnailCaptureService> {
+public:
+    static constexpr double thumbnailTimeToLive = 3.0;
+    static constexpr double shareableContentTimeToLive = 2.0;
+    static constexpr double maximumCaptureWidth = 480.0;
+    static constexpr double fallbackBackingScaleFactor = 2.0;
+    // The preview area of the largest card: no card shows a preview bigger than this.
+    static constexpr Size largestCardPreviewSize{240.0, 150.0};
+
+    // The backing scale factor of the main screen; none when there is no main screen.
+    using MainScreenBackingScaleFactor = std::function<std::optional<double>()>;
+
+    struct CaptureDimensions {
+        Size pointSize;
+        int pixelWidth = 1;
+        int pixelHeight = 1;
+        friend bool operator==(const CaptureDimensions&, const CaptureDimensions&) = default;
+    };
+
+    ScreenCaptureKitWindowThumbnailCaptureService(std::shared_ptr<ScreenCapture> screenCapture,
+                                                  Clock currentDateProvider,
+                                                  MainScreenBackingScaleFactor mainScreenBackingScaleFactor);
+
+    Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override;
+
+    // A window frame to the size of its capture: at most 480 points wide with the aspect ratio kept,
+    // in pixels at `backingScaleFactor` (2 when there is no main screen), each rounded half away from
+    // zero and at least 1. None for a degenerate frame (under one point either way).
+    static std::optional<CaptureDimensions> captureDimensions(const Rect& frame,
+                                                              std::optional<double> backingScaleFactor);
+
+    WindowThumbnailCache& thumbnailCache() { return thumbnailCache_; }
+    std::size_t inFlightCaptureCount() const { return inFlightCaptureTasksByWindowIdentifier_.size(); }
+
+private:
+    static Task<ImageReference>
+    captureThumbnailTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
+                         SwitchableWindow window);
+    static Task<ImageReference>
+    captureWindowImage(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
+                       WindowIdentifier windowIdentifier);
+    static Task<ShareableContentReference>
+    shareableContent(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self);
+    static ImageReference cardSizedPreview(const ImageReference& captured,
+                                           const CaptureDimensions& dimensions);
+
+    std::shared_ptr<ScreenCapture> screenCapture_;
+    MainScreenBackingScaleFactor mainScreenBackingScaleFactor_;
+    Logger log_{LogCategory::thumbnailCapture};
+
+    Clock currentDateProvider_;
+    WindowThumbnailCache thumbnailCache_;
+    std::unordered_map<WindowIdentifier, Task<ImageReference>> inFlightCaptureTasksByWindowIdentifier_;
+    ShareableContentReference cachedShareableContent_;
+    std::optional<Date> cachedShareableContentFetchedAtDate_;
+    std::optional<Task<ShareableContentReference>> inFlightShareableContentTask_;
+};
+
+} // namespace wendlo

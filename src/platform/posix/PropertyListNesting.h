@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace wendlo {
+
+// The property-list library converts nested containers recursively, and expands a binary list's
+// shared objects into one copy per reference, so hostile nesting exhausts its stack and a small file
+// of shared references expands without end. This check reads the bytes without recursion before the
+// library sees them.
+
+struct PropertyListBounds {
+    int maximumDepth;           // containers below the top level, as a decoded domain counts them
+    std::uint64_t maximumNodes; // values in the expanded tree (binary lists only; XML is as big as it is)
+};
+
+// Whether the property list in `bytes` (binary or XML) stays within `bounds`. A binary list whose
+// structure cannot be followed (references out of range, a reference cycle) is outside them; an XML
+// list is judged only by how deeply its elements nest, the rest being the library's to refuse.
+bool isPropertyListWithinBounds(std::string_view bytes, PropertyListBounds bounds);
+
+} // namespace wendlo

@@ -1,0 +1,257 @@
+#include "ThumbnailCaptureFixture.h"
+
+#include <gmock/gmock.h>
+#include <map>
+#include <vector>
+
+namespace wendlo {
+namespace {
+
+using ::testing::ElementsAre;
+using Service = ScreenCaptureKitWindowThumbnailCaptureService;
+using ThumbnailCaptureServiceTest = ThumbnailCaptureFixture;
+
+const Rect wide = Rect::make(0, 0, 1920, 1080);
+
+TEST_F(ThumbnailCaptureServiceTest, ASecondRequestWithinThreeSecondsIsServedFromTheCache) {
+    const SwitchableWindow window = addWindow("Editor", wide);
+    const ImageReference first = request(window);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(capture->captureCount(), 1u);
+
+    loop->advance(3.0 - latency); // stored once the screenshot came, one latency after the request
+    Task<ImageReference> cached = service->captureThumbnail(window);
+    ASSERT_TRUE(cached.isCompleted()); // answered at once, without the platform
+    EXPECT_EQ(*cached.result(), first);
+    EXPECT_EQ(capture->captureCount(), 1u);
+
+    loop->advance(latency); // now exactly 3 seconds old: captured again
+    const ImageReference again = request(window);
+    EXPECT_EQ(capture->captureCount(), 2u);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, ConcurrentRequestsForOneWindowShareOneCapture) {
+    const SwitchableWindow window = addWindow("Editor", wide);
+    Task<ImageReference> first = service->captureThumbnail(window);
+    Task<ImageReference> second = service->captureThumbnail(window);
+    EXPECT_EQ(service->inFlightCaptureCount(), 1u);
+    loop->advance(1.0);
+    ASSERT_TRUE(first.isCompleted() && second.isCompleted());
+    EXPECT_EQ(capture->captureCount(), 1u);
+    ASSERT_NE(*first.result(), nullptr);
+    EXPECT_EQ(*first.result(), *second.result());
+    EXPECT_EQ(service->inFlightCaptureCount(), 0u);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, TenWindowsRequestedTogetherShareOneInventory) {
+    std::vector<SwitchableWindow> windows;
+    for (int index = 0; index < 12; ++index) {
+        windows.push_back(addWindow("Window " + std::to_string(index), wide));
+    }
+    std::vector<Task<ImageReference>> tasks;
+    for (int index = 0; index < 10; ++index) {
+        tasks.push_back(service->captureThumbnail(windows[index]));
+    }
+    loop->advance(1.0);
+    EXPECT_EQ(capture->shareableContentRequestCount(), 1u);
+    EXPECT_EQ(capture->captureCount(), 10u);
+    for (const Task<ImageReference>& task : tasks) {
+        ASSERT_TRUE(task.isCompleted());
+        EXPECT_NE(*task.result(), nullptr);
+    }
+    // Within 2 seconds the next capture reuses the inventory; afterwards it asks again.
+    loop->advance(0.5); // 1.5 s after the inventory
+    EXPECT_NE(request(windows[10]), nullptr);
+    EXPECT_EQ(capture->shareableContentRequestCount(), 1u);
+    loop->advance(0.6);
+    EXPECT_NE(request(windows[11]), nullptr);
+    EXPECT_EQ(capture->shareableContentRequestCount(), 2u);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, WithoutScreenRecordingNothingIsHandedOutNotEvenAFreshCachedImage) {
+    const SwitchableWindow window = addWindow("Editor", wide);
+    const ImageReference cached = request(window);
+    ASSERT_NE(cached, nullptr);
+
+    desktop->setScreenRecordingGranted(false);
+    log->clear();
+    EXPECT_EQ(request(window), nullptr);
+    EXPECT_THAT(log->texts(LogCategory::thumbnailCapture),
+                ElementsAre("Screen Recording permission absent; skipping thumbnail for window " +
+                            std::to_string(window.windowIdentifier)));
+    EXPECT_EQ(log->records().front().level, LogLevel::debug);
+
+    desktop->setScreenRecordingGranted(true);
+    EXPECT_EQ(request(window), cached);
+    EXPECT_EQ(capture->captureCount(), 1u);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, EveryFailureYieldsNothingWithItsOneDebugLine) {
+    const SwitchableWindow minimised = addWindow("Minimised", wide, true);
+    const SwitchableWindow thin = addWindow("Thin", Rect::make(0, 0, 0.5, 300));
+    const SwitchableWindow failing = addWindow("Failing", wide);
+    capture->setCaptureFails(failing.windowIdentifier, true);
+
+    EXPECT_EQ(request(minimised), nullptr);
+    EXPECT_EQ(request(thin), nullptr);
+    EXPECT_EQ(request(failing), nullptr);
+    auto id = [](const SwitchableWindow& window) { return std::to_string(window.windowIdentifier); };
+    EXPECT_THAT(log->texts(LogCategory::thumbnailCapture),
+                ElementsAre("Window " + id(minimised) +
+                                " absent from shareable content (likely minimized); no thumbnail",
+                            "Window " + id(thin) + " has a degenerate frame; no thumbnail",
+                            "SCScreenshotManager capture failed for window " + id(failing)));
+    for (const LogRecord& record : log->records()) {
+        EXPECT_EQ(record.level, LogLevel::debug);
+    }
+    EXPECT_EQ(capture->captureCount(), 1u); // only the failing window got as far as a screenshot
+    EXPECT_EQ(service->thumbnailCache().entryCount(), 0u);
+
+    // Nothing is retried by itself, and a failure is not remembered: the next request tries again.
+    capture->setCaptureFails(failing.windowIdentifier, false);
+    EXPECT_NE(request(failing), nullptr);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, AOnePointWindowIsCapturedAtTheScreensScale) {
+    const SwitchableWindow tiny = addWindow("Tiny", Rect::make(10, 10, 1, 1));
+    const ImageReference image = request(tiny);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(capture->lastConfiguration().pixelWidth, 2);
+    EXPECT_EQ(capture->lastConfiguration().pixelHeight, 2);
+    EXPECT_FALSE(capture->lastConfiguration().showsCursor);
+    EXPECT_EQ(image->size, (Size{1, 1}));
+}
+
+TEST_F(ThumbnailCaptureServiceTest, AWideWindowIsCapturedAt480PointsAndKeptAtCardSize) {
+    const ImageReference image = request(addWindow("Wide", wide));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(capture->lastConfiguration().pixelWidth, 960);
+    EXPECT_EQ(capture->lastConfiguration().pixelHeight, 540);
+    // Kept at the largest card's preview size, at the same density and aspect ratio.
+    EXPECT_EQ(image->size, (Size{240, 135}));
+    EXPECT_EQ(image->pixelWidth, 480);
+    EXPECT_EQ(image->pixelHeight, 270);
+    EXPECT_EQ(image->rgbaPixels.size(), 480u * 270 * 4);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, ANarrowWindowSmallerThanACardIsKeptAsCaptured) {
+    mainScreenScale = 1.0;
+    const ImageReference image = request(addWindow("Narrow", Rect::make(0, 0, 200, 120)));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(capture->lastConfiguration().pixelWidth, 200);
+    EXPECT_EQ(capture->lastConfiguration().pixelHeight, 120);
+    EXPECT_EQ(image->size, (Size{200, 120}));
+    EXPECT_EQ(image->pixelWidth, 200);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, AFailedInventoryKeepsTheOlderOneOnlyWhileItIsYoungerThanTwoSeconds) {
+    const SwitchableWindow first = addWindow("First", wide), second = addWindow("Second", wide),
+                           third = addWindow("Third", wide), fourth = addWindow("Fourth", wide);
+    request(first);
+    EXPECT_EQ(capture->shareableContentRequestCount(), 1u);
+
+    capture->setShareableContentFails(true);
+    loop->advance(1.5);
+    EXPECT_NE(request(second), nullptr); // the inventory is still fresh: not asked
+    EXPECT_EQ(capture->shareableContentRequestCount(), 1u);
+
+    loop->advance(0.6);
+    log->clear();
+    EXPECT_EQ(request(third), nullptr);
+    EXPECT_EQ(capture->shareableContentRequestCount(), 2u);
+    EXPECT_THAT(log->texts(LogCategory::thumbnailCapture),
+                ElementsAre("Shareable content enumeration failed"));
+
+    // The failure did not refresh the old inventory, which is too old now: the next capture asks again.
+    capture->setShareableContentFails(false);
+    EXPECT_NE(request(fourth), nullptr);
+    EXPECT_EQ(capture->shareableContentRequestCount(), 3u);
+}
+
+TEST_F(ThumbnailCaptureServiceTest, RequestsWaitingOnAFailingInventoryAllGetNothingFromOneRequest) {
+    capture->setShareableContentFails(true);
+    Task<ImageReference> first = service->captureThumbnail(addWindow("A", wide));
+    Task<ImageReference> second = service->captureThumbnail(addWindow("B", wide));
+    loop->advance(1.0);
+    EXPECT_EQ(capture->shareableContentRequestCount(), 1u);
+    EXPECT_EQ(*first.result(), nullptr);
+    EXPECT_EQ(*second.result(), nullptr);
+    EXPECT_EQ(log->count("Shareable content enumeration failed"), 1u);
+}
+
+// The overlay's side of a request: a task per card that drops its answer once cancelled.
+Task<void> presentThumbnail(std::shared_ptr<WindowThumbnailCaptureService> service, SwitchableWindow window,
+                            std::map<WindowIdentifier, ImageReference>& shown) {
+    ImageReference image = co_await service->captureThumbnail(window);
+    const bool cancelled = co_await taskCancellationRequested();
+    if (cancelled || !image) {
+        co_return;
+    }
+    shown[window.windowIdentifier] = image;
+}
+
+TEST_F(ThumbnailCaptureServiceTest,
+       APresentationCancelledByTheNextDropsItsResultsButTheCaptureFillsTheCache) {
+    const SwitchableWindow window = addWindow("Editor", wide), other = addWindow("Other", wide);
+    std::map<WindowIdentifier, ImageReference> firstShown, secondShown;
+    Task<void> first = presentThumbnail(service, window, firstShown);
+    loop->runUntilIdle();
+    first.cancel(); // the next presentation replaces this one before the capture is done
+    Task<void> second = presentThumbnail(service, window, secondShown);
+    loop->advance(1.0);
+
+    EXPECT_TRUE(firstShown.empty());
+    ASSERT_TRUE(secondShown.contains(window.windowIdentifier));
+    EXPECT_EQ(capture->captureCount(), 1u);
+    EXPECT_EQ(service->thumbnailCache().cachedImage(window.windowIdentifier),
+              secondShown[window.windowIdentifier]);
+
+    // A cancelled presentation alone still leaves its capture in the cache.
+    std::map<WindowIdentifier, ImageReference> abandoned;
+    Task<void> third = presentThumbnail(service, other, abandoned);
+    third.cancel();
+    loop->advance(1.0);
+    EXPECT_TRUE(abandoned.empty());
+    EXPECT_NE(service->thumbnailCache().cachedImage(other.windowIdentifier), nullptr);
+}
+
+struct DimensionsCase {
+    const char* name;
+    Rect frame;
+    std::optional<double> scale;
+    std::optional<Service::CaptureDimensions> expected;
+};
+
+class CaptureDimensionsTest : public ::testing::TestWithParam<DimensionsCase> {};
+
+TEST_P(CaptureDimensionsTest, LimitsTheWidthTo480PointsAndRoundsPixelsHalfAwayFromZero) {
+    EXPECT_EQ(Service::captureDimensions(GetParam().frame, GetParam().scale), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, CaptureDimensionsTest,
+    ::testing::Values(
+        DimensionsCase{"full_hd_at_scale_2", Rect::make(0, 0, 1920, 1080), 2.0, {{{480, 270}, 960, 540}}},
+        DimensionsCase{
+            "narrower_than_480_at_scale_1", Rect::make(5, 5, 300, 200), 1.0, {{{300, 200}, 300, 200}}},
+        DimensionsCase{"exactly_480", Rect::make(0, 0, 480, 100), 2.0, {{{480, 100}, 960, 200}}},
+        DimensionsCase{"no_main_screen_means_scale_2",
+                       Rect::make(0, 0, 300, 200),
+                       std::nullopt,
+                       {{{300, 200}, 600, 400}}},
+        DimensionsCase{"one_by_one_point", Rect::make(0, 0, 1, 1), 2.0, {{{1, 1}, 2, 2}}},
+        DimensionsCase{"halves_round_up", Rect::make(0, 0, 1.25, 2.25), 2.0, {{{1.25, 2.25}, 3, 5}}},
+        DimensionsCase{
+            "tall_window_keeps_its_aspect", Rect::make(0, 0, 960, 4000), 1.0, {{{480, 2000}, 480, 2000}}},
+        DimensionsCase{
+            "very_flat_window_gets_one_pixel", Rect::make(0, 0, 4800, 1), 1.0, {{{480, 0.1}, 480, 1}}},
+        DimensionsCase{"half_a_point_wide_is_degenerate", Rect::make(0, 0, 0.5, 300), 2.0, std::nullopt},
+        DimensionsCase{"half_a_point_high_is_degenerate", Rect::make(0, 0, 300, 0.5), 2.0, std::nullopt},
+        DimensionsCase{"empty_is_degenerate", Rect::make(0, 0, 0, 0), 2.0, std::nullopt},
+        DimensionsCase{"not_a_number_is_degenerate", Rect::make(0, 0, std::nan(""), 300), 2.0, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace wendlo
