@@ -17,6 +17,8 @@ SettingsWindowController::SettingsWindowController(SettingsWindowServices servic
 }
 
 SettingsWindowController::~SettingsWindowController() {
+    // The list's snapshot writer refers to this controller: the entry goes with it.
+    windowWasHidden();
     if (window_) {
         window_->setHiddenHandler({});
         window_->setTitleHandler({});
