@@ -2,12 +2,13 @@
 
 #include "overlay/SwitcherOverlayCoordinator.h"
 #include "platform/Accessibility.h"
-#include "platform/ApplicationWindows.h"
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
+#include "platform/ApplicationWindows.h"
 #include "platform/DynamicLoader.h"
 #include "platform/EventTap.h"
 #include "platform/FileManager.h"
+#include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ScreenCapture.h"
@@ -40,6 +41,7 @@ struct PlatformServices {
     std::shared_ptr<FileManager> fileManager;
     std::shared_ptr<AlertSound> alertSound;
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<LoginItemService> loginItems;
     std::shared_ptr<ScreenCapture> screenCapture;
     // The main screen's backing scale factor; none without a main screen.
     std::function<std::optional<double>()> mainScreenBackingScaleFactor;

@@ -1,10 +1,13 @@
 #include "app/WendloApplicationDelegate.h"
 
 #include "app/ForwardingOverlayPresenter.h"
+#include "app/StandInSoftwareUpdateService.h"
+#include "app/diagnostics/MainBundle.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
+#include "platform/posix/XdgAutostartLoginItemService.h"
 #include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
 #include "settings/SettingsNavigation.h"
 #include "windows/AccessibilityWindowActivationService.h"
@@ -110,8 +113,45 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
 
-    permissionOnboardingWindowController_ = PermissionOnboardingWindowController::make(
-        permissionStatusCoordinator_, platform_.application, platform_.applicationWindows, platform_.mainRunLoop);
+    permissionOnboardingWindowController_ =
+        PermissionOnboardingWindowController::make(permissionStatusCoordinator_, platform_.application,
+                                                   platform_.applicationWindows, platform_.mainRunLoop);
+
+    buildSettingsWindow();
+}
+
+// The window itself is made when it first opens; the action and the pane notification are answered
+// from launch on.
+void WendloApplicationDelegate::buildSettingsWindow() {
+    softwareUpdateService_ = std::make_shared<StandInSoftwareUpdateService>();
+    SettingsWindowServices services;
+    services.preferences = preferencesStore_;
+    services.permissions = permissionStatusCoordinator_;
+    services.softwareUpdates = softwareUpdateService_;
+    services.loginItems =
+        platform_.loginItems ? platform_.loginItems : XdgAutostartLoginItemService::forCurrentProcess();
+    services.runLoop = platform_.mainRunLoop;
+    services.defaultCenter = platform_.defaultNotificationCenter;
+    services.applicationWindows = platform_.applicationWindows;
+    const std::shared_ptr<const Bundle> bundle = wendloMainBundle();
+    const std::optional<CFValue> identifier = bundle->objectForInfoDictionaryKey("CFBundleIdentifier");
+    services.identity = {bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"),
+                         bundle->objectForInfoDictionaryKey("CFBundleVersion"),
+                         identifier && identifier->stringValue() ? std::optional(*identifier->stringValue())
+                                                                 : std::nullopt};
+    std::weak_ptr<PermissionOnboardingWindowController> welcome = permissionOnboardingWindowController_;
+    services.showWelcomeWindow = [welcome] {
+        if (auto controller = welcome.lock()) {
+            controller->present();
+        }
+    };
+    settingsWindowController_ = std::make_shared<SettingsWindowController>(std::move(services));
+    std::weak_ptr<SettingsWindowController> controller = settingsWindowController_;
+    platform_.application->setActionHandler(showSettingsWindowAction, [controller] {
+        if (auto settings = controller.lock()) {
+            settings->showWindow();
+        }
+    });
 }
 
 void WendloApplicationDelegate::applicationDidFinishLaunching() {
@@ -120,8 +160,9 @@ void WendloApplicationDelegate::applicationDidFinishLaunching() {
     platform_.application->setActivationPolicy(ActivationPolicy::accessory);
     recencyTracker_->startTracking();
     startGlobalShortcutInterception();
-    permissionStatusCoordinator_->setAccessibilityRevocationHandler(weaklyBound(
-        shared_from_this(), [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
+    permissionStatusCoordinator_->setAccessibilityRevocationHandler(
+        weaklyBound(shared_from_this(),
+                    [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
     permissionOnboardingWindowController_->showIfNeeded();
     log_.info("launch complete");
 }
@@ -159,7 +200,8 @@ void WendloApplicationDelegate::handleAccessibilityRevocation() {
 
 bool WendloApplicationDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
     if (!hasVisibleWindows) {
-        openSettingsWindow(SettingsPane::general, *platform_.defaultNotificationCenter, *platform_.application);
+        openSettingsWindow(SettingsPane::general, *platform_.defaultNotificationCenter,
+                           *platform_.application);
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "permissions/window/PermissionOnboardingWindowController.h"
 #include "platform/Logging.h"
 #include "settings/PreferencesStore.h"
+#include "settings/window/SettingsWindowController.h"
 #include "switcher/GlobalShortcutInterceptor.h"
 #include "switcher/SwitcherSessionCoordinator.h"
 #include "windows/MostRecentlyUsedWindowTracker.h"
@@ -42,7 +43,8 @@ public:
     const std::shared_ptr<PermissionStatusCoordinator>& permissionStatusCoordinator() const {
         return permissionStatusCoordinator_;
     }
-    const std::shared_ptr<PermissionOnboardingWindowController>& permissionOnboardingWindowController() const {
+    const std::shared_ptr<PermissionOnboardingWindowController>&
+    permissionOnboardingWindowController() const {
         return permissionOnboardingWindowController_;
     }
     const std::shared_ptr<MostRecentlyUsedWindowTracker>& recencyTracker() const { return recencyTracker_; }
@@ -61,6 +63,12 @@ public:
     const std::shared_ptr<WindowThumbnailCaptureService>& thumbnailCaptureService() const {
         return thumbnailCaptureService_;
     }
+    const std::shared_ptr<SettingsWindowController>& settingsWindowController() const {
+        return settingsWindowController_;
+    }
+    const std::shared_ptr<SoftwareUpdateService>& softwareUpdateService() const {
+        return softwareUpdateService_;
+    }
     bool isWaitingForInterception() const { return interceptionRetryTimer_ != nullptr; }
 
     struct ConstructionKey {
@@ -73,6 +81,7 @@ private:
     void startGlobalShortcutInterception();
     void retryGlobalShortcutInterception();
     void invalidateRetryTimer();
+    void buildSettingsWindow();
 
     PlatformServices platform_;
     Logger log_{LogCategory::lifecycle};
@@ -87,6 +96,8 @@ private:
     std::shared_ptr<GlobalShortcutInterceptor> globalShortcutInterceptor_;
     std::shared_ptr<PermissionOnboardingWindowController> permissionOnboardingWindowController_;
     std::shared_ptr<Timer> interceptionRetryTimer_;
+    std::shared_ptr<SoftwareUpdateService> softwareUpdateService_;
+    std::shared_ptr<SettingsWindowController> settingsWindowController_;
 };
 
 } // namespace wendlo

@@ -13,6 +13,14 @@ ApplicationWindowIdentifier ApplicationWindowList::windowDidOpen(std::string tit
     return window.identifier;
 }
 
+void ApplicationWindowList::windowTitleDidChange(ApplicationWindowIdentifier identifier, std::string title) {
+    for (Entry& candidate : entries_) {
+        if (candidate.window.identifier == identifier) {
+            candidate.window.title = std::move(title);
+        }
+    }
+}
+
 void ApplicationWindowList::windowWillClose(ApplicationWindowIdentifier identifier) {
     const Entry* closing = entry(identifier);
     if (!closing) {

@@ -45,6 +45,9 @@ public:
     // Registers an opened window under a new identifier.
     ApplicationWindowIdentifier windowDidOpen(std::string title, ApplicationWindowStyle style,
                                               SnapshotWriter snapshotWriter = {});
+    // The window now shows `title` (a window titled after its content); observers are not told.
+    // Unknown identifiers are ignored.
+    void windowTitleDidChange(ApplicationWindowIdentifier identifier, std::string title);
     // Tells the observers, then removes the window. Unknown identifiers are ignored.
     void windowWillClose(ApplicationWindowIdentifier identifier);
 

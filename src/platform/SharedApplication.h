@@ -2,6 +2,7 @@
 
 #include "platform/Workspace.h"
 
+#include <functional>
 #include <string_view>
 
 namespace wendlo {
@@ -23,6 +24,10 @@ public:
     // sendAction:to:nil from:nil: the action (a selector name such as "showSettingsWindow:") goes up the
     // responder chain to whoever answers it. Answers whether anyone handled it.
     virtual bool sendAction(std::string_view action) = 0;
+    // Puts a handler of `action` into the responder chain (as a scene of the program answers
+    // "showSettingsWindow:"); it runs each time the action is sent, until replaced or removed.
+    virtual void setActionHandler(std::string_view action, std::function<void()> handler) = 0;
+    virtual void removeActionHandler(std::string_view action) = 0;
 
     // The program's own activation policy (Dock icon and menu bar with `regular`, neither with
     // `accessory`). setActivationPolicy: answers whether the policy was changed; an application object

@@ -211,3 +211,44 @@ TEST_F(WendloApplicationDelegateTest, TerminationRemovesTheTapAndStopsTracking) 
 
 } // namespace
 } // namespace wendlo
+
+#include "settings/SettingsNavigation.h"
+#include "settings/window/SettingsWindow.h"
+#include "support/QtTestApplication.h"
+
+#include <QTest>
+
+namespace wendlo {
+namespace {
+
+TEST_F(WendloApplicationDelegateTest, TheApplicationAnswersShowSettingsWindowByOpeningItOnTheChosenPane) {
+    testing::qtTestApplication();
+    openSettingsWindow(SettingsPane::about, *platform.defaultCenter, *platform.application);
+    const auto& controller = delegate->settingsWindowController();
+    ASSERT_TRUE(controller->isWindowVisible());
+    EXPECT_EQ(controller->windowTitle(), "Wendlo Settings — About");
+    EXPECT_FALSE(log->contains(LogCategory::preferences, LogLevel::error,
+                               "showSettingsWindow: action was not handled"));
+    EXPECT_EQ(platform.application->calls().back(),
+              (SimulatedSharedApplication::Call{SimulatedSharedApplication::Call::Kind::sendAction,
+                                                "showSettingsWindow:", true}));
+
+    // The window's switches reach the store the rest of the engine reads.
+    openSettingsWindow(SettingsPane::general, *platform.defaultCenter, *platform.application);
+    for (SwitchToggle* toggle : controller->window()->generalPane()->findChildren<SwitchToggle*>()) {
+        if (toggle->text() == "Show menu bar icon") {
+            QTest::mouseClick(toggle, Qt::LeftButton);
+        }
+    }
+    EXPECT_FALSE(delegate->preferencesStore()->preferences().menuBarIconVisible);
+    EXPECT_EQ(controller->windowTitle(), "Wendlo Settings — General");
+
+    // The program's window list knows the window by its current title, until it closes.
+    ASSERT_EQ(platform.applicationWindows->windows().size(), 1u);
+    EXPECT_EQ(platform.applicationWindows->windows().front().title, "Wendlo Settings — General");
+    controller->closeWindow();
+    EXPECT_TRUE(platform.applicationWindows->windows().empty());
+}
+
+} // namespace
+} // namespace wendlo

@@ -9,6 +9,7 @@
 #include "platform/simulated/SimulatedEventSystem.h"
 #include "platform/simulated/SimulatedFileManager.h"
 #include "platform/simulated/SimulatedKeyboard.h"
+#include "platform/simulated/SimulatedLoginItemService.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedScreenCapture.h"
@@ -50,6 +51,7 @@ struct SimulatedPlatform {
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
     std::shared_ptr<SimulatedScreenCapture> screenCapture = std::make_shared<SimulatedScreenCapture>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<SimulatedLoginItemService> loginItems = std::make_shared<SimulatedLoginItemService>();
     std::shared_ptr<ApplicationWindowList> applicationWindows = std::make_shared<ApplicationWindowList>();
     std::shared_ptr<SimulatedScreens> screens = std::make_shared<SimulatedScreens>(desktop);
     // Empty: a panel that records; the simulation sets the Qt one when it renders the overlay.

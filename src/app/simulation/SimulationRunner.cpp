@@ -277,6 +277,11 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
     }
     case Kind::set:
         return setPreference(action.preference, action.value);
+    case Kind::settings:
+    case Kind::toggle:
+    case Kind::pick:
+    case Kind::settingsScreenshot:
+        return applySettingsAction(action);
     }
     return {};
 }

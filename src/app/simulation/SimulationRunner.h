@@ -61,6 +61,7 @@ private:
     std::string apply(const ScriptAction& action);
     std::string typeText(const std::string& text);
     std::string setPreference(const std::string& key, const std::string& value);
+    std::string applySettingsAction(const ScriptAction& action);
     const SimulatedApplication* applicationNamed(const std::string& name) const;
     const SimulatedWindow* windowOf(const SimulatedApplication& application, const std::string& title) const;
     std::vector<std::string> collect(const std::string& frontmostBefore, int beepsBefore);

@@ -27,10 +27,10 @@ public:
     ActivationPolicy activationPolicy() const override { return policy_; }
     bool setActivationPolicy(ActivationPolicy policy) override;
 
-    void setActionHandler(std::string_view action, std::function<void()> handler) {
+    void setActionHandler(std::string_view action, std::function<void()> handler) override {
         actionHandlers_.set(action, std::move(handler));
     }
-    void removeActionHandler(std::string_view action) { actionHandlers_.remove(action); }
+    void removeActionHandler(std::string_view action) override { actionHandlers_.remove(action); }
 
 private:
     std::shared_ptr<NotificationCenter> defaultCenter_;

@@ -31,10 +31,10 @@ public:
     bool setActivationPolicy(ActivationPolicy policy) override;
 
     // Makes `action` handled from now on; the handler runs each time the action is sent.
-    void setActionHandler(std::string_view action, std::function<void()> handler) {
+    void setActionHandler(std::string_view action, std::function<void()> handler) override {
         actionHandlers_.set(action, std::move(handler));
     }
-    void removeActionHandler(std::string_view action) { actionHandlers_.remove(action); }
+    void removeActionHandler(std::string_view action) override { actionHandlers_.remove(action); }
 
     struct Call {
         enum class Kind { activateIgnoringOtherApplications, sendAction, setActivationPolicy };
