@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/updates/Updater.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityObservation.h"
@@ -10,10 +11,12 @@
 #include "platform/FileManager.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/RunLoop.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 #include "platform/SharedApplication.h"
+#include "platform/SystemInformation.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
@@ -43,6 +46,11 @@ struct PlatformServices {
     std::shared_ptr<DynamicLoader> dynamicLoader;
     std::shared_ptr<LoginItemService> loginItems;
     std::shared_ptr<ScreenCapture> screenCapture;
+    // Diagnostics: where "Copy Diagnostics" writes, and what the report says of the machine.
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<const SystemInformation> systemInformation;
+    // The software-update component; none: an updater that never finds a newer release.
+    std::shared_ptr<Updater> updater;
     // The main screen's backing scale factor; none without a main screen.
     std::function<std::optional<double>()> mainScreenBackingScaleFactor;
     // The program's own windows; every window of the program reports to this one list.

@@ -1,13 +1,16 @@
 #include "app/WendloApplicationDelegate.h"
 
 #include "app/ForwardingOverlayPresenter.h"
-#include "app/StandInSoftwareUpdateService.h"
+#include "app/updates/OfflineUpdater.h"
+#include "app/updates/StandardSoftwareUpdateService.h"
 #include "app/diagnostics/MainBundle.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
+#include "platform/posix/PosixSystemInformation.h"
 #include "platform/posix/XdgAutostartLoginItemService.h"
+#include "platform/simulated/SimulatedPasteboard.h"
 #include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
 #include "settings/SettingsNavigation.h"
 #include "windows/AccessibilityWindowActivationService.h"
@@ -113,6 +116,15 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
 
+    auto updater = platform_.updater ? platform_.updater
+                                     : std::make_shared<OfflineUpdater>(platform_.userDefaults, WENDLO_VERSION);
+    softwareUpdateService_ = StandardSoftwareUpdateService::create(std::move(updater));
+    bugReportComposer_ = std::make_shared<BugReportComposer>(
+        permissionStatusCoordinator_,
+        platform_.pasteboard ? platform_.pasteboard : std::make_shared<SimulatedPasteboard>(),
+        platform_.systemInformation ? platform_.systemInformation : std::make_shared<PosixSystemInformation>(),
+        wendloMainBundle(), std::string(bugReportRecipientAddress()));
+
     permissionOnboardingWindowController_ =
         PermissionOnboardingWindowController::make(permissionStatusCoordinator_, platform_.application,
                                                    platform_.applicationWindows, platform_.mainRunLoop);
@@ -123,7 +135,6 @@ WendloApplicationDelegate::WendloApplicationDelegate(
 // The window itself is made when it first opens; the action and the pane notification are answered
 // from launch on.
 void WendloApplicationDelegate::buildSettingsWindow() {
-    softwareUpdateService_ = std::make_shared<StandInSoftwareUpdateService>();
     SettingsWindowServices services;
     services.preferences = preferencesStore_;
     services.permissions = permissionStatusCoordinator_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PlatformServices.h"
+#include "app/diagnostics/BugReportComposer.h"
 #include "launcher/LauncherSessionCoordinator.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
 #include "permissions/PermissionStatusCoordinator.h"
@@ -69,6 +70,8 @@ public:
     const std::shared_ptr<SoftwareUpdateService>& softwareUpdateService() const {
         return softwareUpdateService_;
     }
+    const std::shared_ptr<BugReportComposer>& bugReportComposer() const { return bugReportComposer_; }
+    const PlatformServices& platform() const { return platform_; }
     bool isWaitingForInterception() const { return interceptionRetryTimer_ != nullptr; }
 
     struct ConstructionKey {
@@ -97,6 +100,7 @@ private:
     std::shared_ptr<PermissionOnboardingWindowController> permissionOnboardingWindowController_;
     std::shared_ptr<Timer> interceptionRetryTimer_;
     std::shared_ptr<SoftwareUpdateService> softwareUpdateService_;
+    std::shared_ptr<BugReportComposer> bugReportComposer_;
     std::shared_ptr<SettingsWindowController> settingsWindowController_;
 };
 

@@ -38,6 +38,8 @@ PlatformServices SimulatedPlatform::services() const {
     services.dynamicLoader = dynamicLoader;
     services.loginItems = loginItems;
     services.screenCapture = screenCapture;
+    services.pasteboard = pasteboard;
+    services.systemInformation = systemInformation;
     // The primary screen holds the menu bar, and the simulated session has no key window elsewhere.
     services.mainScreenBackingScaleFactor = [desktop = std::weak_ptr<SimulatedDesktop>(desktop)]() {
         auto model = desktop.lock();

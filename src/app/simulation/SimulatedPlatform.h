@@ -13,7 +13,9 @@
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedScreenCapture.h"
+#include "platform/simulated/SimulatedPasteboard.h"
 #include "platform/simulated/SimulatedScreens.h"
+#include "platform/simulated/SimulatedSystemInformation.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -49,6 +51,9 @@ struct SimulatedPlatform {
         std::make_shared<SimulatedSharedApplication>(desktop, defaultCenter);
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
+    std::shared_ptr<SimulatedPasteboard> pasteboard = std::make_shared<SimulatedPasteboard>();
+    std::shared_ptr<SimulatedSystemInformation> systemInformation =
+        std::make_shared<SimulatedSystemInformation>("Version 15.2 (Build 24C101)", "Mac15,3");
     std::shared_ptr<SimulatedScreenCapture> screenCapture = std::make_shared<SimulatedScreenCapture>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
     std::shared_ptr<SimulatedLoginItemService> loginItems = std::make_shared<SimulatedLoginItemService>();
