@@ -14,6 +14,9 @@ namespace wendlo {
 // The one place where the playground chooses the overlay the engine presents through. For now the
 // simulation's recording presenter: the playground window's caption shows its line ("cards: Safari —
 // Start Page | *Xcode — main.cpp"). The Qt overlay panel takes its place here, and only here.
+// FIXME: once the delegate builds the overlay coordinator on the platform's panel factory,
+// `configure` sets the Qt panel's factory on the platform, the recording presenter stays on as the
+// coordinator's follower (for the caption), and `attach` has nothing left to do.
 class PlaygroundOverlay {
 public:
     // Before the delegate is made: what the platform hands the engine for its overlay.
