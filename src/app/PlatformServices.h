@@ -1,6 +1,8 @@
 #pragma once
 
+#include "overlay/SwitcherOverlayCoordinator.h"
 #include "platform/Accessibility.h"
+#include "platform/ApplicationWindows.h"
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
 #include "platform/DynamicLoader.h"
@@ -9,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
 #include "platform/SharedApplication.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
@@ -40,8 +43,15 @@ struct PlatformServices {
     std::shared_ptr<ScreenCapture> screenCapture;
     // The main screen's backing scale factor; none without a main screen.
     std::function<std::optional<double>()> mainScreenBackingScaleFactor;
+    // The program's own windows; every window of the program reports to this one list.
+    std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
+    // The overlay's screens, pointer and panel; absent ones mean no screen and a panel that only
+    // records what it was asked to do.
+    std::shared_ptr<Screens> screens;
+    std::shared_ptr<PointerLocation> pointerLocation;
+    SwitcherOverlayPanelFactory overlayPanelFactory;
 };
 
 } // namespace wendlo

@@ -1,6 +1,8 @@
 #include "app/simulation/SimulateCommand.h"
 #include "app/simulation/SimulationRunner.h"
 
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,9 +32,40 @@ TEST(SimulateCommandTest, PrintsEachActionWithWhatItCaused) {
     EXPECT_NE(result.output.find("> tap tab\n"), std::string::npos);
     EXPECT_NE(result.output.find("cards: Safari — Apple — Start Page | *Safari — Release notes"),
               std::string::npos);
-    EXPECT_NE(result.output.find("> release option\ndismissed\n"), std::string::npos);
+    EXPECT_NE(result.output.find("> release option\n[overlay] info: dismissed switcher\ndismissed\n"),
+              std::string::npos);
     EXPECT_NE(result.output.find("frontmost: Safari — Release notes\n"), std::string::npos);
     EXPECT_NE(result.output.find("[lifecycle] info: launch complete\n"), std::string::npos);
+}
+
+TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
+    const CommandResult result =
+        simulate({"--scenario", defaultScenario, "--actions",
+                  "revoke accessibility; click Wendlo; grant accessibility; wait 0.5"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(
+        result.output.find("> click Wendlo\n[permission] info: permission status changed: accessibility -> "
+                           "notGranted\n[lifecycle] error: accessibility revoked while running"),
+        std::string::npos);
+    EXPECT_NE(result.output.find("window: Welcome to Wendlo\n"), std::string::npos);
+    EXPECT_NE(result.output.find(
+                  "> wait 0.5\n[permission] info: permission status changed: accessibility -> granted"),
+              std::string::npos);
+}
+
+TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
+    Scenario scenario = *loadScenarioFile(defaultScenario).scenario;
+    scenario.accessibilityGranted = false;
+    SimulationRunner runner(scenario);
+    const std::vector<std::string> launched = runner.launch();
+    EXPECT_NE(std::find(launched.begin(), launched.end(), "window: Welcome to Wendlo"), launched.end());
+    const std::vector<ApplicationWindow> windows = runner.platform().applicationWindows->windows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string path = ::testing::TempDir() + "simulated-welcome.png";
+    ASSERT_TRUE(runner.platform().applicationWindows->writeSnapshot(windows[0].identifier, path));
+    const QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.size(), QSize(560, 460));
+    std::remove(path.c_str());
 }
 
 TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
@@ -48,7 +81,8 @@ TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
     const CommandResult granted = simulate({"--scenario", defaultScenario, "--actions",
                                             "grant screen-recording; press option; tap tab; release option"});
     EXPECT_NE(granted.output.find("[thumbnailcapture] debug: Window 8 absent from shareable content (likely "
-                                  "minimized); no thumbnail\nthumbnails: 5 of 6\n"),
+                                  "minimized); no thumbnail\n[overlay] debug: no thumbnail for window 8; keeping "
+                                  "application-icon fallback\nthumbnails: 5 of 6\n"),
               std::string::npos)
         << granted.output;
 

@@ -1,5 +1,7 @@
 #include "app/playground/PlaygroundSession.h"
 #include "app/simulation/Scenario.h"
+#include "overlay/views/QtOverlayPanelFactory.h"
+#include "overlay/views/SwitcherOverlayView.h"
 #include "platform/simulated/KeyboardLayout.h"
 #include "platform/simulated/SimulatedScreenCapture.h"
 #include "support/QtTestApplication.h"
@@ -131,10 +133,18 @@ TEST_F(PlaygroundFixture, AltTabTypedIntoTheWindowBringsThePreviousWindowToTheFr
         << session->overlay().caption();
     EXPECT_EQ(focusedTitle(), "Apple — Start Page");
     render().save(QString::fromStdString(::testing::TempDir() + "playground-switching.png"));
+    // The Qt panel shows the cards too.
+    const SwitcherOverlayCoordinator& overlay = *session->delegate().overlayCoordinator();
+    ASSERT_TRUE(overlay.isPresented());
+    EXPECT_TRUE(overlay.panel().isVisible());
+    SwitcherOverlayView* view = switcherOverlayViewOf(overlay.panel());
+    ASSERT_NE(view, nullptr);
+    view->renderImage().save(QString::fromStdString(::testing::TempDir() + "playground-panel.png"));
     QTest::keyRelease(&window(), Qt::Key_Alt);
     EXPECT_FALSE(session->platform().keyboard->isDown(VirtualKeyCode::option));
     EXPECT_EQ(focusedTitle(), "Release notes");
     EXPECT_EQ(session->overlay().caption(), "");
+    EXPECT_FALSE(overlay.panel().isVisible());
 }
 
 TEST_F(PlaygroundFixture, QtAutoRepeatOfTabMovesTheSelectionOnceMore) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/WendloApplicationDelegate.h"
 #include "app/simulation/SimulatedPlatform.h"
 #include "app/simulation/SimulationTranscript.h"
 #include "app/simulation/TranscriptOverlayPresenter.h"
@@ -11,22 +10,19 @@
 
 namespace wendlo {
 
-// The one place where the playground chooses the overlay the engine presents through. For now the
-// simulation's recording presenter: the playground window's caption shows its line ("cards: Safari —
-// Start Page | *Xcode — main.cpp"). The Qt overlay panel takes its place here, and only here.
-// FIXME: once the delegate builds the overlay coordinator on the platform's panel factory,
-// `configure` sets the Qt panel's factory on the platform, the recording presenter stays on as the
-// coordinator's follower (for the caption), and `attach` has nothing left to do.
+// The one place where the playground chooses the overlay the engine presents through: the Qt overlay
+// panel and views, built by the delegate's overlay coordinator from the platform's panel factory,
+// and after it the simulation's recording presenter as the coordinator's follower, whose line
+// ("cards: Safari — Start Page | *Xcode — main.cpp") the playground window's caption shows. The
+// follower asks for no previews: the coordinator asks for those the panel shows.
 class PlaygroundOverlay {
 public:
-    // Before the delegate is made: what the platform hands the engine for its overlay.
+    // Before the delegate is made: the Qt panel's factory on the platform.
     void configure(SimulatedPlatform& platform);
-    // What `WendloApplicationDelegate::make` is given.
+    // The coordinator's follower, given to `WendloApplicationDelegate::make`.
     std::shared_ptr<SwitcherOverlayPresenting> presenter() const { return presenter_; }
-    // After the delegate is made: previews for the cards.
-    void attach(WendloApplicationDelegate& delegate);
 
-    // What the overlay shows now, in words; empty when nothing is shown or a real panel shows it.
+    // What the overlay shows now, in words; empty when nothing is shown.
     std::string caption() const { return presenter_->currentLine(); }
     // The overlay's changes since the last call, in words.
     std::vector<std::string> takeLines() { return transcript_->takeLines(); }

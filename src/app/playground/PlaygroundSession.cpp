@@ -16,7 +16,10 @@ PlaygroundSession::PlaygroundSession(const Scenario& scenario, Options options)
     installTaskRunLoop(platform_.runLoop);
     overlay_.configure(platform_);
     delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_.presenter());
-    overlay_.attach(*delegate_);
+    // As the system does: the delegate hears of each activation of the program.
+    didBecomeActiveObserver_ = platform_.defaultCenter->addObserver(
+        ApplicationNotification::didBecomeActive,
+        [this](const Notification&) { delegate_->applicationDidBecomeActive(); });
     window_ = std::make_unique<PlaygroundWindow>(platform_.desktop, platform_.keyboard, options.scanCodes);
     window_->setCaption([this] { return overlay_.caption(); });
     window_->setBeforeInput([this] { pump_.catchUp(); });
@@ -31,6 +34,8 @@ PlaygroundSession::~PlaygroundSession() {
     pump_.stop();
     // The window goes before the engine it feeds, and the engine before the run loop its tasks use.
     window_.reset();
+    platform_.defaultCenter->removeObserver(*didBecomeActiveObserver_);
+    platform_.runLoop->runUntilIdle(); // destroys the windows closed last
     delegate_.reset();
     installTaskRunLoop({});
 }

@@ -49,6 +49,7 @@ private:
     std::unique_ptr<ScopedLogSink> logScope_;
     PlaygroundOverlay overlay_;
     std::shared_ptr<WendloApplicationDelegate> delegate_;
+    std::optional<NotificationObservationToken> didBecomeActiveObserver_;
     RealTimePump pump_;
     std::unique_ptr<PlaygroundWindow> window_;
     bool printOverlay_;

@@ -39,7 +39,11 @@ PlatformServices SimulatedPlatform::services() const {
         return model && !model->screens().empty() ? std::optional(model->screens().front().backingScaleFactor)
                                                   : std::nullopt;
     };
+    services.applicationWindows = applicationWindows;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
+    services.screens = screens;
+    services.pointerLocation = screens;
+    services.overlayPanelFactory = overlayPanelFactory;
     return services;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedScreenCapture.h"
+#include "platform/simulated/SimulatedScreens.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -44,11 +45,15 @@ struct SimulatedPlatform {
         std::make_shared<SimulatedNotificationCenter>();
     std::shared_ptr<SimulatedUserDefaults> userDefaults = std::make_shared<SimulatedUserDefaults>();
     std::shared_ptr<SimulatedSharedApplication> application =
-        std::make_shared<SimulatedSharedApplication>(desktop);
+        std::make_shared<SimulatedSharedApplication>(desktop, defaultCenter);
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
     std::shared_ptr<SimulatedScreenCapture> screenCapture = std::make_shared<SimulatedScreenCapture>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<ApplicationWindowList> applicationWindows = std::make_shared<ApplicationWindowList>();
+    std::shared_ptr<SimulatedScreens> screens = std::make_shared<SimulatedScreens>(desktop);
+    // Empty: a panel that records; the simulation sets the Qt one when it renders the overlay.
+    SwitcherOverlayPanelFactory overlayPanelFactory;
 };
 
 } // namespace wendlo

@@ -1,8 +1,0 @@
-#include "support/QtInputDevicesCleanup.h"
-
-namespace {
-
-const auto* const qtInputDevicesCleanup =
-    ::testing::AddGlobalTestEnvironment(new wendlo::testing::QtInputDevicesCleanup);
-
-} // namespace
