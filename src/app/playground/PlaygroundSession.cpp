@@ -28,10 +28,23 @@ PlaygroundSession::PlaygroundSession(const Scenario& scenario, Options options)
         afterStep();
     });
     pump_.setAfterStep([this] { afterStep(); });
+    // The menu-bar extra of the real program, acting on this desktop's engine; its Quit closes the
+    // playground.
+    const MenuActionHandlers handlers{[] {}, [this] { window_->close(); }};
+    menuBarExtra_ = std::make_unique<MenuBarExtra>(
+        MenuBarExtra::Collaborators{delegate_->preferencesStore(),
+                                    delegate_->permissionStatusCoordinator(),
+                                    delegate_->softwareUpdateService(),
+                                    [this, handlers](MenuAction action) {
+                                        performMenuAction(action, *delegate_, handlers);
+                                        platform_.runLoop->runUntilIdle();
+                                    },
+                                    {}});
 }
 
 PlaygroundSession::~PlaygroundSession() {
     pump_.stop();
+    menuBarExtra_.reset();
     // The window goes before the engine it feeds, and the engine before the run loop its tasks use.
     window_.reset();
     platform_.defaultCenter->removeObserver(*didBecomeActiveObserver_);

@@ -4,6 +4,8 @@
 #include "app/playground/PlaygroundOverlay.h"
 #include "app/playground/PlaygroundWindow.h"
 #include "app/playground/RealTimePump.h"
+#include "app/shell/MenuActions.h"
+#include "app/shell/MenuBarExtra.h"
 #include "app/simulation/SimulatedPlatform.h"
 
 #include <memory>
@@ -11,9 +13,10 @@
 
 namespace wendlo {
 
-// The whole application over a simulated desktop, on real time: the engine wired by the delegate,
-// the playground window lending the desktop the person's keyboard and mouse, and the pump moving
-// virtual time with the wall clock. Needs a QApplication.
+// The whole application over a simulated desktop, on real time: the engine wired by the delegate
+// (with its overlay, settings and welcome windows), the menu-bar extra, the playground window lending the
+// desktop the person's keyboard and mouse, and the pump moving virtual time with the wall clock. Needs a
+// QApplication.
 class PlaygroundSession {
 public:
     struct Options {
@@ -52,6 +55,7 @@ private:
     std::optional<NotificationObservationToken> didBecomeActiveObserver_;
     RealTimePump pump_;
     std::unique_ptr<PlaygroundWindow> window_;
+    std::unique_ptr<MenuBarExtra> menuBarExtra_;
     bool printOverlay_;
     bool launched_ = false;
 };
