@@ -69,6 +69,16 @@ inline nlohmann::json generatedScenario(std::int64_t windowCount, std::int64_t p
             {"frontmost", "Application 0"}};
 }
 
+// How many of the generated windows the switcher shows: all but the floating palettes and the
+// menu-bar extras (the minimised ones stay), the Dock's window being no application window.
+inline std::size_t switchableWindowCount(std::int64_t windowCount) {
+    std::size_t count = 0;
+    for (std::int64_t index = 0; index < windowCount; ++index) {
+        count += index % 50 != 49 && index % 25 != 24;
+    }
+    return count;
+}
+
 // The number of processes the benchmarks spread `windowCount` windows over: about twenty windows an
 // application, so 5,000 windows come from 250 processes.
 inline std::int64_t processCountFor(std::int64_t windowCount) {

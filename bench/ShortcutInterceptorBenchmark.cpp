@@ -1,7 +1,9 @@
 // The cost of the event tap's callback, which the system disables when it stalls. Run with
 //   build/default/bench/ShortcutInterceptorBenchmark
-// Each figure is nanoseconds per keyboard event; the pass-through path must also allocate nothing.
+// Each figure is nanoseconds per keyboard event; the pass-through path and the Tab step must also
+// allocate nothing, and each errors when it does.
 
+#include "CountingAllocator.h"
 #include "platform/Logging.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedEventSystem.h"
@@ -11,34 +13,6 @@
 #include "switcher/SwitcherSessionCoordinator.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::size_t allocationCount = 0;
-
-} // namespace
-
-// Every allocation of the program is counted, so that a benchmark can tell whether its path allocates.
-// GCC pairs the replaced operators with the library's own and warns of a mismatch that is not there.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++allocationCount;
-    void* memory = std::malloc(size == 0 ? 1 : size);
-    if (!memory) {
-        std::abort();
-    }
-    return memory;
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-#pragma GCC diagnostic pop
 
 namespace wendlo {
 namespace {
@@ -135,11 +109,11 @@ struct Bench {
 void passThroughKeyDownWhileIdle(benchmark::State& state) {
     Bench bench;
     Event keyDown = keyEvent(EventTypeCode::keyDown, 0, 0);
-    const std::size_t allocationsBefore = allocationCount;
+    const std::size_t allocationsBefore = bench::allocationCount;
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.deliver(keyDown));
     }
-    const std::size_t allocations = allocationCount - allocationsBefore;
+    const std::size_t allocations = bench::allocationCount - allocationsBefore;
     state.counters["allocations"] = static_cast<double>(allocations);
     state.SetItemsProcessed(state.iterations());
     if (allocations != 0) {
@@ -160,15 +134,19 @@ void tabStepDuringSession(benchmark::State& state) {
         state.SkipWithError("no session opened");
         return;
     }
-    const std::size_t allocationsBefore = allocationCount;
+    const std::size_t allocationsBefore = bench::allocationCount;
     for (auto _ : state) {
         benchmark::DoNotOptimize(bench.deliver(tabDown));
         benchmark::DoNotOptimize(bench.deliver(tabUp));
     }
+    const std::size_t allocations = bench::allocationCount - allocationsBefore;
     // Two events per step: the swallowed key-down and its swallowed key-up.
     state.SetItemsProcessed(2 * state.iterations());
-    state.counters["allocations"] = benchmark::Counter(
-        static_cast<double>(allocationCount - allocationsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    if (allocations != 0) {
+        state.SkipWithError("the Tab step allocated");
+    }
 }
 BENCHMARK(tabStepDuringSession);
 

@@ -11,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 #include <memory>
+#include <string>
 
 namespace wendlo {
 namespace {
@@ -45,6 +47,9 @@ void correlationAlone(benchmark::State& state) {
                                          "AXStandardWindow", false});
     }
     const Correlation correlation(1, 2.0, 40.0);
+    // Every entry has its snapshot, one pixel off and with the same title: all of them pair.
+    const auto expectedPairs = static_cast<std::size_t>(windowCount);
+    std::size_t pairs = 0;
     for (auto _ : state) {
         // The enumeration hands its freshly read list over by move; the copy made here to hand over
         // is no part of the correlation, so only the call and the result's release are timed.
@@ -52,11 +57,19 @@ void correlationAlone(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         {
             auto result = correlation.correlate(std::move(listed), snapshots);
+            pairs = result.correlatedWindows.size();
             benchmark::DoNotOptimize(result);
         }
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (pairs != expectedPairs) {
+            state.SkipWithError(
+                ("paired " + std::to_string(pairs) + " windows, not " + std::to_string(expectedPairs))
+                    .c_str());
+            break;
+        }
     }
+    state.counters["pairs"] = static_cast<double>(pairs);
     state.SetItemsProcessed(state.iterations() * windowCount);
 }
 
@@ -111,11 +124,20 @@ void wholeEnumeration(benchmark::State& state) {
     SimulatedDesktopFixture fixture(state.range(0), state.range(1));
     auto& [desktop, accessibility, workspace, windowServer] = fixture;
     AccessibilityWindowEnumerationService service(windowServer, accessibility, workspace,
-                                                  desktop->currentProcessIdentifier());
+                                                  desktop->currentProcessIdentifier(),
+                                                  desktop->runLoop().clock());
+    // Every window of the fixture is a standard window of a regular application: all are switchable.
+    const auto expected = static_cast<std::size_t>(state.range(0));
     std::size_t found = 0;
     for (auto _ : state) {
         found = service.enumerateSwitchableWindows().size();
         benchmark::DoNotOptimize(found);
+        if (found != expected) {
+            state.SkipWithError(
+                ("enumerated " + std::to_string(found) + " windows, not " + std::to_string(expected))
+                    .c_str());
+            break;
+        }
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["windows"] = static_cast<double>(found);
@@ -142,4 +164,19 @@ BENCHMARK(wholeEnumeration)->Apply(windowsOverProcesses);
 } // namespace wendlo
 
 // No log sink is installed, so log lines are not even rendered: the figures are the code's alone.
-BENCHMARK_MAIN();
+//
+// glibc adapts its thresholds to what was freed before: after a larger case has freed big blocks, a
+// smaller one may have its memory handed back to the system after every iteration and fault it in
+// again (the 500-window correlation ran either at about 57 or 145 µs depending on what ran first).
+// Fixed thresholds make each case's figure its own, whatever ran before it.
+int main(int argumentCount, char** arguments) {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    benchmark::Initialize(&argumentCount, arguments);
+    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,11 +11,24 @@
 
 namespace {
 
+// Straight into the string, grown ahead of the data: a file is read in one go at its own size.
 bool readAll(std::FILE* file, std::string& contents) {
-    char buffer[1 << 16];
-    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-        contents.append(buffer, count);
+    std::size_t size = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        size = end > 0 ? std::size_t(end) : 0;
+        std::rewind(file);
     }
+    contents.resize(std::max<std::size_t>(size + 1, 1 << 16));
+    std::size_t filled = 0;
+    for (std::size_t count;
+         (count = std::fread(contents.data() + filled, 1, contents.size() - filled, file)) > 0;) {
+        filled += count;
+        if (filled == contents.size()) {
+            contents.resize(2 * contents.size());
+        }
+    }
+    contents.resize(filled);
     return std::ferror(file) == 0;
 }
 

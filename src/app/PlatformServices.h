@@ -1,15 +1,22 @@
 #pragma once
 
+#include "app/updates/Updater.h"
+#include "overlay/SwitcherOverlayCoordinator.h"
 #include "platform/Accessibility.h"
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
+#include "platform/ApplicationWindows.h"
 #include "platform/DynamicLoader.h"
 #include "platform/EventTap.h"
 #include "platform/FileManager.h"
+#include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/RunLoop.h"
 #include "platform/ScreenCapture.h"
+#include "platform/Screens.h"
 #include "platform/SharedApplication.h"
+#include "platform/SystemInformation.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
@@ -37,11 +44,24 @@ struct PlatformServices {
     std::shared_ptr<FileManager> fileManager;
     std::shared_ptr<AlertSound> alertSound;
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<LoginItemService> loginItems;
     std::shared_ptr<ScreenCapture> screenCapture;
+    // Diagnostics: where "Copy Diagnostics" writes, and what the report says of the machine.
+    std::shared_ptr<Pasteboard> pasteboard;
+    std::shared_ptr<const SystemInformation> systemInformation;
+    // The software-update component; none: an updater that never finds a newer release.
+    std::shared_ptr<Updater> updater;
     // The main screen's backing scale factor; none without a main screen.
     std::function<std::optional<double>()> mainScreenBackingScaleFactor;
+    // The program's own windows; every window of the program reports to this one list.
+    std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
+    // The overlay's screens, pointer and panel; absent ones mean no screen and a panel that only
+    // records what it was asked to do.
+    std::shared_ptr<Screens> screens;
+    std::shared_ptr<PointerLocation> pointerLocation;
+    SwitcherOverlayPanelFactory overlayPanelFactory;
 };
 
 } // namespace wendlo

@@ -1,9 +1,18 @@
 #include "app/WendloApplicationDelegate.h"
 
+#include "app/ForwardingOverlayPresenter.h"
+#include "app/updates/OfflineUpdater.h"
+#include "app/updates/StandardSoftwareUpdateService.h"
+#include "app/diagnostics/MainBundle.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
+#include "platform/posix/PosixSystemInformation.h"
+#include "platform/posix/XdgAutostartLoginItemService.h"
+#include "platform/simulated/SimulatedPasteboard.h"
+#include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
+#include "settings/SettingsNavigation.h"
 #include "windows/AccessibilityWindowActivationService.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 #include "windows/AccessibilityWindowFocusEventSource.h"
@@ -11,23 +20,55 @@
 
 namespace wendlo {
 
+namespace {
+
+struct NoScreens final : Screens, PointerLocation {
+    std::vector<ScreenDescription> screens() const override { return {}; }
+    std::optional<ScreenDescription> mainScreen() const override { return std::nullopt; }
+    Point mouseLocation() const override { return {}; }
+};
+
+std::shared_ptr<SwitcherOverlayCoordinator>
+makeOverlayCoordinator(const PlatformServices& platform,
+                       std::shared_ptr<WindowThumbnailCaptureService> capture,
+                       std::shared_ptr<PreferencesProviding> preferences) {
+    auto none = std::make_shared<NoScreens>();
+    std::shared_ptr<const Screens> screens =
+        platform.screens ? std::shared_ptr<const Screens>(platform.screens) : none;
+    std::shared_ptr<const PointerLocation> pointer =
+        platform.pointerLocation ? std::shared_ptr<const PointerLocation>(platform.pointerLocation) : none;
+    SwitcherOverlayPanelFactory panelFactory = platform.overlayPanelFactory;
+    if (!panelFactory) {
+        panelFactory = [](std::shared_ptr<const SwitcherOverlayViewModel>) {
+            return std::make_shared<SimulatedSwitcherOverlayPanel>();
+        };
+    }
+    return std::make_shared<SwitcherOverlayCoordinator>(std::move(capture), std::move(preferences),
+                                                        std::move(screens), std::move(pointer), panelFactory);
+}
+
+} // namespace
+
 std::shared_ptr<WendloApplicationDelegate>
 WendloApplicationDelegate::make(PlatformServices platform,
-                                std::shared_ptr<SwitcherOverlayPresenting> overlay) {
+                                std::shared_ptr<SwitcherOverlayPresenting> overlayFollower) {
     return std::make_shared<WendloApplicationDelegate>(ConstructionKey(), std::move(platform),
-                                                       std::move(overlay));
+                                                       std::move(overlayFollower));
 }
 
 // The objects are built in the order the engine depends on them; each is handed only what it uses.
-WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformServices platform,
-                                                     std::shared_ptr<SwitcherOverlayPresenting> overlay)
-    : platform_(std::move(platform)), overlayCoordinator_(std::move(overlay)) {
+WendloApplicationDelegate::WendloApplicationDelegate(
+    ConstructionKey, PlatformServices platform, std::shared_ptr<SwitcherOverlayPresenting> overlayFollower)
+    : platform_(std::move(platform)) {
     const Clock clock = platform_.mainRunLoop->clock();
     preferencesStore_ = std::make_shared<PreferencesStore>(platform_.userDefaults);
+    permissionStatusCoordinator_ = PermissionStatusCoordinator::make(
+        platform_.accessibility, platform_.screenCapture, platform_.workspace,
+        platform_.defaultNotificationCenter, platform_.mainRunLoop);
 
     auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
         platform_.windowServer, platform_.accessibility, platform_.workspace,
-        platform_.currentProcessIdentifier);
+        platform_.currentProcessIdentifier, clock);
     auto focusEventSource =
         AccessibilityWindowFocusEventSource::make(platform_.accessibility, platform_.accessibilityObservation,
                                                   platform_.workspace, platform_.mainRunLoop);
@@ -40,12 +81,25 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
                                   platform_.dynamicLoader, platform_.privateFrameworkPath);
     auto activation = std::make_shared<AccessibilityWindowActivationService>(
         recencyTracker_, privateFocus, platform_.accessibility, platform_.workspace);
+    auto backingScale = platform_.mainScreenBackingScaleFactor;
+    if (!backingScale && platform_.screens) {
+        backingScale = [screens = platform_.screens]() -> std::optional<double> {
+            const auto main = screens->mainScreen();
+            return main ? std::optional(main->backingScaleFactor) : std::nullopt;
+        };
+    }
     thumbnailCaptureService_ = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
-        platform_.screenCapture, clock, platform_.mainScreenBackingScaleFactor);
+        platform_.screenCapture, clock, backingScale);
+
+    overlayCoordinator_ = makeOverlayCoordinator(platform_, thumbnailCaptureService_, preferencesStore_);
+    overlayPresenter_ =
+        overlayFollower
+            ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(overlayFollower))
+            : std::shared_ptr<SwitcherOverlayPresenting>(overlayCoordinator_);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(
-        enumeration, recencyTracker_, overlayCoordinator_, activation,
+        enumeration, recencyTracker_, overlayPresenter_, activation,
         [workspace]() -> std::optional<ProcessIdentifier> {
             auto frontmost = workspace->frontmostApplication();
             return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
@@ -56,17 +110,71 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
     auto applicationMode = std::make_shared<InstalledApplicationLauncherMode>(
         platform_.fileManager, platform_.workspace, platform_.alertSound, clock);
     launcherSessionCoordinator_ =
-        std::make_shared<LauncherSessionCoordinator>(windowMode, applicationMode, overlayCoordinator_);
+        std::make_shared<LauncherSessionCoordinator>(windowMode, applicationMode, overlayPresenter_);
 
     globalShortcutInterceptor_ = std::make_shared<GlobalShortcutInterceptor>(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
+
+    auto updater = platform_.updater ? platform_.updater
+                                     : std::make_shared<OfflineUpdater>(platform_.userDefaults, WENDLO_VERSION);
+    softwareUpdateService_ = StandardSoftwareUpdateService::create(std::move(updater));
+    bugReportComposer_ = std::make_shared<BugReportComposer>(
+        permissionStatusCoordinator_,
+        platform_.pasteboard ? platform_.pasteboard : std::make_shared<SimulatedPasteboard>(),
+        platform_.systemInformation ? platform_.systemInformation : std::make_shared<PosixSystemInformation>(),
+        wendloMainBundle(), std::string(bugReportRecipientAddress()));
+
+    permissionOnboardingWindowController_ =
+        PermissionOnboardingWindowController::make(permissionStatusCoordinator_, platform_.application,
+                                                   platform_.applicationWindows, platform_.mainRunLoop);
+
+    buildSettingsWindow();
+}
+
+// The window itself is made when it first opens; the action and the pane notification are answered
+// from launch on.
+void WendloApplicationDelegate::buildSettingsWindow() {
+    SettingsWindowServices services;
+    services.preferences = preferencesStore_;
+    services.permissions = permissionStatusCoordinator_;
+    services.softwareUpdates = softwareUpdateService_;
+    services.loginItems =
+        platform_.loginItems ? platform_.loginItems : XdgAutostartLoginItemService::forCurrentProcess();
+    services.runLoop = platform_.mainRunLoop;
+    services.defaultCenter = platform_.defaultNotificationCenter;
+    services.applicationWindows = platform_.applicationWindows;
+    const std::shared_ptr<const Bundle> bundle = wendloMainBundle();
+    const std::optional<CFValue> identifier = bundle->objectForInfoDictionaryKey("CFBundleIdentifier");
+    services.identity = {bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"),
+                         bundle->objectForInfoDictionaryKey("CFBundleVersion"),
+                         identifier && identifier->stringValue() ? std::optional(*identifier->stringValue())
+                                                                 : std::nullopt};
+    std::weak_ptr<PermissionOnboardingWindowController> welcome = permissionOnboardingWindowController_;
+    services.showWelcomeWindow = [welcome] {
+        if (auto controller = welcome.lock()) {
+            controller->present();
+        }
+    };
+    settingsWindowController_ = std::make_shared<SettingsWindowController>(std::move(services));
+    std::weak_ptr<SettingsWindowController> controller = settingsWindowController_;
+    platform_.application->setActionHandler(showSettingsWindowAction, [controller] {
+        if (auto settings = controller.lock()) {
+            settings->showWindow();
+        }
+    });
 }
 
 void WendloApplicationDelegate::applicationDidFinishLaunching() {
     log_.info("applicationDidFinishLaunching — starting engine");
+    // An agent without a Dock icon; only the welcome window brings the icon for as long as it is open.
+    platform_.application->setActivationPolicy(ActivationPolicy::accessory);
     recencyTracker_->startTracking();
     startGlobalShortcutInterception();
+    permissionStatusCoordinator_->setAccessibilityRevocationHandler(
+        weaklyBound(shared_from_this(),
+                    [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
+    permissionOnboardingWindowController_->showIfNeeded();
     log_.info("launch complete");
 }
 
@@ -98,6 +206,15 @@ void WendloApplicationDelegate::handleAccessibilityRevocation() {
     log_.error("accessibility revoked while running — tearing down interception");
     globalShortcutInterceptor_->removeEventTap();
     startGlobalShortcutInterception();
+    permissionOnboardingWindowController_->present();
+}
+
+bool WendloApplicationDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!hasVisibleWindows) {
+        openSettingsWindow(SettingsPane::general, *platform_.defaultNotificationCenter,
+                           *platform_.application);
+    }
+    return false;
 }
 
 void WendloApplicationDelegate::applicationDidBecomeActive() {

@@ -4,6 +4,7 @@
 #include "launcher/LauncherFolding.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unicode/brkiter.h>
@@ -31,9 +32,33 @@ bool isTrimmed(UChar32 codePoint) {
     return codePoint == '\t' || u_charType(codePoint) == U_SPACE_SEPARATOR;
 }
 
+// Eight bytes at a time: the high bit of any of them marks a byte outside ASCII.
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    std::size_t index = 0;
+    for (; index + 8 <= text.size(); index += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, 8);
+        if (word & highBits) {
+            return false;
+        }
+    }
+    for (; index < text.size(); ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the ASCII bytes lower-cased, without a branch, so that the compiler vectorises the loop;
+// answers the end of the output.
+std::uint32_t* lowerCasedAscii(const std::uint8_t* begin, const std::uint8_t* end, std::uint32_t* output) {
+    for (; begin != end; ++begin, ++output) {
+        const std::uint32_t byte = *begin;
+        *output = byte + (byte - 'A' < 26u ? 'a' - 'A' : 0);
+    }
+    return output;
 }
 
 icu::UnicodeString foldedAndTrimmed(std::string_view text) {
@@ -68,18 +93,31 @@ FoldedSearchText::FoldedSearchText(std::string_view utf8Text) {
 }
 
 void FoldedSearchText::assign(std::string_view utf8Text) {
+    assign(utf8Text, FoldingPath::shortest);
+}
+
+std::vector<std::uint32_t> FoldedSearchText::foldedThroughIcuForTesting(std::string_view utf8Text) {
+    FoldedSearchText text;
+    text.assign(utf8Text, FoldingPath::icu);
+    return text.characters_;
+}
+
+void FoldedSearchText::assign(std::string_view utf8Text, FoldingPath path) {
     characters_.clear();
-    if (isAscii(utf8Text)) {
+    if (path == FoldingPath::icu) {
+        foldUnicode(utf8Text);
+    } else if (isAscii(utf8Text)) {
         foldAscii(utf8Text);
     } else if (!foldSimpleCodePoints(utf8Text)) {
         characters_.clear();
         foldUnicode(utf8Text);
     }
-    characterMask_ = 0;
+    std::uint64_t mask = 0;
     for (const std::uint32_t character : characters_) {
-        characterMask_ |= std::uint64_t(1) << (character % 64);
+        mask |= std::uint64_t(1) << (character % 64);
     }
-    containsSpace_ = (characterMask_ & (std::uint64_t(1) << space)) != 0 &&
+    characterMask_ = mask;
+    containsSpace_ = (mask & (std::uint64_t(1) << space)) != 0 &&
                      std::find(characters_.begin(), characters_.end(), space) != characters_.end();
 }
 
@@ -90,9 +128,16 @@ void FoldedSearchText::foldAscii(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.remove_suffix(1);
     }
+    // Carriage return and line feed are the one pair of ASCII characters perceived as one; without a
+    // carriage return, folding is a lower-casing of every byte in one loop the compiler vectorises.
+    if (text.find('\r') == std::string_view::npos) {
+        characters_.resize(text.size());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        lowerCasedAscii(bytes, bytes + text.size(), characters_.data());
+        return;
+    }
     characters_.reserve(text.size());
     for (std::size_t index = 0; index < text.size(); ++index) {
-        // Carriage return and line feed are the one pair of ASCII characters perceived as one.
         if (text[index] == '\r' && index + 1 < text.size() && text[index + 1] == '\n') {
             characters_.push_back(numberForCluster(U"\r\n"));
             ++index;
@@ -107,7 +152,22 @@ bool FoldedSearchText::foldSimpleCodePoints(std::string_view text) {
     CodePointFoldTable& table = CodePointFoldTable::shared();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = int32_t(text.size());
+    // A code point of n bytes folds to at most four code points, and one of one byte to one, so
+    // there is room for twice the bytes; the output is written without a check per character.
+    characters_.resize(2 * text.size() + 4);
+    std::uint32_t* output = characters_.data();
     for (int32_t index = 0; index < length;) {
+        // ASCII folds on its own except a carriage return, which may begin a pair with a line feed;
+        // a run of it is lower-cased in one loop.
+        int32_t runEnd = index;
+        while (runEnd < length && bytes[runEnd] < 0x80 && bytes[runEnd] != '\r') {
+            ++runEnd;
+        }
+        if (runEnd > index) {
+            output = lowerCasedAscii(bytes + index, bytes + runEnd, output);
+            index = runEnd;
+            continue;
+        }
         UChar32 codePoint = 0;
         U8_NEXT(bytes, index, length, codePoint);
         if (codePoint < 0) {
@@ -117,9 +177,13 @@ bool FoldedSearchText::foldSimpleCodePoints(std::string_view text) {
         if (!fold.isSimple) {
             return false;
         }
-        characters_.insert(characters_.end(), fold.codePoints.begin(), fold.codePoints.begin() + fold.count);
+        std::memcpy(output, fold.codePoints.data(), sizeof fold.codePoints);
+        output += fold.count;
     }
-    const auto trimmed = [](std::uint32_t character) { return isTrimmed(UChar32(character)); };
+    characters_.resize(std::size_t(output - characters_.data()));
+    const auto trimmed = [](std::uint32_t character) {
+        return character == ' ' || character == '\t' || (character >= 0x80 && isTrimmed(UChar32(character)));
+    };
     const auto last = std::find_if_not(characters_.rbegin(), characters_.rend(), trimmed).base();
     characters_.erase(last, characters_.end());
     characters_.erase(characters_.begin(), std::find_if_not(characters_.begin(), characters_.end(), trimmed));

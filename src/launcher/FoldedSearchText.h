@@ -27,6 +27,9 @@ public:
     // Folds other text into this one, reusing its storage: for folding many texts in a row.
     void assign(std::string_view utf8Text);
 
+    // What the full ICU path alone makes of the text, for checking that the short paths agree with it.
+    static std::vector<std::uint32_t> foldedThroughIcuForTesting(std::string_view utf8Text);
+
     bool isEmpty() const { return characters_.empty(); }
     std::size_t characterCount() const { return characters_.size(); }
     const std::vector<std::uint32_t>& characters() const { return characters_; }
@@ -36,6 +39,8 @@ public:
     std::uint64_t characterMask() const { return characterMask_; }
 
 private:
+    enum class FoldingPath { shortest, icu };
+    void assign(std::string_view utf8Text, FoldingPath path);
     void foldAscii(std::string_view text);
     // False, leaving partial work behind, when some code point is not simple (see CodePointFoldTable).
     bool foldSimpleCodePoints(std::string_view text);

@@ -56,6 +56,9 @@ namespace AccessibilityAction {
 inline constexpr std::string_view raise = "AXRaise";
 } // namespace AccessibilityAction
 
+// The kAXTrustedCheckOptionPrompt option of a trust check.
+enum class AccessibilityTrustPrompt { withoutPrompt, promptIfNotTrusted };
+
 // The Accessibility API (ApplicationServices) as far as the program uses it. Every call may cost up to
 // the element's messaging timeout when its application does not answer.
 class Accessibility {
@@ -64,6 +67,13 @@ public:
 
     // AXIsProcessTrusted: whether this process holds the Accessibility permission.
     virtual bool isProcessTrusted() const = 0;
+    // AXIsProcessTrustedWithOptions with kAXTrustedCheckOptionPrompt set to `prompt`: the same answer,
+    // and when asked to prompt and not yet trusted the system asks the user to grant the permission.
+    // A platform without such a prompt answers as `isProcessTrusted`.
+    virtual bool isProcessTrustedWithOptions(AccessibilityTrustPrompt prompt) {
+        static_cast<void>(prompt);
+        return isProcessTrusted();
+    }
 
     // AXUIElementCopyAttributeValue.
     virtual AttributeValueResult copyAttributeValue(const AXUIElement& element,

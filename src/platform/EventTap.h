@@ -20,6 +20,10 @@ namespace wendlo {
 
 using EventType = std::uint32_t;
 
+// Seconds the system waits for a tap's callback; an answer that comes later is ignored (the event has
+// gone on without the tap) and the tap is disabled.
+inline constexpr double eventTapCallbackTimeout = 1.0;
+
 namespace EventTypeCode {
 inline constexpr EventType null = 0;
 inline constexpr EventType keyDown = 10;

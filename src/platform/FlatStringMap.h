@@ -55,10 +55,17 @@ public:
 
     const_iterator find(std::string_view key) const {
         if (entries_.size() <= linearSearchLimit) {
-            // string_view equality compares lengths first: most keys differ in length, and keys of the
-            // same length often share a long prefix ("kCGWindow...").
-            return std::find_if(entries_.begin(), entries_.end(), [key](const value_type& entry) {
-                return std::string_view(entry.first) == key;
+            // Lengths first: most keys differ in length. Keys of the same length often share a long
+            // prefix ("kCGWindowNumber", "kCGWindowBounds"), so their last bytes are compared before
+            // the whole keys.
+            if (key.empty()) {
+                return std::find_if(entries_.begin(), entries_.end(),
+                                    [](const value_type& entry) { return entry.first.empty(); });
+            }
+            const char last = key.back();
+            return std::find_if(entries_.begin(), entries_.end(), [key, last](const value_type& entry) {
+                return entry.first.size() == key.size() && entry.first.back() == last &&
+                       std::char_traits<char>::compare(entry.first.data(), key.data(), key.size()) == 0;
             });
         }
         const auto position = lowerBound(key);

@@ -50,6 +50,9 @@ public:
 
     // CGPreflightScreenCaptureAccess: whether the program may capture now. Never prompts.
     virtual bool preflightScreenCaptureAccess() const = 0;
+    // CGRequestScreenCaptureAccess: asks the user for the permission when it is missing and answers
+    // whether it is held now. A platform without such a request answers as the preflight.
+    virtual bool requestScreenCaptureAccess() { return preflightScreenCaptureAccess(); }
 
     // getShareableContentExcludingDesktopWindows:onScreenWindowsOnly:completionHandler:.
     virtual Task<ShareableContentReference> shareableContent(ShareableContentOptions options) = 0;

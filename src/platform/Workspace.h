@@ -3,6 +3,7 @@
 #include "platform/AccessibilityElement.h"
 #include "platform/Image.h"
 #include "platform/NotificationCenter.h"
+#include "platform/URL.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,13 @@ public:
     virtual void
     openApplication(const std::string& applicationPath,
                     std::function<void(std::optional<std::string> errorDescription)> completion) = 0;
+
+    // openURL: hands the URL to the application that handles its scheme (a System Settings pane, the
+    // mail composer). True when one took it; a platform that opens no URLs answers false.
+    virtual bool openURL(const URL& url) {
+        static_cast<void>(url);
+        return false;
+    }
 
     // The icon the Finder shows for the file or bundle at `path`.
     virtual ImageReference iconForFile(const std::string& path) const = 0;

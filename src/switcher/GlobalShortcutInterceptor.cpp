@@ -1,6 +1,7 @@
 #include "switcher/GlobalShortcutInterceptor.h"
 
 #include "platform/WeakTarget.h"
+#include "switcher/LauncherKeyMap.h"
 #include "switcher/TypedText.h"
 
 #include <array>
@@ -102,10 +103,11 @@ void GlobalShortcutInterceptor::resetInteractionState(std::string_view reason) {
     log_.info("interaction state reset (%{public}s)", reason);
 }
 
+// The fates of the keys still down are kept: their key-ups and repeats arrive after the reset, and
+// the application must see them exactly as it saw their key-downs.
 void GlobalShortcutInterceptor::clearInteraction() {
-    interactionStateMachine_.state = SwitcherInteractionStateMachine::State::idle;
-    holdModifierIsPressed_ = false;
-    keyCodesWithConsumedKeyDown_.clear();
+    interactionStateMachine_.handle(SwitcherInteractionEvent::interactionReset());
+    holdModifier_.reset();
 }
 
 void GlobalShortcutInterceptor::endLauncherIfOpen() {
@@ -142,45 +144,75 @@ bool GlobalShortcutInterceptor::handleTapEvent(EventType type, const Event* even
     }
 }
 
+// A key whose key-down reached the application passes whatever happened since; one whose key-down
+// was swallowed stays swallowed. A key-up the tap never saw the key-down of passes.
 bool GlobalShortcutInterceptor::handleKeyUp(const Event& event) {
     const std::int64_t keyCode = eventTaps_->integerValueField(event, EventField::keyboardEventKeycode);
+    keyCodesWithDeliveredKeyDown_.erase(keyCode);
     return keyCodesWithConsumedKeyDown_.erase(keyCode) > 0;
 }
 
-void GlobalShortcutInterceptor::handleFlagsChanged(const Event& event) {
-    const EventFlags mask =
-        eventFlagMask(preferencesProvider_->preferences().shortcutConfiguration.holdModifier);
-    const bool pressed = (eventTaps_->flags(event) & mask) != 0;
-    if (pressed == holdModifierIsPressed_) {
+EventFlags GlobalShortcutInterceptor::holdModifierMask() const {
+    return eventFlagMask(preferencesProvider_->preferences().shortcutConfiguration.holdModifier);
+}
+
+void GlobalShortcutInterceptor::observeHoldModifier(EventFlags mask, bool isPressed) {
+    const bool changed = !holdModifierStateIsKnown(mask) || holdModifier_->isPressed != isPressed;
+    holdModifier_ = HoldModifierObservation{mask, isPressed};
+    if (!changed) {
         return;
     }
-    holdModifierIsPressed_ = pressed;
     const SwitcherInteractionOutput output =
-        interactionStateMachine_.handle(pressed ? SwitcherInteractionEvent::holdModifierPressed()
-                                                : SwitcherInteractionEvent::holdModifierReleased());
+        interactionStateMachine_.handle(isPressed ? SwitcherInteractionEvent::holdModifierPressed()
+                                                  : SwitcherInteractionEvent::holdModifierReleased());
     perform(output.action);
 }
 
+void GlobalShortcutInterceptor::handleFlagsChanged(const Event& event) {
+    const EventFlags mask = holdModifierMask();
+    observeHoldModifier(mask, (eventTaps_->flags(event) & mask) != 0);
+}
+
+// While the tap was off, keys may have gone up and down unseen. The fates of the swallowed and
+// delivered key-downs are kept, so that the key-ups still to come match them; a fate left over from a
+// key-up that went by unseen is dropped at that key's next fresh key-down.
 void GlobalShortcutInterceptor::handleTapDisabled(EventType type) {
     if (eventTap_) {
         eventTaps_->enableTap(*eventTap_, true);
         log_.error("event tap disabled (type %{public}u); re-enabled", static_cast<std::uint32_t>(type));
     }
-    keyCodesWithConsumedKeyDown_.clear();
-    if (!holdModifierIsPressed_) {
+    const EventFlags mask = holdModifierMask();
+    const bool isPressed = (eventTaps_->sourceFlagsState(EventSourceState::combinedSessionState) & mask) != 0;
+    if (holdModifierIsPressed() && !isPressed) {
+        resetInteractionState("hold modifier released while tap was disabled");
         return;
     }
-    const EventFlags mask =
-        eventFlagMask(preferencesProvider_->preferences().shortcutConfiguration.holdModifier);
-    if (!(eventTaps_->sourceFlagsState(EventSourceState::combinedSessionState) & mask)) {
-        resetInteractionState("hold modifier released while tap was disabled");
-    }
+    observeHoldModifier(mask, isPressed);
 }
 
 bool GlobalShortcutInterceptor::handleKeyDown(const Event& event) {
     const std::int64_t keyCode = eventTaps_->integerValueField(event, EventField::keyboardEventKeycode);
     const bool isAutorepeat = eventTaps_->integerValueField(event, EventField::keyboardEventAutorepeat) != 0;
     const EventFlags flags = eventTaps_->flags(event);
+    if (isAutorepeat) {
+        // A repeat carries on its key-down's fate: it may be swallowed, but never changes what the
+        // key-up must do.
+        return keyDownIsSwallowed(keyCode, flags, event, true);
+    }
+    // A fresh key-down: whatever was remembered of this key belongs to a press whose key-up went by
+    // unseen (the tap was off or removed).
+    keyCodesWithConsumedKeyDown_.erase(keyCode);
+    keyCodesWithDeliveredKeyDown_.erase(keyCode);
+    const Date start = mainRunLoop_->now();
+    const bool swallowed = keyDownIsSwallowed(keyCode, flags, event, false);
+    // An answer later than the system waits is ignored: the key-down has reached the application.
+    const bool delivered = !swallowed || mainRunLoop_->now().secondsSince(start) > eventTapCallbackTimeout;
+    (delivered ? keyCodesWithDeliveredKeyDown_ : keyCodesWithConsumedKeyDown_).insert(keyCode);
+    return swallowed;
+}
+
+bool GlobalShortcutInterceptor::keyDownIsSwallowed(std::int64_t keyCode, EventFlags flags, const Event& event,
+                                                   bool isAutorepeat) {
     if (launcherSessionDriver_->isLauncherSessionActive()) {
         return handleKeyDownForLauncher(keyCode, flags, event, isAutorepeat);
     }
@@ -190,7 +222,6 @@ bool GlobalShortcutInterceptor::handleKeyDown(const Event& event) {
         if (!isAutorepeat) {
             launcherSessionDriver_->beginLauncherSession();
         }
-        consume(keyCode);
         return true;
     }
     return handleKeyDownForSwitcher(keyCode, flags);
@@ -200,7 +231,6 @@ bool GlobalShortcutInterceptor::handleKeyDownForLauncher(std::int64_t keyCode, E
                                                          const Event& event, bool isAutorepeat) {
     if (!holdsCommandOrControl(flags)) {
         routeKeyToLauncher(keyCode, event, isAutorepeat);
-        consume(keyCode);
         return true;
     }
     // An auto-repeat of a key whose key-down was swallowed stays swallowed; letting it through would
@@ -216,15 +246,22 @@ bool GlobalShortcutInterceptor::handleKeyDownForLauncher(std::int64_t keyCode, E
 }
 
 bool GlobalShortcutInterceptor::handleKeyDownForSwitcher(std::int64_t keyCode, EventFlags flags) {
+    // A key-down tells an unknown hold modifier's state. Only a press is acted on: a release would
+    // commit a session open under the previous hold modifier in the middle of a key; the next
+    // flags-changed event settles that.
+    const EventFlags mask = holdModifierMask();
+    if (!holdModifierStateIsKnown(mask) && (flags & mask)) {
+        observeHoldModifier(mask, true);
+    }
     if (const std::optional<SwitcherInteractionEvent> interaction = interactionEvent(keyCode, flags)) {
         const SwitcherInteractionOutput output = interactionStateMachine_.handle(*interaction);
         perform(output.action);
         if (output.consumesEvent) {
-            consume(keyCode);
             return true;
         }
-    } else if (sessionDriver_->isSessionActive() && !holdsCommandOrControl(flags)) {
-        consume(keyCode);
+    } else if (sessionDriver_->isSessionActive() && !holdsCommandOrControl(flags & ~mask)) {
+        // The hold modifier itself is held throughout a session; with Control as the hold modifier,
+        // counting it would hand every key to the application behind the overlay.
         return true;
     }
     return wasConsumed(keyCode);
@@ -239,7 +276,7 @@ std::optional<SwitcherInteractionEvent> GlobalShortcutInterceptor::interactionEv
     }
     switch (keyCode) {
     case VirtualKeyCode::grave:
-        if (holdModifierIsPressed_ && preferences.sameApplicationCyclingEnabled) {
+        if (holdModifierIsPressed() && preferences.sameApplicationCyclingEnabled) {
             return SwitcherInteractionEvent::sameApplicationKeyPressed(reverse);
         }
         return std::nullopt;
@@ -283,53 +320,43 @@ void GlobalShortcutInterceptor::perform(const SwitcherInteractionAction& action)
         sessionDriver_->cancelSession();
         return;
     }
-    // A begin that opened nothing re-arms, so that the next trigger press tries again.
-    if (!opened && interactionStateMachine_.state == SwitcherInteractionStateMachine::State::sessionActive) {
-        interactionStateMachine_.state = SwitcherInteractionStateMachine::State::armed;
+    if (!opened) {
+        interactionStateMachine_.handle(SwitcherInteractionEvent::sessionDidNotBegin());
     }
 }
 
 void GlobalShortcutInterceptor::routeKeyToLauncher(std::int64_t keyCode, const Event& event,
                                                    bool isAutorepeat) {
     LauncherSessionDriving& launcher = *launcherSessionDriver_;
-    const EventFlags flags = eventTaps_->flags(event);
-    switch (keyCode) {
-    case VirtualKeyCode::returnKey:
-    case VirtualKeyCode::keypadEnter:
+    const LauncherKeyCommand command = launcherKeyCommand(keyCode, eventTaps_->flags(event), isAutorepeat);
+    using Kind = LauncherKeyCommand::Kind;
+    switch (command.kind) {
+    case Kind::nothing:
+        return;
+    case Kind::commitSelection:
         launcher.commitLauncherSelection();
         return;
-    case VirtualKeyCode::rightArrow:
-    case VirtualKeyCode::downArrow:
-        launcher.moveLauncherSelection(+1);
+    case Kind::moveSelection:
+        launcher.moveLauncherSelection(command.step);
         return;
-    case VirtualKeyCode::leftArrow:
-    case VirtualKeyCode::upArrow:
-        launcher.moveLauncherSelection(-1);
+    case Kind::toggleMode:
+        launcher.toggleLauncherMode();
         return;
-    case VirtualKeyCode::tab:
-        launcher.moveLauncherSelection((flags & EventFlag::shift) ? -1 : +1);
-        return;
-    case VirtualKeyCode::deleteKey:
+    case Kind::deleteBackward:
         if (launcher.isLauncherSessionActive()) {
             launcher.deleteBackwardInSearchQuery();
         }
         return;
-    case VirtualKeyCode::escape:
+    case Kind::endSession:
         if (launcher.isLauncherSessionActive()) {
             launcher.endLauncherSession();
         }
         return;
-    default:
-        break;
-    }
-    if (keyCode == VirtualKeyCode::space && (flags & EventFlag::alternate)) {
-        if (!isAutorepeat) {
-            launcher.toggleLauncherMode();
+    case Kind::typeText:
+        if (const std::optional<std::string> text = typedText(*eventTaps_, event)) {
+            launcher.appendToSearchQuery(*text);
         }
         return;
-    }
-    if (const std::optional<std::string> text = typedText(*eventTaps_, event)) {
-        launcher.appendToSearchQuery(*text);
     }
 }
 

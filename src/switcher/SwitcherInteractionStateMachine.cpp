@@ -13,6 +13,10 @@ int stepFor(bool reverse) {
 } // namespace
 
 SwitcherInteractionOutput SwitcherInteractionStateMachine::handle(const SwitcherInteractionEvent& event) {
+    if (event.kind == Event::interactionReset) {
+        state = State::idle;
+        return {Action::none(), false};
+    }
     switch (state) {
     case State::idle:
         if (event.kind == Event::holdModifierPressed) {
@@ -44,6 +48,8 @@ SwitcherInteractionStateMachine::handleWhileArmedOrCancelled(const SwitcherInter
     case Event::holdModifierPressed:
     case Event::cancelKeyPressed:
     case Event::arrowKeyPressed:
+    case Event::sessionDidNotBegin:
+    case Event::interactionReset:
         return {Action::none(), false};
     }
     return {Action::none(), false};
@@ -65,6 +71,12 @@ SwitcherInteractionStateMachine::handleDuringSession(const SwitcherInteractionEv
     case Event::cancelKeyPressed:
         state = State::sessionCancelled;
         return {Action::cancelSession(), true};
+    case Event::sessionDidNotBegin:
+        state = State::armed;
+        return {Action::none(), false};
+    case Event::interactionReset:
+        state = State::idle;
+        return {Action::none(), false};
     }
     return {Action::none(), false};
 }

@@ -4,7 +4,9 @@
 
 namespace wendlo {
 
-// What a relevant keyboard event means to the switcher, as the shortcut interceptor sees it.
+// What a relevant keyboard event means to the switcher, as the shortcut interceptor sees it; and the
+// two outcomes the interceptor reports back: a begin action that opened no session, and a reset of
+// the interaction (sleep, screen lock, session switch, the tap removed).
 struct SwitcherInteractionEvent {
     enum class Kind {
         holdModifierPressed,
@@ -13,6 +15,8 @@ struct SwitcherInteractionEvent {
         triggerKeyPressed,
         sameApplicationKeyPressed,
         arrowKeyPressed,
+        sessionDidNotBegin,
+        interactionReset,
     };
 
     Kind kind = Kind::holdModifierPressed;
@@ -31,6 +35,8 @@ struct SwitcherInteractionEvent {
     static SwitcherInteractionEvent arrowKeyPressed(SwitcherSelectionDirection direction) {
         return {Kind::arrowKeyPressed, false, direction};
     }
+    static SwitcherInteractionEvent sessionDidNotBegin() { return {Kind::sessionDidNotBegin}; }
+    static SwitcherInteractionEvent interactionReset() { return {Kind::interactionReset}; }
     friend bool operator==(const SwitcherInteractionEvent&, const SwitcherInteractionEvent&) = default;
 };
 
@@ -75,8 +81,9 @@ struct SwitcherInteractionOutput {
 };
 
 // The meaning of a keyboard gesture, free of side effects besides its own state. Total: every state
-// accepts every event. The interceptor also writes `state` itself, in two places: back to `armed` when
-// a begin action opened no session, and to `idle` on a reset.
+// accepts every event, and every change of state is the answer to an event: a begin that opened no
+// session re-arms (`sessionDidNotBegin`, so the next trigger press tries again), a reset returns to
+// `idle` from anywhere. Neither of those two consumes anything nor asks for an action.
 struct SwitcherInteractionStateMachine {
     enum class State { idle, armed, sessionActive, sessionCancelled };
 

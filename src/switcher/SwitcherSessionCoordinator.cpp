@@ -20,11 +20,10 @@ SwitcherSessionCoordinator::SwitcherSessionCoordinator(
       windowActivationService_(std::move(windowActivationService)),
       frontmostProcessIdentifierProvider_(std::move(frontmostProcessIdentifierProvider)) {}
 
-std::optional<std::vector<SwitchableWindow>>
-SwitcherSessionCoordinator::candidates(bool sameApplicationOnly) {
+std::optional<std::vector<SwitchableWindow>> SwitcherSessionCoordinator::candidates(SessionScope scope) {
     std::vector<SwitchableWindow> ordered =
         recencyOrdering_->orderedByRecency(windowEnumerationService_->enumerateSwitchableWindows());
-    if (!sameApplicationOnly) {
+    if (scope == SessionScope::allWindows) {
         return ordered;
     }
     const std::optional<ProcessIdentifier> frontmost =
@@ -38,11 +37,11 @@ SwitcherSessionCoordinator::candidates(bool sameApplicationOnly) {
     return ordered;
 }
 
-bool SwitcherSessionCoordinator::beginSession(bool sameApplicationOnly, bool reverse) {
+bool SwitcherSessionCoordinator::beginSession(SessionScope scope, InitialSelection selection) {
     if (isSessionActive_) {
         return true;
     }
-    std::optional<std::vector<SwitchableWindow>> windows = candidates(sameApplicationOnly);
+    std::optional<std::vector<SwitchableWindow>> windows = candidates(scope);
     if (!windows) {
         return false;
     }
@@ -53,7 +52,8 @@ bool SwitcherSessionCoordinator::beginSession(bool sameApplicationOnly, bool rev
     sessionWindows_ = std::move(*windows);
     isSessionActive_ = true;
     const auto count = static_cast<std::ptrdiff_t>(sessionWindows_.size());
-    selectedIndex_ = reverse ? count - 1 : (count >= 2 ? 1 : 0);
+    selectedIndex_ =
+        selection == InitialSelection::leastRecentlyUsedWindow ? count - 1 : (count >= 2 ? 1 : 0);
     overlayPresenter_->presentSwitcher(sessionWindows_, selectedIndex_);
     return true;
 }

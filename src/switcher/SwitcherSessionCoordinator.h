@@ -30,10 +30,14 @@ public:
     bool isSessionActive() const override { return isSessionActive_; }
     // The first press selects the previously used window (index 1), or with `reverse` the least
     // recently used one. False when there is no switchable window.
-    bool beginSession(bool reverse) override { return beginSession(false, reverse); }
+    bool beginSession(bool reverse) override {
+        return beginSession(SessionScope::allWindows, initialSelection(reverse));
+    }
     // The same, limited to the frontmost application's windows; false also when there is no
     // frontmost application.
-    bool beginSameApplicationSession(bool reverse) override { return beginSession(true, reverse); }
+    bool beginSameApplicationSession(bool reverse) override {
+        return beginSession(SessionScope::frontmostApplication, initialSelection(reverse));
+    }
     void advanceSelection(int step) override;
     // Left and up step back, right and down forward; no movement by rows.
     void moveSelection(SwitcherSelectionDirection direction) override;
@@ -45,8 +49,14 @@ public:
     std::ptrdiff_t selectedIndex() const { return selectedIndex_; }
 
 private:
-    bool beginSession(bool sameApplicationOnly, bool reverse);
-    std::optional<std::vector<SwitchableWindow>> candidates(bool sameApplicationOnly);
+    enum class SessionScope { allWindows, frontmostApplication };
+    enum class InitialSelection { previouslyUsedWindow, leastRecentlyUsedWindow };
+    static InitialSelection initialSelection(bool reverse) {
+        return reverse ? InitialSelection::leastRecentlyUsedWindow : InitialSelection::previouslyUsedWindow;
+    }
+
+    bool beginSession(SessionScope scope, InitialSelection selection);
+    std::optional<std::vector<SwitchableWindow>> candidates(SessionScope scope);
     void endSession();
 
     std::shared_ptr<WindowEnumerationService> windowEnumerationService_;

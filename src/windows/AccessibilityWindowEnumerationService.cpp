@@ -2,6 +2,7 @@
 
 #include "windows/WindowListDictionary.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,18 +29,21 @@ const CFArray* arrayOfDictionaries(const CFValue& value) {
     return array;
 }
 
-std::optional<std::string> readString(const Accessibility& accessibility, const AXUIElement& element,
-                                      std::string_view attribute) {
-    AttributeValueResult result = accessibility.copyAttributeValue(element, attribute);
+// A read that failed with `cannotComplete` after waiting: the application did not answer in time (a
+// refusal that costs no time is an ordinary unreadable attribute).
+bool timedOut(const AttributeValueResult& result, Date start, Date end) {
+    return result.error == AXError::cannotComplete &&
+           end.secondsSince(start) >= accessibilityMessagingTimeout / 2;
+}
+
+std::optional<std::string> stringValue(AttributeValueResult result) {
     if (result.error != AXError::success || !result.value) {
         return std::nullopt;
     }
     return std::move(*result.value).takeStringValue();
 }
 
-std::optional<bool> readBoolean(const Accessibility& accessibility, const AXUIElement& element,
-                                std::string_view attribute) {
-    const AttributeValueResult result = accessibility.copyAttributeValue(element, attribute);
+std::optional<bool> booleanValue(const AttributeValueResult& result) {
     const bool* flag =
         result.error == AXError::success && result.value ? result.value->booleanValue() : nullptr;
     return flag ? std::optional<bool>(*flag) : std::nullopt;
@@ -49,9 +53,11 @@ std::optional<bool> readBoolean(const Accessibility& accessibility, const AXUIEl
 
 AccessibilityWindowEnumerationService::AccessibilityWindowEnumerationService(
     std::shared_ptr<const WindowServer> windowServer, std::shared_ptr<const Accessibility> accessibility,
-    std::shared_ptr<const Workspace> workspace, ProcessIdentifier currentProcessIdentifier)
+    std::shared_ptr<const Workspace> workspace, ProcessIdentifier currentProcessIdentifier,
+    Clock currentDateProvider)
     : windowServer_(std::move(windowServer)), accessibility_(std::move(accessibility)),
       workspace_(std::move(workspace)), currentProcessIdentifier_(currentProcessIdentifier),
+      currentDateProvider_(std::move(currentDateProvider)),
       windowCorrelation_(currentProcessIdentifier, frameMatchingTolerance, minimumWindowSideLength) {}
 
 std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSwitchableWindows() {
@@ -60,16 +66,7 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
         log_.error("CoreGraphics window list is empty; returning no switchable windows");
         return {};
     }
-    Correlation::SnapshotsByProcess snapshotsByProcess;
-    std::unordered_set<ProcessIdentifier> readProcesses{currentProcessIdentifier_};
-    for (const CoreGraphicsWindowListEntry& entry : entries) {
-        if (!readProcesses.insert(entry.owningProcessIdentifier).second) {
-            continue;
-        }
-        if (auto snapshots = accessibilitySnapshots(entry.owningProcessIdentifier); !snapshots.empty()) {
-            snapshotsByProcess.emplace(entry.owningProcessIdentifier, std::move(snapshots));
-        }
-    }
+    const Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
     const std::size_t entryCount = entries.size();
     auto correlation = windowCorrelation_.correlate(std::move(entries), snapshotsByProcess);
     for (const ExcludedWindowListEntry& excluded : correlation.excludedEntries) {
@@ -83,17 +80,85 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
     return windows;
 }
 
+// Processes in window-list order, so that the front applications are read first when time runs out.
+AccessibilityWindowEnumerationService::Correlation::SnapshotsByProcess
+AccessibilityWindowEnumerationService::readAccessibilityWindows(
+    const std::vector<CoreGraphicsWindowListEntry>& entries) {
+    const Date start = currentDateProvider_();
+    Correlation::SnapshotsByProcess snapshotsByProcess;
+    std::unordered_set<ProcessIdentifier> listedProcesses{currentProcessIdentifier_};
+    long unreadForTime = 0;
+    for (const CoreGraphicsWindowListEntry& entry : entries) {
+        const ProcessIdentifier process = entry.owningProcessIdentifier;
+        if (!listedProcesses.insert(process).second) {
+            continue;
+        }
+        const Date now = currentDateProvider_();
+        if (isKnownUnresponsive(process, now)) {
+            continue;
+        }
+        if (now.secondsSince(start) >= accessibilityTimeBudget) {
+            ++unreadForTime;
+            continue;
+        }
+        std::optional<std::vector<Snapshot>> snapshots = accessibilitySnapshots(process);
+        if (!snapshots) {
+            rememberUnresponsive(process, currentDateProvider_());
+            continue;
+        }
+        if (unresponsiveProcessRetryDates_.erase(process) > 0) {
+            log_.debug("Process %d answers Accessibility again", process);
+        }
+        if (!snapshots->empty()) {
+            snapshotsByProcess.emplace(process, std::move(*snapshots));
+        }
+    }
+    if (unreadForTime > 0) {
+        log_.debug("Enumeration out of time; the Accessibility windows of %ld processes were not read",
+                   unreadForTime);
+    }
+    // A process that left the window list (most often: it quit) is forgotten.
+    std::erase_if(unresponsiveProcessRetryDates_,
+                  [&](const auto& remembered) { return !listedProcesses.contains(remembered.first); });
+    return snapshotsByProcess;
+}
+
+bool AccessibilityWindowEnumerationService::isKnownUnresponsive(ProcessIdentifier processIdentifier,
+                                                                Date now) const {
+    const auto remembered = unresponsiveProcessRetryDates_.find(processIdentifier);
+    return remembered != unresponsiveProcessRetryDates_.end() && now < remembered->second;
+}
+
+void AccessibilityWindowEnumerationService::rememberUnresponsive(ProcessIdentifier processIdentifier,
+                                                                 Date now) {
+    const auto [remembered, first] = unresponsiveProcessRetryDates_.insert_or_assign(
+        processIdentifier, now.addingSeconds(unresponsiveProcessCoolDown));
+    if (first) {
+        log_.debug("Process %d does not answer Accessibility; skipping its windows for %ld seconds",
+                   processIdentifier, static_cast<long>(unresponsiveProcessCoolDown));
+    }
+}
+
 std::vector<CoreGraphicsWindowListEntry> AccessibilityWindowEnumerationService::windowListEntries() const {
     std::vector<CoreGraphicsWindowListEntry> entries;
-    std::unordered_set<WindowIdentifier> listed;
+    ListedWindows listed;
     appendWindowListEntries(onScreenListOptions, true, entries, listed);
+    listed.onScreen.reserve(entries.size());
+    for (const CoreGraphicsWindowListEntry& entry : entries) {
+        listed.onScreen.push_back(entry.windowIdentifier);
+    }
+    std::sort(listed.onScreen.begin(), listed.onScreen.end());
     appendWindowListEntries(completeListOptions, false, entries, listed);
     return entries;
 }
 
+bool AccessibilityWindowEnumerationService::ListedWindows::contains(WindowIdentifier window) const {
+    return std::binary_search(onScreen.begin(), onScreen.end(), window) || offScreen.contains(window);
+}
+
 void AccessibilityWindowEnumerationService::appendWindowListEntries(
     std::uint32_t options, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
-    std::unordered_set<WindowIdentifier>& listed) const {
+    ListedWindows& listed) const {
     const CFValue list = windowServer_->copyWindowInfo(options, nullWindowIdentifier);
     const CFArray* dictionaries = arrayOfDictionaries(list);
     if (!dictionaries) {
@@ -101,36 +166,37 @@ void AccessibilityWindowEnumerationService::appendWindowListEntries(
         return;
     }
     entries.reserve(entries.size() + dictionaries->size());
-    listed.reserve(listed.size() + dictionaries->size());
     for (const CFValue& dictionary : *dictionaries) {
-        // Most windows of the complete list were on screen: reading their number alone is enough.
-        if (!onScreen) {
-            const auto number = windowIdentifierFromDictionary(dictionary);
-            if (number && listed.contains(*number)) {
-                continue;
-            }
-        }
+        // Every dictionary is read whole, duplicates of on-screen windows included: a malformed one is
+        // skipped with its log line whichever list it is in.
         auto entry = windowListEntryFromDictionary(dictionary, onScreen);
         if (!entry) {
             log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
             continue;
         }
-        const bool firstListing = listed.insert(entry->windowIdentifier).second;
-        if (onScreen || firstListing) {
+        // The on-screen list keeps every entry; its windows are noted once it is read.
+        if (onScreen) {
+            entries.push_back(std::move(*entry));
+        } else if (!listed.contains(entry->windowIdentifier)) {
+            listed.offScreen.insert(entry->windowIdentifier);
             entries.push_back(std::move(*entry));
         }
     }
 }
 
-std::vector<AccessibilityWindowEnumerationService::Snapshot>
+std::optional<std::vector<AccessibilityWindowEnumerationService::Snapshot>>
 AccessibilityWindowEnumerationService::accessibilitySnapshots(ProcessIdentifier processIdentifier) const {
     const AXUIElement application = makeApplicationElement(processIdentifier, accessibilityMessagingTimeout);
+    const Date start = currentDateProvider_();
     const AttributeValueResult windows =
         accessibility_->copyAttributeValue(application, AccessibilityAttribute::windows);
     if (windows.error != AXError::success || !windows.value) {
         log_.debug("Process %d exposed no readable Accessibility windows (AXError %d)", processIdentifier,
                    numericValue(windows.error));
-        return {};
+        if (timedOut(windows, start, currentDateProvider_())) {
+            return std::nullopt;
+        }
+        return std::vector<Snapshot>{};
     }
     const CFArray* elements = windows.value->arrayValue();
     if (!elements) {
@@ -145,18 +211,32 @@ AccessibilityWindowEnumerationService::accessibilitySnapshots(ProcessIdentifier 
         }
         AccessibilityWindowElement element(*value.elementValue());
         element.underlyingElement().setMessagingTimeout(accessibilityMessagingTimeout);
-        snapshots.push_back(snapshotOf(std::move(element)));
+        std::optional<Snapshot> snapshot = snapshotOf(std::move(element));
+        if (!snapshot) {
+            return std::nullopt; // it stopped answering: the rest would cost a timeout each
+        }
+        snapshots.push_back(std::move(*snapshot));
     }
     return snapshots;
 }
 
-AccessibilityWindowEnumerationService::Snapshot
+// Nothing when the title read times out; the frame and the rest are read only from an application that
+// answered it.
+std::optional<AccessibilityWindowEnumerationService::Snapshot>
 AccessibilityWindowEnumerationService::snapshotOf(AccessibilityWindowElement element) const {
     const AXUIElement& underlying = element.underlyingElement();
-    auto title = readString(*accessibility_, underlying, AccessibilityAttribute::title);
+    const Date start = currentDateProvider_();
+    AttributeValueResult titleResult =
+        accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::title);
+    if (timedOut(titleResult, start, currentDateProvider_())) {
+        return std::nullopt;
+    }
+    auto title = stringValue(std::move(titleResult));
     auto frame = element.currentFrame(*accessibility_);
-    auto subrole = readString(*accessibility_, underlying, AccessibilityAttribute::subrole);
-    auto minimized = readBoolean(*accessibility_, underlying, AccessibilityAttribute::minimized);
+    auto subrole =
+        stringValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
+    auto minimized =
+        booleanValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::minimized));
     return Snapshot{std::move(element), std::move(title), frame, std::move(subrole), minimized};
 }
 

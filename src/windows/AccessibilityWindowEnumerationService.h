@@ -8,6 +8,8 @@
 #include "windows/WindowCorrelation.h"
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,18 +17,26 @@ namespace wendlo {
 
 // Lists the windows the user can switch to right now, in window-list order: the on-screen list, then
 // the windows only the complete list holds (minimised ones), each paired with its Accessibility window.
-// Reads everything afresh on every call and keeps nothing. Main thread only; an unresponsive
-// application costs at most the 0.25-second messaging timeout of its "AXWindows" read and loses all
-// its windows for that call. Never fails: every failure yields fewer windows and a log line.
+// Reads the system afresh on every call. Main thread only, and called inside the event tap's callback
+// when a session begins, so its time is bounded:
+// - an application that does not answer costs the 0.25-second messaging timeout of one read and loses
+//   all its windows; it is then remembered, and its reads are skipped (its windows are not listed)
+//   until `unresponsiveProcessCoolDown` has passed, when it is tried once more;
+// - once `accessibilityTimeBudget` seconds have gone, no further process is read in that call (the
+//   read under way may add one messaging timeout), which keeps a call well under the tap's time-out.
+// Never fails: every failure yields fewer windows and a log line.
 class AccessibilityWindowEnumerationService final : public WindowEnumerationService {
 public:
     static constexpr double frameMatchingTolerance = 2.0;
     static constexpr double minimumWindowSideLength = 40.0;
+    static constexpr double accessibilityTimeBudget = 0.5;
+    static constexpr double unresponsiveProcessCoolDown = 30.0;
 
     AccessibilityWindowEnumerationService(std::shared_ptr<const WindowServer> windowServer,
                                           std::shared_ptr<const Accessibility> accessibility,
                                           std::shared_ptr<const Workspace> workspace,
-                                          ProcessIdentifier currentProcessIdentifier);
+                                          ProcessIdentifier currentProcessIdentifier,
+                                          Clock currentDateProvider);
 
     std::vector<SwitchableWindow> enumerateSwitchableWindows() override;
 
@@ -36,14 +46,27 @@ private:
     using Correlation = WindowCorrelation<AccessibilityWindowElement>;
     using Snapshot = Correlation::Snapshot;
 
+    // The windows read so far: those of the on-screen list sorted (one block, no node per window),
+    // and the few that only the complete list gives.
+    struct ListedWindows {
+        std::vector<WindowIdentifier> onScreen;
+        std::unordered_set<WindowIdentifier> offScreen;
+        bool contains(WindowIdentifier window) const;
+    };
     std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;
-    // Appends the entries of one window list. `listed` holds the windows read so far; a window of the
-    // complete list that the on-screen list already gave is passed over without being read again.
+    // Appends the entries of one window list. A window of the complete list that the on-screen list
+    // already gave is not listed twice.
     void appendWindowListEntries(std::uint32_t options, bool onScreen,
                                  std::vector<CoreGraphicsWindowListEntry>& entries,
-                                 std::unordered_set<WindowIdentifier>& listed) const;
-    std::vector<Snapshot> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
-    Snapshot snapshotOf(AccessibilityWindowElement element) const;
+                                 ListedWindows& listed) const;
+    // Nothing when the process did not answer in time.
+    std::optional<std::vector<Snapshot>> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
+    std::optional<Snapshot> snapshotOf(AccessibilityWindowElement element) const;
+    Correlation::SnapshotsByProcess
+    readAccessibilityWindows(const std::vector<CoreGraphicsWindowListEntry>& entries);
+    // Whether the process's reads are to be skipped now.
+    bool isKnownUnresponsive(ProcessIdentifier processIdentifier, Date now) const;
+    void rememberUnresponsive(ProcessIdentifier processIdentifier, Date now);
     // Takes the titles and elements of the correlated windows rather than copying them.
     std::vector<SwitchableWindow> makeSwitchableWindows(
         std::vector<CorrelatedWindow<AccessibilityWindowElement>>&& correlatedWindows) const;
@@ -53,7 +76,10 @@ private:
     std::shared_ptr<const Accessibility> accessibility_;
     std::shared_ptr<const Workspace> workspace_;
     ProcessIdentifier currentProcessIdentifier_;
+    Clock currentDateProvider_;
     Correlation windowCorrelation_;
+    // Processes that timed out, with the date from which they are read again.
+    std::unordered_map<ProcessIdentifier, Date> unresponsiveProcessRetryDates_;
     Logger log_{LogCategory::windowEnumeration};
 };
 

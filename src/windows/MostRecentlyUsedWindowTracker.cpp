@@ -30,35 +30,46 @@ void MostRecentlyUsedWindowTracker::stopTracking() {
 
 void MostRecentlyUsedWindowTracker::recordImmediateFocus(const SwitchableWindow& window) {
     windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
-    owningProcessIdentifiersByWindowIdentifier_[window.windowIdentifier] = window.owningProcessIdentifier;
-    moveWindowToFront(window.windowIdentifier, currentDateProvider_());
+    trackWindow(window.windowIdentifier, window.owningProcessIdentifier);
+    moveWindowToFront(window.windowIdentifier, focusMarkNow());
     log.debug("Recorded immediate focus of window %u", window.windowIdentifier);
 }
 
-void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifier, Date time) {
+MostRecentlyUsedWindowTracker::TrackedWindow&
+MostRecentlyUsedWindowTracker::trackWindow(WindowIdentifier identifier, ProcessIdentifier owner) {
+    TrackedWindow& tracked = trackedWindowsByWindowIdentifier_[identifier];
+    tracked.owningProcessIdentifier = owner;
+    return tracked;
+}
+
+void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifier, FocusMark mark) {
     if (recencyOrderedWindowIdentifiers_.empty() || recencyOrderedWindowIdentifiers_.front() != identifier) {
         std::erase(recencyOrderedWindowIdentifiers_, identifier);
         recencyOrderedWindowIdentifiers_.insert(recencyOrderedWindowIdentifiers_.begin(), identifier);
     }
-    lastFocusedTimestampsByWindowIdentifier_[identifier] = time;
+    trackedWindowsByWindowIdentifier_[identifier].lastFocus = mark;
 }
 
 // A parked observation can be older than focus changes recorded since; putting it in front regardless
-// would make the window the user left look like the current one.
-void MostRecentlyUsedWindowTracker::insertWindowByFocusTime(WindowIdentifier identifier, Date time) {
-    if (auto stored = lastFocusedTimestampsByWindowIdentifier_.find(identifier);
-        stored != lastFocusedTimestampsByWindowIdentifier_.end() && stored->second >= time) {
+// would make the window the user left look like the current one. Dates cannot tell which came first
+// once the clock has been set back, so the observation order decides.
+void MostRecentlyUsedWindowTracker::insertWindowByObservationOrder(WindowIdentifier identifier,
+                                                                   FocusMark mark) {
+    TrackedWindow& tracked = trackedWindowsByWindowIdentifier_[identifier];
+    if (tracked.lastFocus && tracked.lastFocus->observationSequence >= mark.observationSequence) {
         return;
     }
     std::erase(recencyOrderedWindowIdentifiers_, identifier);
-    const auto position = std::find_if(
-        recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
-        [&](WindowIdentifier listed) {
-            const auto listedTime = lastFocusedTimestampsByWindowIdentifier_.find(listed);
-            return listedTime == lastFocusedTimestampsByWindowIdentifier_.end() || listedTime->second <= time;
-        });
+    const auto position =
+        std::find_if(recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
+                     [&](WindowIdentifier listed) {
+                         const auto found = trackedWindowsByWindowIdentifier_.find(listed);
+                         return found == trackedWindowsByWindowIdentifier_.end() ||
+                                !found->second.lastFocus ||
+                                found->second.lastFocus->observationSequence <= mark.observationSequence;
+                     });
     recencyOrderedWindowIdentifiers_.insert(position, identifier);
-    lastFocusedTimestampsByWindowIdentifier_[identifier] = time;
+    tracked.lastFocus = mark;
 }
 
 void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdentifier>& identifiers) {
@@ -66,9 +77,7 @@ void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdenti
     std::erase_if(recencyOrderedWindowIdentifiers_,
                   [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
     for (const WindowIdentifier identifier : forgotten) {
-        lastFocusedTimestampsByWindowIdentifier_.erase(identifier);
-        owningProcessIdentifiersByWindowIdentifier_.erase(identifier);
-        consecutiveAbsenceCountsByWindowIdentifier_.erase(identifier);
+        trackedWindowsByWindowIdentifier_.erase(identifier);
     }
     std::erase_if(windowIdentifiersByAccessibilityElement_,
                   [&](const auto& entry) { return forgotten.contains(entry.second); });
@@ -109,12 +118,13 @@ void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const Accessibili
                                                                ProcessIdentifier process) {
     if (auto known = windowIdentifiersByAccessibilityElement_.find(element);
         known != windowIdentifiersByAccessibilityElement_.end()) {
-        owningProcessIdentifiersByWindowIdentifier_[known->second] = process;
-        moveWindowToFront(known->second, currentDateProvider_());
+        trackWindow(known->second, process);
+        moveWindowToFront(known->second, focusMarkNow());
         return;
     }
     removePendingObservations(element);
-    pendingFocusObservations_.push_back({element, process, currentDateProvider_()});
+    const FocusMark mark = focusMarkNow();
+    pendingFocusObservations_.push_back({element, process, mark.timestamp, mark.observationSequence});
     if (pendingFocusObservations_.size() > pendingFocusObservationLimit) {
         const auto excess =
             static_cast<std::ptrdiff_t>(pendingFocusObservations_.size() - pendingFocusObservationLimit);
@@ -141,8 +151,8 @@ void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier pr
     });
     applicationActivationTimestampsByProcessIdentifier_.erase(process);
     std::vector<WindowIdentifier> owned;
-    for (const auto& [identifier, owner] : owningProcessIdentifiersByWindowIdentifier_) {
-        if (owner == process) {
+    for (const auto& [identifier, tracked] : trackedWindowsByWindowIdentifier_) {
+        if (tracked.owningProcessIdentifier == process) {
             owned.push_back(identifier);
         }
     }
@@ -164,7 +174,7 @@ MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> wi
 void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
     for (const SwitchableWindow& window : windows) {
         windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
-        owningProcessIdentifiersByWindowIdentifier_[window.windowIdentifier] = window.owningProcessIdentifier;
+        trackWindow(window.windowIdentifier, window.owningProcessIdentifier);
     }
 }
 
@@ -176,8 +186,9 @@ void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
             stillPending.push_back(observation);
             continue;
         }
-        owningProcessIdentifiersByWindowIdentifier_[known->second] = observation.processIdentifier;
-        insertWindowByFocusTime(known->second, observation.observedTimestamp);
+        trackWindow(known->second, observation.processIdentifier);
+        insertWindowByObservationOrder(known->second,
+                                       {observation.observedTimestamp, observation.observationSequence});
         log.debug("Resolved pending focus observation to window %u", known->second);
     }
     pendingFocusObservations_ = std::move(stillPending);
@@ -194,18 +205,11 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(
         enumerated.insert(window.windowIdentifier);
     }
     std::vector<WindowIdentifier> marked;
-    for (const auto& entry : owningProcessIdentifiersByWindowIdentifier_) {
-        const WindowIdentifier identifier = entry.first;
+    for (auto& [identifier, tracked] : trackedWindowsByWindowIdentifier_) {
         if (enumerated.contains(identifier)) {
-            consecutiveAbsenceCountsByWindowIdentifier_.erase(identifier);
-            continue;
-        }
-        const int count = consecutiveAbsenceCountsByWindowIdentifier_[identifier] + 1;
-        if (count >= reconciliationAbsenceThreshold) {
+            tracked.consecutiveAbsenceCount = 0;
+        } else if (++tracked.consecutiveAbsenceCount >= reconciliationAbsenceThreshold) {
             marked.push_back(identifier);
-            consecutiveAbsenceCountsByWindowIdentifier_.erase(identifier);
-        } else {
-            consecutiveAbsenceCountsByWindowIdentifier_[identifier] = count;
         }
     }
     if (marked.empty()) {
@@ -259,9 +263,9 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
     ordered.reserve(windows.size());
     const auto append = [&](std::size_t index) {
         SwitchableWindow& window = ordered.emplace_back(std::move(windows[index]));
-        if (auto time = lastFocusedTimestampsByWindowIdentifier_.find(window.windowIdentifier);
-            time != lastFocusedTimestampsByWindowIdentifier_.end()) {
-            window.lastFocusedTimestamp = time->second;
+        if (auto tracked = trackedWindowsByWindowIdentifier_.find(window.windowIdentifier);
+            tracked != trackedWindowsByWindowIdentifier_.end() && tracked->second.lastFocus) {
+            window.lastFocusedTimestamp = tracked->second.lastFocus->timestamp;
         }
     };
     for (const RankedWindow& entry : ranked) {

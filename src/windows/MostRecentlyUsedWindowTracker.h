@@ -3,7 +3,9 @@
 #include "switcher/SwitcherCore.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,9 @@ struct PendingFocusObservation {
     AccessibilityWindowElement windowElement;
     ProcessIdentifier processIdentifier = 0;
     Date observedTimestamp;
+    // Where the observation stands among all focus changes the tracker heard of. Unlike the date, it
+    // never runs backwards when the clock is set back.
+    std::uint64_t observationSequence = 0;
 };
 
 // Keeps the order in which windows last had focus. Focus events name Accessibility elements while the
@@ -22,8 +27,9 @@ struct PendingFocusObservation {
 // unknown elements until the next one, and forgets windows that are destroyed, whose process ends, or
 // that stay missing from enumerations.
 //
-// The recency list is kept in order of focus time, most recent first: a parked observation resolved
-// later takes the place its own time gives it, so a window focused after it stays in front.
+// The recency list is kept in the order the focus changes were observed, most recent first: a parked
+// observation resolved later takes the place its observation gives it, so a window focused after it
+// stays in front, whatever the clock said at either moment.
 //
 // Main thread only. Starting and stopping only switch the event source; what was learned survives.
 class MostRecentlyUsedWindowTracker final : public MostRecentlyUsedWindowOrdering,
@@ -54,8 +60,23 @@ public:
     }
 
 private:
-    void moveWindowToFront(WindowIdentifier identifier, Date time);
-    void insertWindowByFocusTime(WindowIdentifier identifier, Date time);
+    // When a window last gained focus: the date it is shown with, and the order it is ranked by.
+    struct FocusMark {
+        Date timestamp;
+        std::uint64_t observationSequence = 0;
+    };
+    // Everything the tracker knows of one window. `lastFocus` is set exactly while the window is in
+    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it.
+    struct TrackedWindow {
+        ProcessIdentifier owningProcessIdentifier = 0;
+        std::optional<FocusMark> lastFocus;
+        int consecutiveAbsenceCount = 0;
+    };
+
+    FocusMark focusMarkNow() { return {currentDateProvider_(), nextObservationSequence_++}; }
+    TrackedWindow& trackWindow(WindowIdentifier identifier, ProcessIdentifier owner);
+    void moveWindowToFront(WindowIdentifier identifier, FocusMark mark);
+    void insertWindowByObservationOrder(WindowIdentifier identifier, FocusMark mark);
     void forgetWindows(const std::vector<WindowIdentifier>& identifiers);
     void removePendingObservations(const AccessibilityWindowElement& element);
 
@@ -71,12 +92,11 @@ private:
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;
     Clock currentDateProvider_;
     std::vector<WindowIdentifier> recencyOrderedWindowIdentifiers_;
-    std::unordered_map<WindowIdentifier, Date> lastFocusedTimestampsByWindowIdentifier_;
+    std::unordered_map<WindowIdentifier, TrackedWindow> trackedWindowsByWindowIdentifier_;
     std::unordered_map<ProcessIdentifier, Date> applicationActivationTimestampsByProcessIdentifier_;
     std::unordered_map<AccessibilityWindowElement, WindowIdentifier> windowIdentifiersByAccessibilityElement_;
-    std::unordered_map<WindowIdentifier, ProcessIdentifier> owningProcessIdentifiersByWindowIdentifier_;
     std::vector<PendingFocusObservation> pendingFocusObservations_;
-    std::unordered_map<WindowIdentifier, int> consecutiveAbsenceCountsByWindowIdentifier_;
+    std::uint64_t nextObservationSequence_ = 0;
 };
 
 } // namespace wendlo

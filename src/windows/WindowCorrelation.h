@@ -89,49 +89,16 @@ public:
         return result;
     }
 
-    // The index of the snapshot that is the same window as `entry`: the one unclaimed snapshot whose
-    // frame matches within the tolerance; among several, the first with the entry's title, else the
-    // first; with none, the first unclaimed snapshot with the entry's title wherever its frame is.
-    std::optional<std::size_t> indexOfMatchingSnapshot(const CoreGraphicsWindowListEntry& entry,
-                                                       const std::vector<Snapshot>& snapshots,
-                                                       ClaimedSnapshotIndices claimed) const {
-        const bool entryHasTitle = hasTitle(entry.windowTitle);
-        std::optional<std::size_t> firstCandidate;
-        std::optional<std::size_t> firstCandidateWithTitle;
-        for (std::size_t index = 0; index < snapshots.size(); ++index) {
-            const Snapshot& snapshot = snapshots[index];
-            if (isClaimed(claimed, index) || !snapshot.frame || !framesMatch(*snapshot.frame, entry.bounds)) {
-                continue;
-            }
-            if (!firstCandidate) {
-                firstCandidate = index;
-            }
-            if (entryHasTitle && !firstCandidateWithTitle && snapshot.windowTitle == entry.windowTitle) {
-                firstCandidateWithTitle = index;
-            }
-        }
-        if (firstCandidate) {
-            return firstCandidateWithTitle ? firstCandidateWithTitle : firstCandidate;
-        }
-        if (!entryHasTitle) {
-            return std::nullopt;
-        }
-        for (std::size_t index = 0; index < snapshots.size(); ++index) {
-            if (!isClaimed(claimed, index) && snapshots[index].windowTitle == entry.windowTitle) {
-                return index;
-            }
-        }
-        return std::nullopt;
-    }
-
 private:
     // Up to this many snapshots a process is searched by walking them all; beyond, through an index.
     static constexpr std::size_t linearSearchLimit = 16;
 
     using ProcessPairing = typename PairingPass<Snapshot>::ProcessPairing;
 
-    // The same answer as `indexOfMatchingSnapshot`, read from the pass's frames, and found through
-    // the process's index when it has many windows.
+    // The index of the snapshot that is the same window as `entry`: the one unclaimed snapshot whose
+    // frame matches within the tolerance; among several, the first with the entry's title, else the
+    // first; with none, the first unclaimed snapshot with the entry's title wherever its frame is.
+    // Read from the pass's frames, and found through the process's index when it has many windows.
     std::optional<std::size_t> matchingSnapshot(const CoreGraphicsWindowListEntry& entry,
                                                 ProcessPairing& pairing) const {
         const std::vector<Snapshot>& snapshots = *pairing.snapshots;
@@ -230,10 +197,6 @@ private:
                std::fabs(frame.origin.y - bounds.origin.y) <= frameMatchingTolerance_ &&
                std::fabs(frame.size.width - bounds.size.width) <= frameMatchingTolerance_ &&
                std::fabs(frame.size.height - bounds.size.height) <= frameMatchingTolerance_;
-    }
-
-    static bool isClaimed(ClaimedSnapshotIndices claimed, std::size_t index) {
-        return index < claimed.size() && claimed[index] != 0;
     }
 
     static std::string resolvedTitle(const CoreGraphicsWindowListEntry& entry, const Snapshot& snapshot) {

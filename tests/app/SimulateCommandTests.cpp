@@ -1,6 +1,9 @@
 #include "app/simulation/SimulateCommand.h"
 #include "app/simulation/SimulationRunner.h"
+#include "support/QtTestApplication.h"
 
+#include <QImage>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,9 +33,40 @@ TEST(SimulateCommandTest, PrintsEachActionWithWhatItCaused) {
     EXPECT_NE(result.output.find("> tap tab\n"), std::string::npos);
     EXPECT_NE(result.output.find("cards: Safari — Apple — Start Page | *Safari — Release notes"),
               std::string::npos);
-    EXPECT_NE(result.output.find("> release option\ndismissed\n"), std::string::npos);
+    EXPECT_NE(result.output.find("> release option\n[overlay] info: dismissed switcher\ndismissed\n"),
+              std::string::npos);
     EXPECT_NE(result.output.find("frontmost: Safari — Release notes\n"), std::string::npos);
     EXPECT_NE(result.output.find("[lifecycle] info: launch complete\n"), std::string::npos);
+}
+
+TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
+    const CommandResult result =
+        simulate({"--scenario", defaultScenario, "--actions",
+                  "revoke accessibility; click Wendlo; grant accessibility; wait 0.5"});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_NE(
+        result.output.find("> click Wendlo\n[permission] info: permission status changed: accessibility -> "
+                           "notGranted\n[lifecycle] error: accessibility revoked while running"),
+        std::string::npos);
+    EXPECT_NE(result.output.find("window: Welcome to Wendlo\n"), std::string::npos);
+    EXPECT_NE(result.output.find(
+                  "> wait 0.5\n[permission] info: permission status changed: accessibility -> granted"),
+              std::string::npos);
+}
+
+TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
+    Scenario scenario = *loadScenarioFile(defaultScenario).scenario;
+    scenario.accessibilityGranted = false;
+    SimulationRunner runner(scenario);
+    const std::vector<std::string> launched = runner.launch();
+    EXPECT_NE(std::find(launched.begin(), launched.end(), "window: Welcome to Wendlo"), launched.end());
+    const std::vector<ApplicationWindow> windows = runner.platform().applicationWindows->windows();
+    ASSERT_EQ(windows.size(), 1u);
+    const std::string path = ::testing::TempDir() + "simulated-welcome.png";
+    ASSERT_TRUE(runner.platform().applicationWindows->writeSnapshot(windows[0].identifier, path));
+    const QImage image(QString::fromStdString(path));
+    EXPECT_EQ(image.size(), QSize(560, 460));
+    std::remove(path.c_str());
 }
 
 TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
@@ -48,7 +82,8 @@ TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
     const CommandResult granted = simulate({"--scenario", defaultScenario, "--actions",
                                             "grant screen-recording; press option; tap tab; release option"});
     EXPECT_NE(granted.output.find("[thumbnailcapture] debug: Window 8 absent from shareable content (likely "
-                                  "minimized); no thumbnail\nthumbnails: 5 of 6\n"),
+                                  "minimized); no thumbnail\n[overlay] debug: no thumbnail for window 8; keeping "
+                                  "application-icon fallback\nthumbnails: 5 of 6\n"),
               std::string::npos)
         << granted.output;
 
@@ -163,6 +198,97 @@ TEST(SimulateCommandTest, BadArgumentsAndScenariosAreReported) {
     const CommandResult missing = simulate({"--scenario", "/nonexistent/scenario.json"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.errors, "/nonexistent/scenario.json: cannot be read\n");
+}
+
+} // namespace
+} // namespace wendlo
+
+namespace wendlo {
+namespace {
+
+TEST(SimulateCommandSettingsTest, OpensTheSettingsOnAPaneAndOperatesControlsByLabel) {
+    testing::qtTestApplication(); // the test program's one application, which the simulation then uses
+    const std::string screenshot = ::testing::TempDir() + "settings-general.png";
+    std::ostringstream output, errors;
+    const int status = runSimulateCommand({"--scenario", WENDLO_SCENARIOS_DIR "/default.json", "--actions",
+                                           "settings general; toggle \"Show menu bar icon\"; pick \"Card "
+                                           "size\" Large; toggle \"Launch Wendlo at "
+                                           "login\"; settings-screenshot " +
+                                               screenshot + "; settings about; settings close"},
+                                          output, errors);
+    ASSERT_EQ(status, 0) << errors.str();
+    const std::string printed = output.str();
+    for (const char* line :
+         {"> settings general\nwindow: Wendlo Settings — General\n",
+          "settings: \"Show menu bar icon\": on → off\nstored: \"menuBarIconVisible\":false\n",
+          "settings: \"Card size\": Medium → Large\nstored: \"cardSize\":\"large\"\n",
+          "[preferences] info: launch-at-login registered\n",
+          "> settings about\nwindow: Wendlo Settings — About\n", "closed: Wendlo Settings — About\n"}) {
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+    }
+    std::ifstream png(screenshot, std::ios::binary);
+    char signature[4] = {};
+    png.read(signature, 4);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+TEST(SimulateCommandSettingsTest, NamesWhatCannotBeOperated) {
+    testing::qtTestApplication();
+    struct Row {
+        const char* actions;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"toggle \"Show menu bar icon\"", "--actions:1: the settings window is not open\n"},
+        {"settings shortcuts; toggle \"Show menu bar icon\"",
+         "--actions:2: the Shortcuts pane has no switch \"Show menu bar icon\"\n"},
+        {"settings general; pick Layout Column",
+         "--actions:2: \"Layout\" has no option \"Column\" (Row, Grid)\n"},
+        {"settings privacy",
+         "--actions:1: unknown settings pane \"privacy\" (expected general, shortcuts, about or "
+         "close)\n"},
+    };
+    for (const Row& row : rows) {
+        std::ostringstream output, errors;
+        EXPECT_EQ(
+            runSimulateCommand({"--scenario", WENDLO_SCENARIOS_DIR "/default.json", "--actions", row.actions},
+                               output, errors),
+            1);
+        EXPECT_EQ(errors.str(), row.error);
+    }
+}
+
+} // namespace
+} // namespace wendlo
+
+namespace wendlo {
+namespace {
+
+TEST(SimulateCommandSettingsTest, AScenarioSetsTheLoginItemStateAndItsFailures) {
+    testing::qtTestApplication();
+    const std::string scenarioPath = ::testing::TempDir() + "login-item-scenario.json";
+    std::ofstream(scenarioPath) << R"({"applications": [{"name": "Wendlo", "processIdentifier": 300,
+        "isWendlo": true, "activationPolicy": "accessory"}],
+        "loginItem": {"status": "notRegistered", "requiresApproval": true,
+                      "unregisterFailure": "Operation not permitted"}})";
+    std::ostringstream output, errors;
+    ASSERT_EQ(runSimulateCommand({"--scenario", scenarioPath, "--actions",
+                                  "settings general; toggle \"Launch Wendlo at login\""},
+                                 output, errors),
+              0)
+        << errors.str();
+    EXPECT_NE(output.str().find("[preferences] error: failed to set launch-at-login to true: Operation not "
+                                "permitted: the login item needs the user's approval in System Settings\n"
+                                "settings: \"Launch Wendlo at login\": off → off\n"),
+              std::string::npos)
+        << output.str();
+
+    std::ofstream(scenarioPath) << R"({"loginItem": {"status": "sometimes"}})";
+    std::ostringstream ignored, problem;
+    EXPECT_EQ(runSimulateCommand({"--scenario", scenarioPath}, ignored, problem), 1);
+    EXPECT_EQ(problem.str(),
+              scenarioPath +
+                  ": loginItem.status: expected notRegistered, enabled, requiresApproval or notFound\n");
 }
 
 } // namespace

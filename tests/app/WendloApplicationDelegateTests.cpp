@@ -1,6 +1,8 @@
 #include "app/WendloApplicationDelegate.h"
 #include "app/simulation/SimulatedPlatform.h"
+#include "settings/SettingsNavigation.h"
 #include "support/FakeSwitcherServices.h"
+#include "support/QtTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +30,15 @@ class WendloApplicationDelegateTest : public ::testing::Test {
 protected:
     explicit WendloApplicationDelegateTest(bool accessibilityGranted = true)
         : platform(scenario(accessibilityGranted)) {
+        testing::qtTestApplication();
         installTaskRunLoop(platform.runLoop);
         delegate = WendloApplicationDelegate::make(platform.services(), overlay);
     }
-    ~WendloApplicationDelegateTest() override { installTaskRunLoop({}); }
+    ~WendloApplicationDelegateTest() override {
+        delegate.reset();
+        platform.runLoop->runUntilIdle();
+        installTaskRunLoop({});
+    }
 
     static Scenario scenario(bool accessibilityGranted) {
         Scenario parsed = *parseScenario(twoApplications, "test.json").scenario;
@@ -80,6 +87,73 @@ TEST_F(LaunchWithoutAccessibilityTest, BecomingActiveRetriesAtOnce) {
     EXPECT_FALSE(delegate->isWaitingForInterception());
 }
 
+TEST_F(LaunchWithoutAccessibilityTest, TheWelcomeWindowOpensAtLaunchAndFollowsAGrantWithinHalfASecond) {
+    delegate->applicationDidFinishLaunching();
+    const auto& controller = delegate->permissionOnboardingWindowController();
+    ASSERT_TRUE(controller->isShowing());
+    EXPECT_EQ(log->texts(LogCategory::lifecycle).back(), "launch complete");
+    EXPECT_EQ(platform.application->activationPolicy(), ActivationPolicy::regular);
+    EXPECT_EQ(platform.application->activationPolicyChanges(),
+              (std::vector<ActivationPolicy>{ActivationPolicy::accessory, ActivationPolicy::regular}));
+
+    platform.runLoop->advance(1.3);
+    platform.desktop->setAccessibilityTrusted(true);
+    platform.runLoop->advance(0.5);
+    EXPECT_EQ(controller->view()->statusControlText(PermissionCapability::accessibility), "Granted");
+    EXPECT_EQ(log->count("permission status changed: accessibility -> granted"), 1u);
+    platform.runLoop->advance(3.0);
+    EXPECT_FALSE(delegate->isWaitingForInterception()); // and the shortcut follows at its next retry
+
+    controller->closeWindow();
+    platform.runLoop->runUntilIdle();
+    EXPECT_EQ(platform.application->activationPolicy(), ActivationPolicy::accessory);
+    EXPECT_TRUE(platform.applicationWindows->windows().empty());
+}
+
+TEST_F(WendloApplicationDelegateTest, ARevocationNoticedAtActivationTearsDownAndPresentsTheWelcomeWindow) {
+    delegate->applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate->permissionOnboardingWindowController()->isShowing());
+    EXPECT_EQ(log->count("permission onboarding skipped — required permissions already granted"), 1u);
+
+    platform.desktop->setAccessibilityTrusted(false);
+    platform.defaultCenter->post(Notification{std::string(ApplicationNotification::didBecomeActive), {}});
+    platform.runLoop->runUntilIdle();
+    EXPECT_EQ(log->count("accessibility revoked while running — tearing down interception"), 1u);
+    EXPECT_TRUE(delegate->isWaitingForInterception());
+    EXPECT_TRUE(delegate->permissionOnboardingWindowController()->isShowing());
+
+    // The menu's read afterwards finds the change already handled.
+    delegate->permissionStatusCoordinator()->status(PermissionCapability::accessibility);
+    platform.runLoop->runUntilIdle();
+    EXPECT_EQ(log->count("accessibility revoked while running — tearing down interception"), 1u);
+}
+
+TEST_F(WendloApplicationDelegateTest, ARevocationFirstSeenByTheMenusReadStillTearsDown) {
+    delegate->applicationDidFinishLaunching();
+    platform.desktop->setAccessibilityTrusted(false);
+    EXPECT_EQ(delegate->permissionStatusCoordinator()->status(PermissionCapability::accessibility),
+              PermissionGrantStatus::notGranted);
+    EXPECT_FALSE(delegate->isWaitingForInterception()); // not from inside the read
+    platform.runLoop->runUntilIdle();
+    EXPECT_TRUE(delegate->isWaitingForInterception());
+    EXPECT_TRUE(delegate->permissionOnboardingWindowController()->isShowing());
+}
+
+TEST_F(WendloApplicationDelegateTest, ReopeningWithoutVisibleWindowsOpensTheGeneralPane) {
+    delegate->applicationDidFinishLaunching();
+    std::vector<std::string> panes;
+    const auto observation = platform.defaultCenter->addObserver(
+        openSettingsPaneNotification, [&](const Notification& notification) {
+            panes.push_back(*notification.userInfoValue<std::string>(settingsPaneUserInfoKey));
+        });
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen(true));
+    EXPECT_TRUE(panes.empty());
+    EXPECT_FALSE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_EQ(panes, std::vector<std::string>{"general"});
+    EXPECT_EQ(platform.application->calls().back().action, "showSettingsWindow:");
+    platform.defaultCenter->removeObserver(observation);
+}
+
 TEST_F(WendloApplicationDelegateTest, LaunchStartsTrackingAndInterceptionInOrder) {
     delegate->applicationDidFinishLaunching();
     const std::vector<std::string> lifecycle = log->texts(LogCategory::lifecycle);
@@ -117,7 +191,9 @@ TEST_F(WendloApplicationDelegateTest, RevocationDuringASessionClosesTheOverlayAc
     platform.keyboard->release(VirtualKeyCode::option);
 
     EXPECT_FALSE(overlay->presented);
-    EXPECT_EQ(platform.desktop->frontmostProcessIdentifier(), 410); // Mail stays in front
+    // The selected card (Notes) is not activated; the welcome window brings Wendlo itself forward.
+    EXPECT_EQ(platform.desktop->frontmostProcessIdentifier(), 300);
+    EXPECT_TRUE(delegate->permissionOnboardingWindowController()->isShowing());
     EXPECT_TRUE(log->contains(LogCategory::lifecycle, LogLevel::error,
                               "accessibility revoked while running — tearing down interception"));
     EXPECT_TRUE(delegate->isWaitingForInterception());
@@ -131,6 +207,47 @@ TEST_F(WendloApplicationDelegateTest, TerminationRemovesTheTapAndStopsTracking) 
     EXPECT_EQ(lifecycle.back(), "applicationWillTerminate — tearing down");
     EXPECT_TRUE(log->contains(LogCategory::recencyTracking, LogLevel::debug,
                               "Stopped most-recently-used window tracking"));
+}
+
+} // namespace
+} // namespace wendlo
+
+#include "settings/SettingsNavigation.h"
+#include "settings/window/SettingsWindow.h"
+#include "support/QtTestApplication.h"
+
+#include <QTest>
+
+namespace wendlo {
+namespace {
+
+TEST_F(WendloApplicationDelegateTest, TheApplicationAnswersShowSettingsWindowByOpeningItOnTheChosenPane) {
+    testing::qtTestApplication();
+    openSettingsWindow(SettingsPane::about, *platform.defaultCenter, *platform.application);
+    const auto& controller = delegate->settingsWindowController();
+    ASSERT_TRUE(controller->isWindowVisible());
+    EXPECT_EQ(controller->windowTitle(), "Wendlo Settings — About");
+    EXPECT_FALSE(log->contains(LogCategory::preferences, LogLevel::error,
+                               "showSettingsWindow: action was not handled"));
+    EXPECT_EQ(platform.application->calls().back(),
+              (SimulatedSharedApplication::Call{SimulatedSharedApplication::Call::Kind::sendAction,
+                                                "showSettingsWindow:", true}));
+
+    // The window's switches reach the store the rest of the engine reads.
+    openSettingsWindow(SettingsPane::general, *platform.defaultCenter, *platform.application);
+    for (SwitchToggle* toggle : controller->window()->generalPane()->findChildren<SwitchToggle*>()) {
+        if (toggle->text() == "Show menu bar icon") {
+            QTest::mouseClick(toggle, Qt::LeftButton);
+        }
+    }
+    EXPECT_FALSE(delegate->preferencesStore()->preferences().menuBarIconVisible);
+    EXPECT_EQ(controller->windowTitle(), "Wendlo Settings — General");
+
+    // The program's window list knows the window by its current title, until it closes.
+    ASSERT_EQ(platform.applicationWindows->windows().size(), 1u);
+    EXPECT_EQ(platform.applicationWindows->windows().front().title, "Wendlo Settings — General");
+    controller->closeWindow();
+    EXPECT_TRUE(platform.applicationWindows->windows().empty());
 }
 
 } // namespace

@@ -32,26 +32,29 @@ INSTANTIATE_TEST_SUITE_P(
         LauncherCase{"part_of_a_title_brings_that_window",
                      "tap option+space; type notes",
                      "launcher: [Windows] \"notes\" | *Release notes — Safari",
-                     {"dismissed", "[launcher] info: launcher session ended",
+                     {"[overlay] info: dismissed switcher", "dismissed",
+                      "[launcher] info: launcher session ended",
                       "[recencytracking] debug: Recorded immediate focus of window 5",
                       "frontmost: Safari — Release notes"}},
         LauncherCase{"a_minimised_window_comes_back_from_the_dock",
                      "tap option+space; type flight",
                      "launcher: [Windows] \"flight\" | *Flight status — Safari",
-                     {"dismissed", "[launcher] info: launcher session ended",
+                     {"[overlay] info: dismissed switcher", "dismissed",
+                      "[launcher] info: launcher session ended",
                       "[recencytracking] debug: Recorded immediate focus of window 8",
                       "frontmost: Safari — Flight status"}},
         LauncherCase{"the_second_option_space_launches_an_application",
                      "tap option+space; tap option+space; type calc",
                      "launcher: [Applications] \"calc\" | *Calculator — /Applications",
-                     {"dismissed", "[launcher] info: launcher session ended",
+                     {"[overlay] info: dismissed switcher", "dismissed",
+                      "[launcher] info: launcher session ended",
                       "[launcher] info: launching application Calculator", "frontmost: Calculator"}},
-        LauncherCase{"a_running_application_is_brought_forward",
-                     "tap option+space; tap option+space; type termi",
-                     "launcher: [Applications] \"termi\" | *Terminal — /System/Applications/Utilities",
-                     {"dismissed", "[launcher] info: launcher session ended",
-                      "[launcher] info: launching application Terminal",
-                      "frontmost: Terminal — zsh — 120×40"}}),
+        LauncherCase{
+            "a_running_application_is_brought_forward",
+            "tap option+space; tap option+space; type termi",
+            "launcher: [Applications] \"termi\" | *Terminal — /System/Applications/Utilities",
+            {"[overlay] info: dismissed switcher", "dismissed", "[launcher] info: launcher session ended",
+             "[launcher] info: launching application Terminal", "frontmost: Terminal — zsh — 120×40"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DefaultDesktopTest, TheLaunchedApplicationIsANewProcessOfTheChosenBundle) {
@@ -68,7 +71,8 @@ TEST_F(DefaultDesktopTest, EscapeClosesTheLauncherAndNeverReachesTheFocusedAppli
     ASSERT_EQ(overlayLine(),
               "launcher: [Windows] \"x\" | *Wendlo — main.cpp — Xcode | Wendlo — Scenario.cpp — Xcode");
 
-    EXPECT_THAT(act("tap escape"), ElementsAre("dismissed", "[launcher] info: launcher session ended"));
+    EXPECT_THAT(act("tap escape"), ElementsAre("[overlay] info: dismissed switcher", "dismissed",
+                                               "[launcher] info: launcher session ended"));
     EXPECT_EQ(frontmost(), "Safari — Apple — Start Page");
     // Only the Option key's own flag changes went by; every key the launcher took stayed with it.
     EXPECT_THAT(eventSystem().receivedEvents(),

@@ -70,8 +70,12 @@ TEST_F(DesktopScenarioTest, EachApplicationThatDoesNotAnswerCostsOneTimeoutWhate
         ElementsAre(
             "[windowenumeration] debug: Process 20 exposed no readable Accessibility windows (AXError "
             "-25204)",
+            "[windowenumeration] debug: Process 20 does not answer Accessibility; skipping its windows "
+            "for 30 seconds",
             "[windowenumeration] debug: Process 30 exposed no readable Accessibility windows (AXError "
             "-25204)",
+            "[windowenumeration] debug: Process 30 does not answer Accessibility; skipping its windows "
+            "for 30 seconds",
             "[windowenumeration] debug: Skipped window 2 of process 20: unpaired with any "
             "Accessibility window",
             "[windowenumeration] debug: Skipped window 3 of process 30: unpaired with any "
@@ -82,6 +86,41 @@ TEST_F(DesktopScenarioTest, EachApplicationThatDoesNotAnswerCostsOneTimeoutWhate
             "Accessibility window",
             "[windowenumeration] debug: Enumerated 3 switchable windows from 7 window list entries "
             "(4 skipped)"));
+}
+
+// Fifty applications that do not answer, in front of the one that does: every gesture stays within
+// the tap's time-out, so the tap is never disabled and no Tab or Space reaches the application.
+TEST_F(DesktopScenarioTest, FiftyApplicationsThatDoNotAnswerNeverDisableTheTapNorLeakAKey) {
+    std::string applications =
+        R"({ "name": "Wendlo", "processIdentifier": 1, "activationPolicy": "accessory", "isWendlo": true },
+           { "name": "Mail", "processIdentifier": 10 })";
+    std::string windows;
+    for (int index = 0; index < 50; ++index) {
+        const std::string name = "Frozen" + std::to_string(index);
+        applications += R"(, { "name": ")" + name + R"(", "processIdentifier": )" +
+                        std::to_string(100 + index) + R"(, "answersAccessibility": false })";
+        windows +=
+            R"({ "application": ")" + name + R"(", "title": "Stuck", "bounds": [20, 40, 800, 600] }, )";
+    }
+    windows += R"({ "application": "Mail", "title": "Inbox", "bounds": [0, 30, 800, 600] },
+                  { "application": "Mail", "title": "Draft", "bounds": [60, 60, 800, 600] })";
+    startDesktop(scenarioFromJson(R"({ "applications": [)" + applications + R"(], "windows": [)" + windows +
+                                  R"(], "frontmost": "Mail" })"));
+    std::vector<std::string> lines;
+    for (int gesture = 0; gesture < 40; ++gesture) {
+        for (const std::string& line :
+             act("press option; tap tab; tap tab; release option; tap option+space; "
+                 "tap escape")) {
+            lines.push_back(line);
+        }
+    }
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("event tap disabled"))));
+    for (const ApplicationKeyEvent& event : eventSystem().receivedEvents()) {
+        EXPECT_NE(event.keyCode, VirtualKeyCode::tab);
+        EXPECT_NE(event.keyCode, VirtualKeyCode::space);
+    }
+    EXPECT_THAT(lines, Contains(HasSubstr("cards: Mail — Inbox | *Mail — Draft")))
+        << "Mail is listed in the end";
 }
 
 TEST_F(DefaultDesktopTest, FocusChangesLearnedThroughNotificationsOrderTheNextSession) {

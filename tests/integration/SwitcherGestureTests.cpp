@@ -82,7 +82,7 @@ TEST_F(DefaultDesktopTest, EscapeCancelsWithoutActivatingAndANewTabReopens) {
     act("press option; tap tab; tap tab");
     eventSystem().clearReceivedEvents();
 
-    EXPECT_THAT(act("tap escape"), ElementsAre("dismissed"));
+    EXPECT_THAT(act("tap escape"), ElementsAre("[overlay] info: dismissed switcher", "dismissed"));
     EXPECT_EQ(frontmost(), "Terminal — zsh — 120×40");
     EXPECT_THAT(eventSystem().receivedEvents(), IsEmpty());
 
@@ -109,7 +109,8 @@ TEST_F(DefaultDesktopTest, AMinimisedWindowIsRestoredFromTheDock) {
               "| Xcode — Wendlo — main.cpp | Terminal — zsh — 120×40 | Xcode — Wendlo — Scenario.cpp");
 
     EXPECT_THAT(act("release option"),
-                ElementsAre("dismissed", "[recencytracking] debug: Recorded immediate focus of window 8",
+                ElementsAre("[overlay] info: dismissed switcher", "dismissed",
+                            "[recencytracking] debug: Recorded immediate focus of window 8",
                             "frontmost: Safari — Flight status"));
     EXPECT_FALSE(desktop().window(flightStatus)->isMinimized);
     EXPECT_EQ(desktop().focusedWindowIdentifier(), flightStatus);
@@ -121,7 +122,7 @@ TEST_F(DefaultDesktopTest, AScreenLockDuringASessionActivatesNothing) {
 
     EXPECT_THAT(
         act("lock-screen"),
-        ElementsAre("dismissed",
+        ElementsAre("[overlay] info: dismissed switcher", "dismissed",
                     "[shortcutinterception] info: interaction state reset (com.apple.screenIsLocked)"));
     EXPECT_THAT(act("release option"), IsEmpty());
     EXPECT_EQ(frontmost(), "Terminal — zsh — 120×40");

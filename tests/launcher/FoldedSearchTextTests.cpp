@@ -8,10 +8,8 @@
 namespace wendlo {
 namespace {
 
-// A trailing space with a combining accent sends text down the full ICU path (the accent needs
-// normalisation) without changing what the text folds to, since both are dropped again.
 std::vector<std::uint32_t> foldedThroughIcu(const std::string& text) {
-    return FoldedSearchText(text + " \u0301").characters();
+    return FoldedSearchText::foldedThroughIcuForTesting(text);
 }
 
 std::string randomText(std::mt19937& random, const std::vector<std::string>& alphabet, int maximumLength) {
@@ -31,6 +29,12 @@ TEST(FoldedSearchTextTest, ShortPathsAgreeWithTheIcuPath) {
         {"a", "Z",      " ",  "\t",       "É", "é",  "e\u0301",      "ß",    "ﬁ",      "İ",
          "Σ", "ς",      "Ί",  "Ё",        "й", "ガ", "カ",           "東",   "\u00A0", "\u3000",
          "Å", "\u212B", "🇫🇷", "👍🏽", "ﾞ", "가", "\u1100\u1161", "\r\n", "\n"},
+        // Lone emoji, marks and variation selectors that fold away, and what joins them after all.
+        {"a",      "E",      " ",      "é",  "\u0301", "\u0323", "\u0344",     "\uFE0F",
+         "\u200D", "🎉",      "✈",      "©",  "👩",      "💻",      "\U0001F3FD", "\u0915",
+         "\u094D", "\u1100", "\u1161", "\r", "\n",     "\u00A0", "ß"},
+        // The launcher's own candidates: ASCII words beside accented, Cyrillic, Han and emoji ones.
+        {"Report ", "Café ", "Déjà ", "Straße ", "Отчёт ", "会議資料 ", "🎉 ", "✈️ ", "(1,234) ", "\t"},
     };
     for (const auto& alphabet : alphabets) {
         for (int round = 0; round < 3000; ++round) {

@@ -30,6 +30,7 @@ public:
         inner_->openApplication(path, std::move(completion));
     }
     ImageReference iconForFile(const std::string& path) const override { return inner_->iconForFile(path); }
+    bool openURL(const URL& url) override { return inner_->openURL(url); }
 
 private:
     std::shared_ptr<Workspace> inner_;

@@ -238,7 +238,8 @@ TEST_F(GlobalShortcutInterceptorTest, AKeyHeldIntoTheLauncherStaysSwallowedWhenC
     EXPECT_EQ(launcher->calls, (std::vector<std::string>{"begin", "append a"}));
 }
 
-TEST_F(GlobalShortcutInterceptorTest, ADisabledTapIsReEnabledAndForgetsItsSwallowedKeys) {
+TEST_F(GlobalShortcutInterceptorTest,
+       ADisabledTapIsReEnabledAndAKeyReleasedMeanwhileIsForgottenAtItsNextPress) {
     keyboard.press("option");
     keyboard.press("tab");
     ASSERT_EQ(interceptor->keyCodesWithConsumedKeyDown().size(), 1u);
@@ -247,7 +248,6 @@ TEST_F(GlobalShortcutInterceptorTest, ADisabledTapIsReEnabledAndForgetsItsSwallo
     session.runLoop->runUntilIdle();
 
     EXPECT_TRUE(events->isTapEnabled(*interceptor->eventTap()));
-    EXPECT_TRUE(interceptor->keyCodesWithConsumedKeyDown().empty());
     EXPECT_TRUE(session.log->contains(LogCategory::shortcutInterception, LogLevel::error,
                                       "event tap disabled (type 4294967295); re-enabled"));
     EXPECT_EQ(interceptor->interactionState(), State::sessionActive) << "the modifier is still down";

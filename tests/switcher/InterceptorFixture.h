@@ -57,6 +57,7 @@ public:
     explicit CountingSessionDriver(std::shared_ptr<SwitcherSessionDriving> target)
         : target_(std::move(target)) {}
     int callCount = 0;
+    int commitCount = 0; // of them, commits
 
     bool isSessionActive() const override { return target_->isSessionActive(); }
     bool beginSession(bool reverse) override { return ++callCount, target_->beginSession(reverse); }
@@ -67,7 +68,7 @@ public:
     void moveSelection(SwitcherSelectionDirection direction) override {
         ++callCount, target_->moveSelection(direction);
     }
-    void commitSession() override { ++callCount, target_->commitSession(); }
+    void commitSession() override { ++callCount, ++commitCount, target_->commitSession(); }
     void cancelSession() override { ++callCount, target_->cancelSession(); }
 
 private:

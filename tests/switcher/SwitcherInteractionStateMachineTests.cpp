@@ -39,9 +39,11 @@ const std::vector<Event> everyEvent = {
     Event::arrowKeyPressed(Direction::right),
     Event::arrowKeyPressed(Direction::up),
     Event::arrowKeyPressed(Direction::down),
+    Event::sessionDidNotBegin(),
+    Event::interactionReset(),
 };
 
-// Every state against every event: 4 x 11 rows.
+// Every state against every event: 4 x 13 rows.
 std::vector<Row> transitionTable() {
     const Action none = Action::none();
     std::vector<Row> rows;
@@ -49,7 +51,13 @@ std::vector<Row> transitionTable() {
         const bool press = event.kind == Event::Kind::holdModifierPressed;
         rows.push_back({State::idle, event, press ? State::armed : State::idle, none, false});
     }
+    for (const State other : {State::armed, State::sessionActive, State::sessionCancelled}) {
+        rows.push_back({other, Event::interactionReset(), State::idle, none, false});
+    }
+    // A begin that opened no session re-arms; the key that asked for it stays swallowed by its own step.
+    rows.push_back({State::sessionActive, Event::sessionDidNotBegin(), State::armed, none, false});
     for (const State waiting : {State::armed, State::sessionCancelled}) {
+        rows.push_back({waiting, Event::sessionDidNotBegin(), waiting, none, false});
         rows.push_back({waiting, Event::holdModifierPressed(), waiting, none, false});
         rows.push_back({waiting, Event::holdModifierReleased(), State::idle, none, false});
         rows.push_back({waiting, Event::cancelKeyPressed(), waiting, none, false});

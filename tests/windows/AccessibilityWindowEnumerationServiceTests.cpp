@@ -1,5 +1,7 @@
 #include "WindowEnumerationFixture.h"
+#include "platform/EventTap.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
@@ -230,6 +232,82 @@ TEST_F(EnumerationService, AFrameBeyondTheToleranceNeedsTheTitle) {
     EXPECT_EQ(identifiers(windows), (std::vector<WindowIdentifier>{10, 12}));
     EXPECT_EQ(session.log->count("Skipped window 11 of process 101: unpaired with any Accessibility window"),
               1u);
+}
+
+} // namespace
+} // namespace wendlo::testing
+
+namespace wendlo::testing {
+namespace {
+
+TEST_F(EnumerationService, AMalformedDuplicateInTheCompleteListIsLoggedToo) {
+    windowServer->appendRawEntry(completeOptions, CFValue::dictionary({
+                                                      {"kCGWindowNumber", CFValue::integer(10)},
+                                                      {"kCGWindowOwnerPID", CFValue::integer(browser)},
+                                                  }));
+    EXPECT_EQ(identifiers(service.enumerateSwitchableWindows()), (std::vector<WindowIdentifier>{10, 11, 12}));
+    EXPECT_EQ(session.log->count(skippedEntryLine), 1u);
+}
+
+// Applications that do not answer cost their messaging timeout once, then are passed over until the
+// cool-down has gone by; one call never waits much beyond its budget, whatever the desktop holds.
+class UnresponsiveApplications : public EnumerationService {
+protected:
+    static constexpr ProcessIdentifier firstFrozen = 500;
+
+    void freeze(int count) {
+        for (int offset = 0; offset < count; ++offset) {
+            const ProcessIdentifier process = firstFrozen + offset;
+            addApplication(process, "Frozen").respondsToAccessibility = false;
+            addWindow(1000 + static_cast<WindowIdentifier>(offset), process, "Frozen window");
+        }
+    }
+    double secondsTaken() {
+        const Date start = session.runLoop->now();
+        service.enumerateSwitchableWindows();
+        return session.runLoop->now().secondsSince(start);
+    }
+    std::size_t linesContaining(std::string_view text) const {
+        const std::vector<std::string> lines = enumerationLog();
+        return static_cast<std::size_t>(
+            std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+};
+
+TEST_F(UnresponsiveApplications, ATimedOutProcessIsSkippedUntilTheCoolDownPassesAndLoggedOnce) {
+    freeze(1);
+    EXPECT_DOUBLE_EQ(secondsTaken(), accessibilityMessagingTimeout);
+    EXPECT_EQ(
+        session.log->count("Process 500 does not answer Accessibility; skipping its windows for 30 seconds"),
+        1u);
+    EXPECT_DOUBLE_EQ(secondsTaken(), 0.0) << "its reads are skipped";
+    EXPECT_EQ(identifiers(service.enumerateSwitchableWindows()), (std::vector<WindowIdentifier>{10, 11, 12}));
+
+    session.runLoop->advanceClockWithoutRunning(
+        AccessibilityWindowEnumerationService::unresponsiveProcessCoolDown);
+    EXPECT_DOUBLE_EQ(secondsTaken(), accessibilityMessagingTimeout) << "tried once more after the cool-down";
+    EXPECT_EQ(linesContaining("does not answer Accessibility"), 1u) << "logged once";
+
+    session.runLoop->advanceClockWithoutRunning(
+        AccessibilityWindowEnumerationService::unresponsiveProcessCoolDown);
+    session.desktop->application(firstFrozen)->respondsToAccessibility = true;
+    EXPECT_EQ(identifiers(service.enumerateSwitchableWindows()),
+              (std::vector<WindowIdentifier>{10, 11, 1000, 12}));
+    EXPECT_EQ(session.log->count("Process 500 answers Accessibility again"), 1u);
+}
+
+TEST_F(UnresponsiveApplications, OneCallStaysWithinItsBudgetAndTheFrontApplicationsAreReadFirst) {
+    freeze(50);
+    const double budget = AccessibilityWindowEnumerationService::accessibilityTimeBudget;
+    for (int call = 0; call < 30; ++call) {
+        const double taken = secondsTaken();
+        EXPECT_LE(taken, budget + accessibilityMessagingTimeout) << "call " << call;
+        EXPECT_LT(taken, eventTapCallbackTimeout);
+    }
+    EXPECT_EQ(linesContaining("does not answer Accessibility"), 50u);
+    EXPECT_GT(linesContaining("Enumeration out of time"), 0u);
+    EXPECT_EQ(identifiers(service.enumerateSwitchableWindows()), (std::vector<WindowIdentifier>{10, 11, 12}));
 }
 
 } // namespace

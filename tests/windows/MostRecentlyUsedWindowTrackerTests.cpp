@@ -169,6 +169,25 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AResolvedObservationDoesNotJumpAheadOf
     EXPECT_EQ(ordered[1].lastFocusedTimestamp, notesFocused);
 }
 
+// The clock set back between the two focus changes (a time-zone or network time correction): the
+// window the user is in still comes first, and each keeps the date it was seen with.
+TEST_F(MostRecentlyUsedWindowTrackerTest, AResolvedObservationKeepsItsPlaceWhenTheClockIsSetBack) {
+    tracker.orderedByRecency({mailInbox});
+    focus(notes); // not known yet
+    const Date notesFocused = now();
+    session.runLoop->advanceClockWithoutRunning(-3600);
+    focus(mailInbox);
+    tracker.recordImmediateFocus(safariOne);
+    session.runLoop->advanceClockWithoutRunning(-60);
+    focus(safariOne);
+
+    const auto ordered = tracker.orderedByRecency(allWindows);
+    EXPECT_EQ(ordered[0].windowIdentifier, 4u);
+    EXPECT_EQ(ordered[1].windowIdentifier, 1u);
+    EXPECT_EQ(ordered[2].windowIdentifier, 3u);
+    EXPECT_EQ(ordered[2].lastFocusedTimestamp, notesFocused);
+}
+
 TEST_F(MostRecentlyUsedWindowTrackerTest, ImmediateFocusLeadsUntilALaterFocusIsResolved) {
     tracker.recordImmediateFocus(notes);
     EXPECT_THAT(order(), ElementsAre(3, 1, 2, 4, 5));

@@ -81,6 +81,7 @@ TEST_F(RealisticDesktopEnumeration, ListsExactlyTheSwitchableWindowsInWindowList
               (std::vector<std::string>{
                   "Process 105 exposed no readable Accessibility windows (AXError -25204)",
                   "Process 106 exposed no readable Accessibility windows (AXError -25204)",
+                  "Process 106 does not answer Accessibility; skipping its windows for 30 seconds",
                   "Skipped window 1 of process 1: owned by the current process",
                   "Skipped window 30 of process 103: not on the standard window layer",
                   "Skipped window 21 of process 102: not on the standard window layer",

@@ -18,7 +18,8 @@ protected:
     std::shared_ptr<SimulatedWindowServer> windowServer =
         std::make_shared<SimulatedWindowServer>(session.desktop);
     AccessibilityWindowEnumerationService service{windowServer, session.accessibility, session.workspace,
-                                                  session.desktop->currentProcessIdentifier()};
+                                                  session.desktop->currentProcessIdentifier(),
+                                                  session.clock()};
 
     SimulatedApplication& addApplication(ProcessIdentifier processIdentifier,
                                          std::optional<std::string> name) {

@@ -1,16 +1,57 @@
+#include "app/diagnostics/BugReportComposer.h"
+#include "app/diagnostics/MainBundle.h"
+#include "app/playground/PlaygroundCommand.h"
+#include "app/shell/CommandLine.h"
+#include "app/shell/WendloApp.h"
 #include "app/simulation/SimulateCommand.h"
 
+#include <QApplication>
 #include <iostream>
 #include <string>
 #include <vector>
 
-// The macOS application itself needs the system's frameworks; on this platform the program runs the
-// engine on the simulated desktop.
+namespace {
+
+std::optional<wendlo::DesktopPlatform> openX11Desktop();
+
+} // namespace
+
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || arguments.front() != "simulate") {
-        std::cerr << "usage: wendlo simulate [--scenario FILE] [--script FILE | --actions \"A; B; ...\"]\n";
-        return arguments.empty() ? 1 : 2;
+    using wendlo::CommandLine;
+    const CommandLine line = wendlo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.error.empty()) {
+        std::cerr << "wendlo: " << line.error << "\n\n" << wendlo::commandLineHelp();
+        return 2;
     }
-    return wendlo::runSimulateCommand({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
+    switch (line.command) {
+    case CommandLine::Command::help:
+        std::cout << wendlo::commandLineHelp();
+        return 0;
+    case CommandLine::Command::version:
+        std::cout << "Wendlo "
+                  << wendlo::BugReportComposer::applicationVersionString(*wendlo::wendloMainBundle()) << "\n";
+        return 0;
+    case CommandLine::Command::simulate:
+        return wendlo::runSimulateCommand(line.simulateArguments, std::cout, std::cerr);
+    case CommandLine::Command::playground:
+        return wendlo::runPlayground(line.scenario, line.verbose);
+    case CommandLine::Command::run:
+        break;
+    }
+    if (const auto reason = wendlo::unsupportedSessionReason()) {
+        std::cerr << *reason << "\n";
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("wendlo");
+    return wendlo::runWendloApp(line, openX11Desktop);
 }
+
+namespace {
+
+std::optional<wendlo::DesktopPlatform> openX11Desktop() {
+    std::cerr << "wendlo: this build has no X11 desktop support\n";
+    return std::nullopt;
+}
+
+} // namespace

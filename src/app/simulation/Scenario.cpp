@@ -2,6 +2,7 @@
 
 #include "platform/PathComponents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -409,6 +410,38 @@ void installBundle(const InstalledApplicationBundle& bundle, const Scenario& sce
 
 } // namespace
 
+namespace {
+
+// "loginItem": {"status": "requiresApproval", "requiresApproval": true, "registerFailure": "…",
+// "unregisterFailure": "…"}, every field optional.
+void readLoginItem(FieldReader& reader, const Json& root, Scenario& scenario) {
+    const Json* loginItem = reader.optionalField(root, "", "loginItem");
+    if (!loginItem) {
+        return;
+    }
+    static const std::pair<const char*, LoginItemStatus> statuses[] = {
+        {"notRegistered", LoginItemStatus::notRegistered},
+        {"enabled", LoginItemStatus::enabled},
+        {"requiresApproval", LoginItemStatus::requiresApproval},
+        {"notFound", LoginItemStatus::notFound}};
+    const std::string status = reader.readString(*loginItem, "loginItem", "status", "notRegistered");
+    const auto known = std::find_if(std::begin(statuses), std::end(statuses),
+                                    [&](const auto& entry) { return status == entry.first; });
+    if (known == std::end(statuses)) {
+        reader.fail("loginItem.status", "expected notRegistered, enabled, requiresApproval or notFound");
+        return;
+    }
+    scenario.loginItem.status = known->second;
+    scenario.loginItem.requiresApproval =
+        reader.readBoolean(*loginItem, "loginItem", "requiresApproval", false);
+    scenario.loginItem.registerFailure =
+        reader.readOptionalString(*loginItem, "loginItem", "registerFailure");
+    scenario.loginItem.unregisterFailure =
+        reader.readOptionalString(*loginItem, "loginItem", "unregisterFailure");
+}
+
+} // namespace
+
 ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileName) {
     const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) {
@@ -435,6 +468,9 @@ ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileNam
     readWindows(reader, root, scenario);
     readInstalledApplications(reader, root, scenario);
     readScreenCapture(reader, root, scenario);
+    if (!reader.failed()) {
+        readLoginItem(reader, root, scenario);
+    }
     if (!reader.failed()) {
         scenario.frontmostProcessIdentifier = resolveApplication(reader, scenario, root, "", "frontmost");
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LoginItemService.h"
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <optional>
@@ -14,6 +15,14 @@ namespace wendlo {
 struct InstalledApplicationBundle {
     std::string path;                       // e.g. "/Applications/Safari.app"
     std::optional<std::string> displayName; // the Finder's name when it differs from the file name
+};
+
+// The login-item registry at the start, and the failures it answers with.
+struct LoginItemScenario {
+    LoginItemStatus status = LoginItemStatus::notRegistered;
+    bool requiresApproval = false;
+    std::optional<std::string> registerFailure;
+    std::optional<std::string> unregisterFailure;
 };
 
 // How the simulated screen capture behaves: how long each request takes and what fails.
@@ -35,6 +44,7 @@ struct Scenario {
     std::vector<SimulatedWindow> windows; // front to back
     std::vector<InstalledApplicationBundle> installedApplications;
     std::optional<ProcessIdentifier> frontmostProcessIdentifier;
+    LoginItemScenario loginItem;
     ScenarioScreenCapture screenCapture;
 };
 

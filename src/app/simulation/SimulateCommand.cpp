@@ -2,7 +2,12 @@
 
 #include "app/simulation/SimulationRunner.h"
 
+#include <QApplication>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #ifndef WENDLO_DEFAULT_SCENARIO
@@ -14,19 +19,21 @@ namespace wendlo {
 namespace {
 
 constexpr const char* usage =
-    "usage: wendlo simulate [--scenario FILE] [--script FILE | --actions \"A; B; ...\"]";
+    "usage: wendlo simulate [--scenario FILE] [--script FILE | --actions \"A; B; ...\"] [--screenshots DIR]";
 
 struct Options {
     std::string scenarioPath = WENDLO_DEFAULT_SCENARIO;
     std::string scriptPath;
     std::string inlineActions;
     bool hasInlineActions = false;
+    std::string screenshotDirectory;
 };
 
 bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::ostream& errors) {
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
-        const bool takesValue = argument == "--scenario" || argument == "--script" || argument == "--actions";
+        const bool takesValue = argument == "--scenario" || argument == "--script" ||
+                                argument == "--actions" || argument == "--screenshots";
         if (!takesValue || index + 1 >= arguments.size()) {
             errors << (takesValue ? argument + " needs a value" : "unknown argument \"" + argument + "\"")
                    << "\n"
@@ -38,6 +45,8 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
             options.scenarioPath = value;
         } else if (argument == "--script") {
             options.scriptPath = value;
+        } else if (argument == "--screenshots") {
+            options.screenshotDirectory = value;
         } else {
             options.inlineActions = value;
             options.hasInlineActions = true;
@@ -56,6 +65,52 @@ void print(std::ostream& output, const std::vector<std::string>& lines) {
         output << line << "\n";
     }
     output.flush();
+}
+
+// "NNN-ACTION.png": the action's number and its text reduced to lower-case letters, digits and dashes,
+// so that no action can name a path outside the directory.
+std::string screenshotName(std::size_t number, const std::string& action) {
+    std::string slug;
+    for (const char character : action) {
+        const unsigned char byte = static_cast<unsigned char>(character);
+        if (std::isalnum(byte) && byte < 0x80) {
+            slug += char(std::tolower(byte));
+        } else if (!slug.empty() && slug.back() != '-') {
+            slug += '-';
+        }
+        if (slug.size() >= 48) {
+            break;
+        }
+    }
+    while (!slug.empty() && slug.back() == '-') {
+        slug.pop_back();
+    }
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "%03zu", number);
+    return std::string(prefix) + (slug.empty() ? "" : "-" + slug) + ".png";
+}
+
+// The offscreen plugin remarks on every ordering-in that it cannot raise a window; nothing to raise
+// above in memory, so that remark stays out of the simulation's output.
+void filterQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support")) ||
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// The views need a QApplication; the simulation draws them offscreen whatever display there is.
+std::unique_ptr<QApplication> makeOffscreenApplication() {
+    if (QCoreApplication::instance()) {
+        return nullptr;
+    }
+    qInstallMessageHandler(filterQtMessages);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "wendlo";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 } // namespace
@@ -92,16 +147,44 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
         return 1;
     }
 
-    SimulationRunner runner(*scenario.scenario);
+    const bool screenshots = !options.screenshotDirectory.empty();
+    std::unique_ptr<QApplication> application;
+    if (screenshots) {
+        std::error_code failure;
+        std::filesystem::create_directories(options.screenshotDirectory, failure);
+        if (failure) {
+            errors << options.screenshotDirectory << ": cannot be created (" << failure.message() << ")\n";
+            return 1;
+        }
+        application = makeOffscreenApplication();
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            errors << "--screenshots needs a graphical application object\n";
+            return 1;
+        }
+    }
+
+    SimulationRunner runner(*scenario.scenario, screenshots ? SimulationOverlay::renderedPanel
+                                                            : SimulationOverlay::recordingPanel);
     output << "> launch " << options.scenarioPath << "\n";
     print(output, runner.launch());
-    for (const ScriptAction& action : script.actions) {
+    runner.takeOverlayChanged();
+    for (std::size_t index = 0; index < script.actions.size(); ++index) {
+        const ScriptAction& action = script.actions[index];
         output << "> " << action.text << "\n";
         std::string error;
         print(output, runner.perform(action, error));
         if (!error.empty()) {
             errors << scriptName << ":" << action.lineNumber << ": " << printableInMessage(error) << "\n";
             return 1;
+        }
+        if (screenshots && runner.takeOverlayChanged()) {
+            const QImage image = runner.renderOverlay();
+            const std::filesystem::path path =
+                std::filesystem::path(options.screenshotDirectory) / screenshotName(index + 1, action.text);
+            if (!image.isNull() && !image.save(QString::fromStdString(path.string()), "PNG")) {
+                errors << path.string() << ": cannot be written\n";
+                return 1;
+            }
         }
     }
     output << "> quit\n";

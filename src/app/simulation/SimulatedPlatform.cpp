@@ -7,6 +7,10 @@ namespace wendlo {
 SimulatedPlatform::SimulatedPlatform(const Scenario& scenario)
     : dynamicLoader(std::make_shared<PosixDynamicLoader>()) {
     applyScenario(scenario, *desktop);
+    loginItems->setStatus(scenario.loginItem.status);
+    loginItems->setRequiresApproval(scenario.loginItem.requiresApproval);
+    loginItems->setRegisterFailure(scenario.loginItem.registerFailure);
+    loginItems->setUnregisterFailure(scenario.loginItem.unregisterFailure);
     screenCapture->setLatency(scenario.screenCapture.latency);
     screenCapture->setShareableContentFails(scenario.screenCapture.inventoryFails);
     for (WindowIdentifier window : scenario.screenCapture.absentWindows) {
@@ -32,14 +36,21 @@ PlatformServices SimulatedPlatform::services() const {
     services.fileManager = fileManager;
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
+    services.loginItems = loginItems;
     services.screenCapture = screenCapture;
+    services.pasteboard = pasteboard;
+    services.systemInformation = systemInformation;
     // The primary screen holds the menu bar, and the simulated session has no key window elsewhere.
     services.mainScreenBackingScaleFactor = [desktop = std::weak_ptr<SimulatedDesktop>(desktop)]() {
         auto model = desktop.lock();
         return model && !model->screens().empty() ? std::optional(model->screens().front().backingScaleFactor)
                                                   : std::nullopt;
     };
+    services.applicationWindows = applicationWindows;
     services.currentProcessIdentifier = desktop->currentProcessIdentifier();
+    services.screens = screens;
+    services.pointerLocation = screens;
+    services.overlayPanelFactory = overlayPanelFactory;
     return services;
 }
 

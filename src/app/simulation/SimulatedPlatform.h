@@ -9,9 +9,13 @@
 #include "platform/simulated/SimulatedEventSystem.h"
 #include "platform/simulated/SimulatedFileManager.h"
 #include "platform/simulated/SimulatedKeyboard.h"
+#include "platform/simulated/SimulatedLoginItemService.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedScreenCapture.h"
+#include "platform/simulated/SimulatedPasteboard.h"
+#include "platform/simulated/SimulatedScreens.h"
+#include "platform/simulated/SimulatedSystemInformation.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -44,11 +48,19 @@ struct SimulatedPlatform {
         std::make_shared<SimulatedNotificationCenter>();
     std::shared_ptr<SimulatedUserDefaults> userDefaults = std::make_shared<SimulatedUserDefaults>();
     std::shared_ptr<SimulatedSharedApplication> application =
-        std::make_shared<SimulatedSharedApplication>(desktop);
+        std::make_shared<SimulatedSharedApplication>(desktop, defaultCenter);
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
+    std::shared_ptr<SimulatedPasteboard> pasteboard = std::make_shared<SimulatedPasteboard>();
+    std::shared_ptr<SimulatedSystemInformation> systemInformation =
+        std::make_shared<SimulatedSystemInformation>("Version 15.2 (Build 24C101)", "Mac15,3");
     std::shared_ptr<SimulatedScreenCapture> screenCapture = std::make_shared<SimulatedScreenCapture>(desktop);
     std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::shared_ptr<SimulatedLoginItemService> loginItems = std::make_shared<SimulatedLoginItemService>();
+    std::shared_ptr<ApplicationWindowList> applicationWindows = std::make_shared<ApplicationWindowList>();
+    std::shared_ptr<SimulatedScreens> screens = std::make_shared<SimulatedScreens>(desktop);
+    // Empty: a panel that records; the simulation sets the Qt one when it renders the overlay.
+    SwitcherOverlayPanelFactory overlayPanelFactory;
 };
 
 } // namespace wendlo

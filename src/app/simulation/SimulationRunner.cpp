@@ -1,6 +1,9 @@
 #include "app/simulation/SimulationRunner.h"
 
+#include "overlay/views/QtOverlayPanelFactory.h"
+#include "overlay/views/SwitcherOverlayView.h"
 #include "platform/PathComponents.h"
+#include "platform/qt/OffscreenApplication.h"
 #include "platform/simulated/KeyboardLayout.h"
 #include "settings/PreferencesCoding.h"
 
@@ -32,18 +35,71 @@ std::optional<TypedKey> keyForCharacter(const std::u16string& character) {
 
 } // namespace
 
-SimulationRunner::SimulationRunner(const Scenario& scenario)
+SimulationRunner::SimulationRunner(const Scenario& scenario, SimulationOverlay overlay)
     : platform_(scenario), installedApplications_(scenario.installedApplications) {
     installTaskRunLoop(platform_.runLoop);
+    ensureOffscreenApplication();
+    windowSubscription_ = platform_.applicationWindows->observe([this](const ApplicationWindowEvent& event) {
+        const bool opened = event.kind == ApplicationWindowEvent::Kind::didOpen;
+        transcript_->append((opened ? "window: " : "closed: ") + event.window.title);
+    });
+    if (overlay == SimulationOverlay::renderedPanel) {
+        // The panel may show only on the simulated screens, not on whatever display Qt has.
+        const auto screens = platform_.screens;
+        platform_.overlayPanelFactory = qtOverlayPanelFactory(platform_.workspace, [screens] {
+            // A desktop without screens still gets its overlay drawn, from the origin.
+            Rect united = Rect::make(0, 0, 4096, 4096);
+            bool first = true;
+            for (const ScreenDescription& screen : screens->screens()) {
+                if (first) {
+                    united = screen.frame;
+                    first = false;
+                    continue;
+                }
+                const double left = std::min(united.minX(), screen.frame.minX());
+                const double top = std::min(united.minY(), screen.frame.minY());
+                united = Rect::make(left, top, std::max(united.maxX(), screen.frame.maxX()) - left,
+                                    std::max(united.maxY(), screen.frame.maxY()) - top);
+            }
+            return united;
+        });
+    }
     delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
     std::weak_ptr<PreferencesStore> preferences = delegate_->preferencesStore();
     overlay_->setThumbnailCaptureService(delegate_->thumbnailCaptureService(), [preferences] {
         auto store = preferences.lock();
         return store && store->preferences().thumbnailsEnabled;
     });
+    // As the system does: the delegate hears of each activation of the program.
+    didBecomeActiveObserver_ = platform_.defaultCenter->addObserver(
+        ApplicationNotification::didBecomeActive,
+        [this](const Notification&) { delegate_->applicationDidBecomeActive(); });
+    overlaySubscription_ = delegate_->overlayCoordinator()->viewModel().observe(
+        [this](SwitcherOverlayViewModel::Property) { overlayChanged_ = true; });
+}
+
+bool SimulationRunner::takeOverlayChanged() {
+    const SwitcherOverlayCoordinator& coordinator = *delegate_->overlayCoordinator();
+    const bool presented = coordinator.isPresented();
+    const Rect frame = coordinator.panel().frame();
+    const bool changed = overlayChanged_ || presented != lastOverlayPresented_ || frame != lastOverlayFrame_;
+    overlayChanged_ = false;
+    lastOverlayPresented_ = presented;
+    lastOverlayFrame_ = frame;
+    return changed;
+}
+
+QImage SimulationRunner::renderOverlay() const {
+    const SwitcherOverlayCoordinator& coordinator = *delegate_->overlayCoordinator();
+    SwitcherOverlayView* view =
+        coordinator.isPresented() ? switcherOverlayViewOf(coordinator.panel()) : nullptr;
+    return view ? view->renderImage() : QImage();
 }
 
 SimulationRunner::~SimulationRunner() {
+    platform_.defaultCenter->removeObserver(*didBecomeActiveObserver_);
+    platform_.runLoop->runUntilIdle(); // destroys the windows closed last
+    delegate_.reset();
     installTaskRunLoop({});
 }
 
@@ -214,16 +270,18 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
             desktop.setScreenRecordingGranted(granted);
             break;
         }
-        const bool wasTrusted = desktop.isAccessibilityTrusted();
+        // Flipped in System Settings: the program notices as it does on a Mac, at its next activation
+        // or within half a second while the welcome window polls.
         desktop.setAccessibilityTrusted(granted);
-        // The permission watch notices a revocation while the program runs and tells the delegate.
-        if (wasTrusted && !granted) {
-            delegate_->handleAccessibilityRevocation();
-        }
         break;
     }
     case Kind::set:
         return setPreference(action.preference, action.value);
+    case Kind::settings:
+    case Kind::toggle:
+    case Kind::pick:
+    case Kind::settingsScreenshot:
+        return applySettingsAction(action);
     }
     return {};
 }

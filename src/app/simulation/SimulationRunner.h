@@ -6,6 +6,7 @@
 #include "app/simulation/SimulationTranscript.h"
 #include "app/simulation/TranscriptOverlayPresenter.h"
 
+#include <QImage>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +16,17 @@ namespace wendlo {
 
 // Runs the engine, wired as the application wires it, on a simulated desktop, and applies a user's
 // actions one at a time. Each action answers what it caused: every log line and each change a person
-// would see (the overlay, the frontmost window, the alert sound).
+// would see (the overlay, the frontmost window, the program's own windows opening and closing, the
+// alert sound). The program's windows are real Qt windows, drawn offscreen.
+//
+// The overlay is either a panel that only records (the default, no display needed) or the real Qt
+// panel and views (which need a QApplication), so that what it shows can be rendered.
+enum class SimulationOverlay { recordingPanel, renderedPanel };
+
 class SimulationRunner {
 public:
-    explicit SimulationRunner(const Scenario& scenario);
+    explicit SimulationRunner(const Scenario& scenario,
+                              SimulationOverlay overlay = SimulationOverlay::recordingPanel);
     ~SimulationRunner();
     SimulationRunner(const SimulationRunner&) = delete;
     SimulationRunner& operator=(const SimulationRunner&) = delete;
@@ -33,6 +41,12 @@ public:
     SimulatedPlatform& platform() { return platform_; }
     WendloApplicationDelegate& delegate() { return *delegate_; }
     const TranscriptOverlayPresenter& overlay() const { return *overlay_; }
+    // Whether the overlay changed (content, frame, shown or hidden) since the last call.
+    bool takeOverlayChanged();
+    // The overlay as it is on screen now, drawn by the real views; a null image when it is hidden or
+    // not rendered.
+    QImage renderOverlay() const;
+
     // "APP — TITLE" of the focused window, "APP" when its application shows none, or empty.
     std::string frontmostDescription() const;
 
@@ -47,6 +61,7 @@ private:
     std::string apply(const ScriptAction& action);
     std::string typeText(const std::string& text);
     std::string setPreference(const std::string& key, const std::string& value);
+    std::string applySettingsAction(const ScriptAction& action);
     const SimulatedApplication* applicationNamed(const std::string& name) const;
     const SimulatedWindow* windowOf(const SimulatedApplication& application, const std::string& title) const;
     std::vector<std::string> collect(const std::string& frontmostBefore, int beepsBefore);
@@ -58,6 +73,12 @@ private:
         std::make_shared<TranscriptOverlayPresenter>(transcript_);
     std::vector<InstalledApplicationBundle> installedApplications_;
     std::shared_ptr<WendloApplicationDelegate> delegate_;
+    Subscription windowSubscription_;
+    std::optional<NotificationObservationToken> didBecomeActiveObserver_;
+    Subscription overlaySubscription_;
+    bool overlayChanged_ = false;
+    Rect lastOverlayFrame_;
+    bool lastOverlayPresented_ = false;
 };
 
 } // namespace wendlo

@@ -106,7 +106,9 @@ struct LineParser {
             {"close", Kind::close},       {"open", Kind::open},
             {"wait", Kind::wait},         {"lock-screen", Kind::lockScreen},
             {"sleep", Kind::sleep},       {"grant", Kind::grant},
-            {"revoke", Kind::revoke},     {"set", Kind::set}};
+            {"revoke", Kind::revoke},     {"set", Kind::set},
+            {"settings", Kind::settings}, {"toggle", Kind::toggle},
+            {"pick", Kind::pick},         {"settings-screenshot", Kind::settingsScreenshot}};
         auto verb = verbs.find(words.front());
         if (verb == verbs.end()) {
             problem = "unknown action \"" + words.front() + "\"";
@@ -216,6 +218,37 @@ struct LineParser {
             }
             action.preference = words[1];
             action.value = words[2];
+            return action;
+        case Kind::settings:
+            if (!arity(words, 1, 1, "general, shortcuts, about or close")) {
+                return std::nullopt;
+            }
+            if (words[1] != "general" && words[1] != "shortcuts" && words[1] != "about" &&
+                words[1] != "close") {
+                problem = "unknown settings pane \"" + words[1] +
+                          "\" (expected general, shortcuts, about or close)";
+                return std::nullopt;
+            }
+            action.value = words[1];
+            return action;
+        case Kind::toggle:
+            if (!arity(words, 1, 1, "\"LABEL\"")) {
+                return std::nullopt;
+            }
+            action.control = words[1];
+            return action;
+        case Kind::pick:
+            if (!arity(words, 2, 2, "\"LABEL\" OPTION")) {
+                return std::nullopt;
+            }
+            action.control = words[1];
+            action.value = words[2];
+            return action;
+        case Kind::settingsScreenshot:
+            if (!arity(words, 1, 1, "FILE")) {
+                return std::nullopt;
+            }
+            action.value = words[1];
             return action;
         }
         return std::nullopt;

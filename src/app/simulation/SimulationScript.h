@@ -12,23 +12,27 @@ namespace wendlo {
 // One line of a simulation script: a user's action or the passing of time.
 struct ScriptAction {
     enum class Kind {
-        press,      // press KEY
-        release,    // release KEY
-        tap,        // tap KEY[+KEY…]: pressed in order, released in reverse
-        hold,       // hold KEY SECONDS: auto-repeats at the system rate
-        type,       // type TEXT
-        click,      // click APP [TITLE]
-        launch,     // launch APP
-        quit,       // quit APP
-        minimise,   // minimise APP TITLE
-        close,      // close APP TITLE
-        open,       // open APP TITLE
-        wait,       // wait SECONDS
-        lockScreen, // lock-screen
-        sleep,      // sleep
-        grant,      // grant CAPABILITY
-        revoke,     // revoke CAPABILITY
-        set,        // set PREFERENCE VALUE
+        press,              // press KEY
+        release,            // release KEY
+        tap,                // tap KEY[+KEY…]: pressed in order, released in reverse
+        hold,               // hold KEY SECONDS: auto-repeats at the system rate
+        type,               // type TEXT
+        click,              // click APP [TITLE]
+        launch,             // launch APP
+        quit,               // quit APP
+        minimise,           // minimise APP TITLE
+        close,              // close APP TITLE
+        open,               // open APP TITLE
+        wait,               // wait SECONDS
+        lockScreen,         // lock-screen
+        sleep,              // sleep
+        grant,              // grant CAPABILITY
+        revoke,             // revoke CAPABILITY
+        set,                // set PREFERENCE VALUE
+        settings,           // settings general|shortcuts|about|close
+        toggle,             // toggle LABEL: a switch of the shown settings pane
+        pick,               // pick LABEL OPTION: a segment of a picker of the shown settings pane
+        settingsScreenshot, // settings-screenshot FILE: the settings window as a PNG
     };
 
     Kind kind;
@@ -42,6 +46,7 @@ struct ScriptAction {
     std::string capability; // "accessibility" or "screen-recording"
     std::string preference;
     std::string value;
+    std::string control; // the label of a settings control
 };
 
 // Answers the virtual key code of a key name ("option", "tab", "a", …); nothing for an unknown name.

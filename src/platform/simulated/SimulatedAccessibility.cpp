@@ -22,6 +22,14 @@ bool SimulatedAccessibility::isProcessTrusted() const {
     return desktop_->isAccessibilityTrusted();
 }
 
+bool SimulatedAccessibility::isProcessTrustedWithOptions(AccessibilityTrustPrompt prompt) {
+    const bool trusted = desktop_->isAccessibilityTrusted();
+    if (!trusted && prompt == AccessibilityTrustPrompt::promptIfNotTrusted) {
+        desktop_->showPermissionPrompt(SimulatedDesktop::PermissionPrompt::accessibilityTrust);
+    }
+    return trusted;
+}
+
 AXUIElement SimulatedAccessibility::elementFor(const SimulatedWindow& window) const {
     return AXUIElement::make(window.owningProcessIdentifier, window.elementNumber);
 }

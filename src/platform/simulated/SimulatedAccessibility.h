@@ -30,6 +30,8 @@ public:
     explicit SimulatedAccessibility(std::shared_ptr<SimulatedDesktop> desktop);
 
     bool isProcessTrusted() const override;
+    // Shows the desktop's trust prompt when asked to and not trusted.
+    bool isProcessTrustedWithOptions(AccessibilityTrustPrompt prompt) override;
     AttributeValueResult copyAttributeValue(const AXUIElement& element,
                                             std::string_view attribute) const override;
     AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,

@@ -124,6 +124,15 @@ public:
     bool isScreenRecordingGranted() const { return screenRecordingGranted_; }
     void setScreenRecordingGranted(bool granted) { screenRecordingGranted_ = granted; }
 
+    // The system's permission prompts shown to the program, in order (the Accessibility trust prompt,
+    // the screen-recording request); the user answers them by changing the grants above.
+    enum class PermissionPrompt { accessibilityTrust, screenRecording };
+    void showPermissionPrompt(PermissionPrompt prompt) { permissionPrompts_.push_back(prompt); }
+    const std::vector<PermissionPrompt>& permissionPrompts() const { return permissionPrompts_; }
+    // URLs the program opened through the workspace, in order.
+    void openURL(std::string url) { openedURLs_.push_back(std::move(url)); }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
     // Screens and the pointer.
     const std::vector<SimulatedScreen>& screens() const { return screens_; }
     void setScreens(std::vector<SimulatedScreen> screens) { screens_ = std::move(screens); }
@@ -208,6 +217,8 @@ private:
     ProcessIdentifier currentProcessIdentifier_ = 1;
     bool accessibilityTrusted_ = true;
     bool screenRecordingGranted_ = false;
+    std::vector<PermissionPrompt> permissionPrompts_;
+    std::vector<std::string> openedURLs_;
     std::vector<SimulatedScreen> screens_{{Rect::make(0, 0, 1512, 982), Rect::make(0, 37, 1512, 945), 2.0}};
     Point pointerLocation_{756, 491};
     std::vector<SimulatedApplication> applications_;

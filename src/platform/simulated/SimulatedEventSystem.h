@@ -39,7 +39,7 @@ struct ApplicationKeyEvent {
 // from the run loop is skipped rather than stalling the stream.
 class SimulatedEventSystem final : public EventTapSystem {
 public:
-    static constexpr double callbackTimeBudget = 1.0;
+    static constexpr double callbackTimeBudget = eventTapCallbackTimeout;
 
     explicit SimulatedEventSystem(std::shared_ptr<SimulatedDesktop> desktop);
 

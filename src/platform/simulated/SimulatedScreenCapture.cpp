@@ -29,6 +29,14 @@ bool SimulatedScreenCapture::preflightScreenCaptureAccess() const {
     return desktop_->isScreenRecordingGranted();
 }
 
+bool SimulatedScreenCapture::requestScreenCaptureAccess() {
+    const bool granted = desktop_->isScreenRecordingGranted();
+    if (!granted) {
+        desktop_->showPermissionPrompt(SimulatedDesktop::PermissionPrompt::screenRecording);
+    }
+    return granted;
+}
+
 void SimulatedScreenCapture::setAbsentFromShareableContent(WindowIdentifier windowIdentifier, bool absent) {
     if (absent) {
         absentWindows_.insert(windowIdentifier);

@@ -25,6 +25,9 @@ public:
     explicit SimulatedScreenCapture(std::shared_ptr<SimulatedDesktop> desktop);
 
     bool preflightScreenCaptureAccess() const override;
+    // Shows the desktop's screen-recording prompt while the grant is missing; the grant itself changes
+    // only when the user changes it.
+    bool requestScreenCaptureAccess() override;
     Task<ShareableContentReference> shareableContent(ShareableContentOptions options) override;
     Task<ImageReference> captureWindowImage(const ShareableWindow& window,
                                             const WindowScreenshotConfiguration& configuration) override;

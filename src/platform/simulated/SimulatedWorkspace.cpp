@@ -138,4 +138,9 @@ void SimulatedWorkspace::reportChange(const DesktopChange& change) {
     });
 }
 
+bool SimulatedWorkspace::openURL(const URL& url) {
+    desktop_->openURL(url.absoluteString());
+    return true;
+}
+
 } // namespace wendlo

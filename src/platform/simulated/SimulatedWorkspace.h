@@ -29,6 +29,8 @@ public:
     openApplication(const std::string& applicationPath,
                     std::function<void(std::optional<std::string> errorDescription)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
+    // Every URL is taken, and recorded on the desktop.
+    bool openURL(const URL& url) override;
 
     SimulatedNotificationCenter& simulatedNotificationCenter() { return *notificationCenter_; }
     // The options of every activateApplication call, in order.

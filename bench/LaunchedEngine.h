@@ -1,0 +1,133 @@
+#pragma once
+
+// The engine wired as the application wires it, launched on a generated desktop with Option held,
+// with a stopwatch on the Tab key-down and on the presenter: shared by the benchmarks of a press.
+#include "GeneratedDesktop.h"
+#include "PreparedPlatform.h"
+#include "app/WendloApplicationDelegate.h"
+#include "app/simulation/SimulatedPlatform.h"
+#include "platform/Task.h"
+#include "windows/AccessibilityWindowEnumerationService.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace wendlo::bench {
+
+using Stopwatch = std::chrono::steady_clock;
+
+// Notes when the overlay is asked to show the cards, and does nothing else.
+class StopwatchPresenter final : public SwitcherOverlayPresenting {
+public:
+    std::optional<Stopwatch::time_point> presentedAt;
+    std::size_t cardCount = 0;
+
+    bool isPresented() const override { return presented_; }
+    void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t) override {
+        presentedAt = Stopwatch::now();
+        presented_ = true;
+        cardCount = windows.size();
+    }
+    void updateSelection(std::ptrdiff_t) override {}
+    void presentLauncher(const LauncherOverlayPresentation&) override { presented_ = true; }
+    void dismiss() override { presented_ = false; }
+
+private:
+    bool presented_ = false;
+};
+
+// A listen-only tap put in front of the interceptor's: it sees each key-down just before the
+// interceptor's callback does, and notes when a Tab key-down goes by.
+class StopwatchTap {
+public:
+    StopwatchTap(SimulatedEventSystem& events, RunLoop& runLoop) {
+        tap_ = events.createTap(EventTapLocation::hidEventTap, EventTapPlacement::headInsertEventTap,
+                                EventTapOptions::listenOnly, eventMaskBit(EventTypeCode::keyDown), &noteTab,
+                                this);
+        if (tap_) {
+            source_ = events.createRunLoopSource(*tap_, 0);
+            runLoop.addSource(source_, RunLoopMode::commonModes);
+        }
+    }
+
+    bool isInstalled() const { return source_ != nullptr; }
+    std::optional<Stopwatch::time_point> tabEnteredAt;
+
+private:
+    static Event* noteTab(EventTapProxy, EventType, Event* event, void* userInfo) {
+        if (event && event->integerFields[static_cast<std::size_t>(EventField::keyboardEventKeycode)] ==
+                         VirtualKeyCode::tab) {
+            static_cast<StopwatchTap*>(userInfo)->tabEnteredAt = Stopwatch::now();
+        }
+        return event;
+    }
+
+    std::optional<EventTapHandle> tap_;
+    std::shared_ptr<RunLoopSource> source_;
+};
+
+// Where the engine's questions go: to the simulated desktop, which builds every answer afresh, or to
+// a platform that answers the window list and Accessibility from what it prepared beforehand.
+enum class Answers { simulatedDesktop, prepared };
+
+// The engine launched on a generated desktop, with Option held down.
+struct LaunchedEngine {
+    LaunchedEngine(std::int64_t windowCount, Answers answers)
+        : platform(*parseScenario(
+                        bench::generatedScenario(windowCount, bench::processCountFor(windowCount)).dump(),
+                        "generated")
+                        .scenario) {
+        installTaskRunLoop(platform.runLoop);
+        PlatformServices services = platform.services();
+        if (answers == Answers::prepared) {
+            services.windowServer = std::make_shared<bench::PreparedWindowServer>(services.windowServer);
+            services.accessibility = std::make_shared<bench::PreparedAccessibility>(services.accessibility);
+        }
+        if (answers == Answers::prepared) {
+            // One enumeration as the engine makes it asks every question a press asks.
+            AccessibilityWindowEnumerationService(services.windowServer, services.accessibility,
+                                                  services.workspace, services.currentProcessIdentifier,
+                                                  services.mainRunLoop->clock())
+                .enumerateSwitchableWindows();
+        }
+        delegate = WendloApplicationDelegate::make(services, presenter);
+        delegate->applicationDidFinishLaunching();
+        platform.runLoop->runUntilIdle();
+        stopwatchTap.emplace(*platform.eventSystem, *platform.runLoop);
+        platform.keyboard->press(VirtualKeyCode::option);
+        platform.runLoop->runUntilIdle();
+    }
+
+    ~LaunchedEngine() {
+        platform.keyboard->release(VirtualKeyCode::option);
+        delegate->applicationWillTerminate();
+        platform.runLoop->runUntilIdle();
+        installTaskRunLoop({});
+    }
+
+    SimulatedPlatform platform;
+    std::shared_ptr<StopwatchPresenter> presenter = std::make_shared<StopwatchPresenter>();
+    std::shared_ptr<WendloApplicationDelegate> delegate;
+    std::optional<StopwatchTap> stopwatchTap;
+};
+
+// One Option-Tab and the Escape that cancels it, leaving Option held so that the next Tab opens a new
+// session; answers the time from the Tab reaching the taps to the cards being presented.
+inline std::optional<std::chrono::duration<double>> pressOnce(LaunchedEngine& engine) {
+    SimulatedKeyboard& keyboard = *engine.platform.keyboard;
+    engine.stopwatchTap->tabEnteredAt.reset();
+    engine.presenter->presentedAt.reset();
+    keyboard.press(VirtualKeyCode::tab);
+    std::optional<std::chrono::duration<double>> elapsed;
+    if (engine.stopwatchTap->tabEnteredAt && engine.presenter->presentedAt) {
+        elapsed = *engine.presenter->presentedAt - *engine.stopwatchTap->tabEnteredAt;
+    }
+    keyboard.release(VirtualKeyCode::tab);
+    keyboard.press(VirtualKeyCode::escape);
+    keyboard.release(VirtualKeyCode::escape);
+    engine.platform.runLoop->runUntilIdle();
+    return elapsed;
+}
+
+} // namespace wendlo::bench

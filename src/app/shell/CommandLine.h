@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendlo {
+
+// What `wendlo` was asked to do.
+struct CommandLine {
+    enum class Command { run, simulate, playground, help, version };
+    Command command = Command::run;
+    bool verbose = false;                // debug lines too
+    std::optional<std::string> scenario; // the playground's desktop
+    std::vector<std::string> simulateArguments;
+    std::string error; // non-empty: the arguments were not understood
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of `wendlo --help`.
+std::string commandLineHelp();
+
+} // namespace wendlo

@@ -1,0 +1,50 @@
+#include "app/shell/MenuActions.h"
+
+#include "settings/SettingsNavigation.h"
+
+namespace wendlo {
+
+void performMenuAction(MenuAction action, WendloApplicationDelegate& delegate,
+                       const MenuActionHandlers& handlers) {
+    const PlatformServices& platform = delegate.platform();
+    switch (action) {
+    case MenuAction::none:
+        return;
+    case MenuAction::about:
+        platform.application->activateIgnoringOtherApplications();
+        if (handlers.showAboutPanel) {
+            handlers.showAboutPanel();
+        }
+        return;
+    case MenuAction::openAccessibilitySettings:
+        delegate.permissionStatusCoordinator()->openSystemSettings(PermissionCapability::accessibility);
+        return;
+    case MenuAction::settings:
+        platform.application->activateIgnoringOtherApplications();
+        platform.application->sendAction(showSettingsWindowAction);
+        return;
+    case MenuAction::checkForUpdates:
+        delegate.softwareUpdateService()->checkForUpdates();
+        return;
+    case MenuAction::copyDiagnostics:
+        delegate.bugReportComposer()->copyDiagnosticsToPasteboard();
+        return;
+    case MenuAction::reportBug: {
+        const auto link = delegate.bugReportComposer()->bugReportMailURL();
+        const auto url = link ? URL::fromString(*link) : std::nullopt;
+        if (!url) {
+            Logger(LogCategory::diagnostics).error("could not compose bug report URL");
+            return;
+        }
+        platform.workspace->openURL(*url);
+        return;
+    }
+    case MenuAction::quit:
+        if (handlers.quit) {
+            handlers.quit();
+        }
+        return;
+    }
+}
+
+} // namespace wendlo

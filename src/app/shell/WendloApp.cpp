@@ -1,0 +1,171 @@
+#include "app/shell/WendloApp.h"
+
+#include "app/WendloApplicationDelegate.h"
+#include "app/diagnostics/MainBundle.h"
+#include "app/shell/MenuActions.h"
+#include "app/shell/MenuBarExtra.h"
+#include "app/shell/ShellImages.h"
+#include "app/shell/SingleInstance.h"
+#include "app/updates/FeedUpdater.h"
+#include "app/updates/PackageSignature.h"
+#include "app/updates/QtUpdateUserInterface.h"
+#include "overlay/views/QtOverlayPanelFactory.h"
+#include "platform/posix/JournalLogSink.h"
+#include "platform/posix/PosixSystemInformation.h"
+#include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QtScreens.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <iostream>
+
+namespace wendlo {
+namespace {
+
+const Logger lifecycleLog{LogCategory::lifecycle};
+
+constexpr std::string_view updateFeedDefaultsKey = "updateFeedURL";
+constexpr std::string_view defaultUpdateFeed = "https://wendlo.quillon.tech/appcast.xml";
+
+std::string updateFeedAddress(const UserDefaults& defaults) {
+    if (const auto stored = defaults.objectForKey(updateFeedDefaultsKey)) {
+        if (const std::string* text = stored->stringValue()) {
+            return *text;
+        }
+    }
+    return std::string(defaultUpdateFeed);
+}
+
+// The parts of the platform only the running program has: the screens, the overlay's Qt panel, the
+// clipboard, the machine's facts and the updater.
+void completeDesktopServices(PlatformServices& services) {
+    auto screens = std::make_shared<QtScreens>();
+    services.screens = screens;
+    services.pointerLocation = screens;
+    services.overlayPanelFactory = qtOverlayPanelFactory(services.workspace);
+    services.pasteboard = std::make_shared<QtPasteboard>();
+    services.systemInformation = std::make_shared<PosixSystemInformation>();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    services.updater = std::make_shared<FeedUpdater>(
+        UpdaterConfiguration{.feedAddress = updateFeedAddress(*services.userDefaults),
+                             .publicKeyBase64 = std::string(wendloReleasePublicKey),
+                             .currentVersion = WENDLO_VERSION,
+                             .downloadFolder = (cache + "/updates").toStdString()},
+        services.userDefaults, std::make_shared<QtUpdateUserInterface>(),
+        std::make_shared<DesktopPackageInstaller>());
+}
+
+void showAboutPanel() {
+    auto* box = new QMessageBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("About Wendlo"));
+    box->setText(QStringLiteral("<b>Wendlo</b>"));
+    box->setInformativeText(
+        QStringLiteral("Version %1\nA keyboard-driven window switcher.")
+            .arg(QString::fromStdString(BugReportComposer::applicationVersionString(*wendloMainBundle()))));
+    const QPixmap logo = namedShellImage("AboutPanelLogo", 64);
+    if (!logo.isNull()) {
+        box->setIconPixmap(logo);
+    }
+    box->show();
+}
+
+} // namespace
+
+void installApplicationLogSink(bool verbose, Clock clock) {
+    const LogLevel minimum = verbose ? LogLevel::debug : LogLevel::info;
+    if (JournalLogSink::isJournalAvailable()) {
+        installLogSink(std::make_shared<JournalLogSink>(minimum));
+    } else {
+        installLogSink(std::make_shared<StandardErrorLogSink>(std::move(clock), minimum));
+    }
+}
+
+std::optional<std::string> unsupportedSessionReason() {
+    const QByteArray sessionType = qgetenv("XDG_SESSION_TYPE");
+    if (sessionType == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty()) {
+        return "wendlo needs an X11 session: this is a Wayland session, where one program cannot see or "
+               "switch the windows of another. Log in to an X11 session (\"Xorg\" in the login screen's "
+               "session menu) and start wendlo again, or try the whole program on a simulated desktop "
+               "with: wendlo --playground";
+    }
+    if (qgetenv("DISPLAY").isEmpty()) {
+        return "wendlo needs an X11 session: DISPLAY is not set. Start wendlo from your X11 desktop, or "
+               "try it on a simulated desktop with: wendlo --playground";
+    }
+    return std::nullopt;
+}
+
+int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& openDesktop) {
+    QApplication::setQuitOnLastWindowClosed(false); // closing the settings or welcome window never quits
+
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Role::handedOver:
+        return 0;
+    case SingleInstance::Role::unavailable:
+        return 1;
+    case SingleInstance::Role::primary:
+        break;
+    }
+
+    std::optional<DesktopPlatform> desktop = openDesktop();
+    if (!desktop) {
+        return 1;
+    }
+    installApplicationLogSink(commandLine.verbose, desktop->services.mainRunLoop->clock());
+    completeDesktopServices(desktop->services);
+    std::shared_ptr<WendloApplicationDelegate> delegate = WendloApplicationDelegate::make(desktop->services);
+
+    const MenuActionHandlers handlers{showAboutPanel, [] { QCoreApplication::quit(); }};
+    std::weak_ptr<WendloApplicationDelegate> weakDelegate = delegate;
+    MenuBarExtra menuBarExtra({delegate->preferencesStore(), delegate->permissionStatusCoordinator(),
+                               delegate->softwareUpdateService(),
+                               [weakDelegate, handlers](MenuAction action) {
+                                   if (auto strong = weakDelegate.lock()) {
+                                       performMenuAction(action, *strong, handlers);
+                                   }
+                               },
+                               desktop->setEventTracking});
+
+    instance.setReopenHandler([weakDelegate] {
+        if (auto strong = weakDelegate.lock()) {
+            // The list holds exactly the windows on screen.
+            strong->applicationShouldHandleReopen(!strong->platform().applicationWindows->windows().empty());
+        }
+    });
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged,
+                     [weakDelegate](Qt::ApplicationState state) {
+                         if (auto strong = weakDelegate.lock(); strong && state == Qt::ApplicationActive) {
+                             strong->applicationDidBecomeActive();
+                         }
+                     });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [weakDelegate] {
+        if (auto strong = weakDelegate.lock()) {
+            strong->applicationWillTerminate();
+        }
+    });
+
+    QTimer::singleShot(0, [weakDelegate] {
+        auto strong = weakDelegate.lock();
+        if (!strong) {
+            return;
+        }
+        strong->applicationDidFinishLaunching();
+        if (!QSystemTrayIcon::isSystemTrayAvailable() &&
+            strong->preferencesStore()->preferences().menuBarIconVisible) {
+            lifecycleLog.error(
+                "no system tray on this desktop; opening the settings so Wendlo stays reachable");
+            strong->applicationShouldHandleReopen(false);
+        }
+    });
+    const int status = QApplication::exec();
+    delegate.reset();
+    return status;
+}
+
+} // namespace wendlo

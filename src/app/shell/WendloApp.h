@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/PlatformServices.h"
+#include "app/shell/CommandLine.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace wendlo {
+
+// A desktop the program can run on: its platform services and whatever must live as long as they.
+struct DesktopPlatform {
+    PlatformServices services;
+    std::shared_ptr<void> keepAlive;
+    // Puts the main run loop in its event-tracking mode (an open menu) and back.
+    std::function<void(bool tracking)> setEventTracking;
+};
+
+// Opens the desktop; nothing (after saying why on standard error) when it cannot be reached.
+using DesktopPlatformOpener = std::function<std::optional<DesktopPlatform>()>;
+
+// The running application: one instance per session (a second hands "reopen" to the first), the
+// engine wired by the delegate on the given desktop with the Qt overlay, the menu-bar extra with its
+// menu, the settings window, the welcome window when a permission is missing, the preferences in
+// their file, the journal (or standard error) for the log, and a clean quit. Needs a QApplication.
+// Answers the process's exit status.
+int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& openDesktop);
+
+// Where the log goes for the real program: the systemd journal when there is one, standard error
+// otherwise; debug lines too when `verbose`.
+void installApplicationLogSink(bool verbose, Clock clock);
+
+// Why the program cannot run in this session, when it cannot: a Wayland session hides other
+// programs' windows and keys from an X11 client.
+std::optional<std::string> unsupportedSessionReason();
+
+} // namespace wendlo

@@ -1,0 +1,70 @@
+#include "app/updates/UpdateFeed.h"
+
+#include <QXmlStreamReader>
+
+namespace wendlo {
+namespace {
+
+constexpr auto updateNamespace = "https://wendlo.quillon.tech/xml-namespaces/update";
+
+std::optional<FeedRelease> releaseFromEnclosure(const QXmlStreamAttributes& attributes) {
+    const QString address = attributes.value("url").toString();
+    const auto version =
+        ReleaseVersion::parse(attributes.value(updateNamespace, "version").toString().toStdString());
+    const QString signature = attributes.value(updateNamespace, "edSignature").toString();
+    if (address.isEmpty() || !version || signature.isEmpty()) {
+        return std::nullopt;
+    }
+    bool lengthIsNumber = false;
+    const qulonglong length = attributes.value("length").toULongLong(&lengthIsNumber);
+    const QString shortVersion = attributes.value(updateNamespace, "shortVersionString").toString();
+    return FeedRelease{*version, shortVersion.isEmpty() ? version->text() : shortVersion.toStdString(),
+                       address.toStdString(), lengthIsNumber ? length : 0, signature.toStdString()};
+}
+
+} // namespace
+
+UpdateFeedResult parseUpdateFeed(const std::string& document) {
+    UpdateFeedResult result;
+    QXmlStreamReader reader(QByteArray::fromStdString(document));
+    bool insideItem = false;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            // Entity declarations are the one way a small document becomes a huge one; feeds have none.
+            result.error = "the feed declares a document type";
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            if (reader.name() == u"item") {
+                insideItem = true;
+            } else if (insideItem && reader.name() == u"enclosure") {
+                if (auto release = releaseFromEnclosure(reader.attributes())) {
+                    result.releases.push_back(std::move(*release));
+                }
+            }
+        } else if (token == QXmlStreamReader::EndElement && reader.name() == u"item") {
+            insideItem = false;
+        }
+    }
+    if (!result.error && reader.hasError()) {
+        result.error = reader.errorString().toStdString() + " at line " + std::to_string(reader.lineNumber());
+    }
+    if (result.error) {
+        result.releases.clear();
+    }
+    return result;
+}
+
+std::optional<FeedRelease> newestReleaseAfter(const std::vector<FeedRelease>& releases,
+                                              const ReleaseVersion& current) {
+    std::optional<FeedRelease> newest;
+    for (const FeedRelease& release : releases) {
+        if (current < release.version && (!newest || newest->version < release.version)) {
+            newest = release;
+        }
+    }
+    return newest;
+}
+
+} // namespace wendlo

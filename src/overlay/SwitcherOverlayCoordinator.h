@@ -1,0 +1,75 @@
+#pragma once
+
+#include "overlay/SwitcherOverlayCardMetrics.h"
+#include "overlay/SwitcherOverlayViewModel.h"
+#include "platform/Logging.h"
+#include "platform/Screens.h"
+#include "platform/SwitcherOverlayPanel.h"
+#include "switcher/SwitcherProtocols.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace wendlo {
+
+// Builds the panel once, with its content bound to the view model: the Qt panel and views in the
+// running program, a recording panel in tests and the plain simulation.
+using SwitcherOverlayPanelFactory =
+    std::function<std::shared_ptr<SwitcherOverlayPanel>(std::shared_ptr<const SwitcherOverlayViewModel>)>;
+
+// The one way the application shows and hides the overlay: fills the view model, sizes the panel,
+// centres it in the visible frame of the screen under the pointer and orders it in without
+// activating anything. Hidden or presented, mirrored by `isPresented`; the panel is created once and
+// only ordered in and out. Thumbnails are requested once per window and presentation; a request is
+// cancelled by the next presentation or dismissal, and its late result is then dropped.
+//
+// Create it with std::make_shared: the thumbnail requests hold it weakly. Main thread only.
+class SwitcherOverlayCoordinator final : public SwitcherOverlayPresenting,
+                                         public std::enable_shared_from_this<SwitcherOverlayCoordinator> {
+public:
+    SwitcherOverlayCoordinator(std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService,
+                               std::shared_ptr<PreferencesProviding> preferencesProvider,
+                               std::shared_ptr<const Screens> screens,
+                               std::shared_ptr<const PointerLocation> pointerLocation,
+                               const SwitcherOverlayPanelFactory& makePanel);
+    ~SwitcherOverlayCoordinator() override;
+
+    bool isPresented() const override { return isPresented_; }
+    void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t selectedIndex) override;
+    void updateSelection(std::ptrdiff_t selectedIndex) override;
+    void presentLauncher(const LauncherOverlayPresentation& presentation) override;
+    void dismiss() override;
+
+    const SwitcherOverlayViewModel& viewModel() const { return *viewModel_; }
+    SwitcherOverlayPanel& panel() const { return *panel_; }
+    std::size_t pendingThumbnailRequestCount() const {
+        return thumbnailCaptureTasksByWindowIdentifier_.size();
+    }
+
+    // The first screen whose frame holds the pointer, else the main screen, else none.
+    std::optional<ScreenDescription> screenUnderMouseCursor() const;
+
+private:
+    void cancelThumbnailCaptureTasks();
+    void requestThumbnails(const std::vector<SwitchableWindow>& windows);
+    void showPanel(Size size, const std::optional<ScreenDescription>& screen);
+    static Task<void> captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
+                                       SwitchableWindow window);
+
+    bool isPresented_ = false;
+    std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
+    std::shared_ptr<PreferencesProviding> preferencesProvider_;
+    std::shared_ptr<const Screens> screens_;
+    std::shared_ptr<const PointerLocation> pointerLocation_;
+    std::shared_ptr<SwitcherOverlayViewModel> viewModel_ = std::make_shared<SwitcherOverlayViewModel>();
+    std::shared_ptr<SwitcherOverlayPanel> panel_;
+    std::map<WindowIdentifier, Task<void>> thumbnailCaptureTasksByWindowIdentifier_;
+    Logger log_{LogCategory::overlay};
+};
+
+// Clamps a selection into the list: 0 for an empty list.
+std::ptrdiff_t clampedSelectionIndex(std::ptrdiff_t index, std::size_t count);
+
+} // namespace wendlo

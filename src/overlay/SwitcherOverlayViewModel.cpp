@@ -1,0 +1,61 @@
+#include "overlay/SwitcherOverlayViewModel.h"
+
+namespace wendlo {
+
+// Equal values are still stored: two window lists with the same identifiers may differ in titles.
+template <class T>
+void SwitcherOverlayViewModel::assign(T& field, T value, Property property) {
+    const bool changed = !(field == value);
+    field = std::move(value);
+    if (changed) {
+        observers_.notify(property);
+    }
+}
+
+const SwitchableWindow* SwitcherOverlayViewModel::selectedWindow() const {
+    if (selectedIndex_ < 0 || selectedIndex_ >= std::ptrdiff_t(windows_.size())) {
+        return nullptr;
+    }
+    return &windows_[std::size_t(selectedIndex_)];
+}
+
+void SwitcherOverlayViewModel::setWindows(std::vector<SwitchableWindow> windows) {
+    assign(windows_, std::move(windows), Property::windows);
+}
+
+void SwitcherOverlayViewModel::setSelectedIndex(std::ptrdiff_t index) {
+    assign(selectedIndex_, index, Property::selectedIndex);
+}
+
+void SwitcherOverlayViewModel::setThumbnailsByWindowIdentifier(ThumbnailsByWindowIdentifier thumbnails) {
+    assign(thumbnails_, std::move(thumbnails), Property::thumbnailsByWindowIdentifier);
+}
+
+void SwitcherOverlayViewModel::insertThumbnail(WindowIdentifier windowIdentifier, ImageReference image) {
+    thumbnails_[windowIdentifier] = std::move(image);
+    observers_.notify(Property::thumbnailsByWindowIdentifier);
+}
+
+void SwitcherOverlayViewModel::setLayoutStyle(SwitcherOverlayLayoutStyle style) {
+    assign(layoutStyle_, style, Property::layoutStyle);
+}
+
+void SwitcherOverlayViewModel::setCardSize(SwitcherCardSize size) {
+    assign(cardSize_, size, Property::cardSize);
+}
+
+void SwitcherOverlayViewModel::setThumbnailsEnabled(bool enabled) {
+    assign(thumbnailsEnabled_, enabled, Property::thumbnailsEnabled);
+}
+
+void SwitcherOverlayViewModel::setColumnCount(std::ptrdiff_t count) {
+    assign(columnCount_, count, Property::columnCount);
+}
+
+void SwitcherOverlayViewModel::setLauncherPresentation(
+    std::optional<LauncherOverlayPresentation> presentation) {
+    launcherPresentation_ = std::move(presentation);
+    observers_.notify(Property::launcherPresentation);
+}
+
+} // namespace wendlo

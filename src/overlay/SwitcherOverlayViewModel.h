@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Observable.h"
+#include "switcher/SwitcherRecords.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace wendlo {
+
+using ThumbnailsByWindowIdentifier = std::map<WindowIdentifier, ImageReference>;
+
+// Everything the overlay's views draw. Only the overlay coordinator writes it; views read it and
+// re-render when told of a change. A write of a whole new value notifies only when the value differs
+// (windows by identifier, thumbnails by key and image identity), except the launcher presentation and
+// the insertion of one thumbnail, which notify on every write. Main thread only.
+class SwitcherOverlayViewModel {
+public:
+    enum class Property {
+        windows,
+        selectedIndex,
+        thumbnailsByWindowIdentifier,
+        layoutStyle,
+        cardSize,
+        thumbnailsEnabled,
+        columnCount,
+        launcherPresentation,
+    };
+
+    const std::vector<SwitchableWindow>& windows() const { return windows_; }
+    std::ptrdiff_t selectedIndex() const { return selectedIndex_; }
+    const ThumbnailsByWindowIdentifier& thumbnailsByWindowIdentifier() const { return thumbnails_; }
+    SwitcherOverlayLayoutStyle layoutStyle() const { return layoutStyle_; }
+    SwitcherCardSize cardSize() const { return cardSize_; }
+    bool thumbnailsEnabled() const { return thumbnailsEnabled_; }
+    std::ptrdiff_t columnCount() const { return columnCount_; }
+    const std::optional<LauncherOverlayPresentation>& launcherPresentation() const {
+        return launcherPresentation_;
+    }
+
+    // The highlighted window; none when the index is outside `windows`.
+    const SwitchableWindow* selectedWindow() const;
+
+    void setWindows(std::vector<SwitchableWindow> windows);
+    void setSelectedIndex(std::ptrdiff_t index);
+    void setThumbnailsByWindowIdentifier(ThumbnailsByWindowIdentifier thumbnails);
+    // Always notifies.
+    void insertThumbnail(WindowIdentifier windowIdentifier, ImageReference image);
+    void setLayoutStyle(SwitcherOverlayLayoutStyle style);
+    void setCardSize(SwitcherCardSize size);
+    void setThumbnailsEnabled(bool enabled);
+    void setColumnCount(std::ptrdiff_t count);
+    // Always notifies.
+    void setLauncherPresentation(std::optional<LauncherOverlayPresentation> presentation);
+
+    // Told which property changed, after it changed.
+    [[nodiscard]] Subscription observe(std::function<void(Property)> observer) const {
+        return observers_.add(std::move(observer));
+    }
+
+private:
+    template <class T>
+    void assign(T& field, T value, Property property);
+
+    std::vector<SwitchableWindow> windows_;
+    std::ptrdiff_t selectedIndex_ = 0;
+    ThumbnailsByWindowIdentifier thumbnails_;
+    SwitcherOverlayLayoutStyle layoutStyle_ = SwitcherOverlayLayoutStyle::row;
+    SwitcherCardSize cardSize_ = SwitcherCardSize::medium;
+    bool thumbnailsEnabled_ = true;
+    std::ptrdiff_t columnCount_ = 1;
+    std::optional<LauncherOverlayPresentation> launcherPresentation_;
+    mutable ObserverList<Property> observers_; // observing is not a write
+};
+
+} // namespace wendlo

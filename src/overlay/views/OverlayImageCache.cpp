@@ -1,0 +1,152 @@
+#include "overlay/views/OverlayImageCache.h"
+
+#include "overlay/ApplicationIcon.h"
+#include "overlay/SwitcherOverlayGeometry.h"
+#include "overlay/views/OverlaySymbols.h"
+
+#include <QPainterPath>
+#include <cmath>
+#include <cstring>
+
+namespace wendlo {
+
+namespace {
+
+// An icon known only by name (as on the simulated desktop): a rounded square in a colour of its own,
+// with the name's initial, the same in every run.
+void drawNamedIcon(QPainter& painter, const std::string& name, const QRectF& target) {
+    std::uint32_t hash = 2166136261u;
+    for (const char character : name) {
+        hash = (hash ^ static_cast<unsigned char>(character)) * 16777619u;
+    }
+    const QColor base = QColor::fromHsv(int(hash % 360), 150, 215);
+    const double radius = target.width() * 0.225;
+    const QRectF square = target.adjusted(target.width() * 0.06, target.height() * 0.06,
+                                          -target.width() * 0.06, -target.height() * 0.06);
+    QPainterPath shape;
+    shape.addRoundedRect(square, radius, radius);
+    QLinearGradient gradient(square.topLeft(), square.bottomLeft());
+    gradient.setColorAt(0, base.lighter(125));
+    gradient.setColorAt(1, base.darker(125));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shape, gradient);
+    if (!name.empty()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(std::max(1, int(square.height() * 0.55)));
+        painter.setFont(font);
+        painter.setPen(QColor(255, 255, 255, 235));
+        painter.drawText(square, Qt::AlignCenter, QString(QChar(name.front())).toUpper());
+    }
+    painter.restore();
+}
+
+} // namespace
+
+QImage OverlayImageCache::qtImage(const Image& image) {
+    const std::size_t pixels = image.rgbaPixels.size() / 4;
+    if (pixels == 0 || image.size.width <= 0 || image.size.height <= 0) {
+        return {};
+    }
+    // The pixel size is the point size times the backing scale, which the record does not carry.
+    const double scale = std::sqrt(double(pixels) / (image.size.width * image.size.height));
+    const int width = std::max(1, int(std::lround(image.size.width * scale)));
+    const int height = int(pixels / std::size_t(width));
+    if (height <= 0) {
+        return {};
+    }
+    QImage converted(width, height, QImage::Format_RGBA8888);
+    for (int row = 0; row < height; ++row) {
+        std::memcpy(converted.scanLine(row),
+                    image.rgbaPixels.data() + std::size_t(row) * std::size_t(width) * 4,
+                    std::size_t(width) * 4);
+    }
+    return converted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void OverlayImageCache::prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbnails, QSizeF area,
+                                          double devicePixelRatio) {
+    if (area != thumbnailArea_ || devicePixelRatio != thumbnailPixelRatio_) {
+        thumbnails_.clear();
+        thumbnailArea_ = area;
+        thumbnailPixelRatio_ = devicePixelRatio;
+    }
+    std::erase_if(thumbnails_, [&](const auto& entry) {
+        const auto listed = thumbnails.find(entry.first);
+        return listed == thumbnails.end() || listed->second != entry.second.source;
+    });
+    for (const auto& [identifier, image] : thumbnails) {
+        if (!image || thumbnails_.contains(identifier)) {
+            continue;
+        }
+        const Rect fitted = aspectFitRect(image->size, Rect::make(0, 0, area.width(), area.height()));
+        QImage scaled = qtImage(*image).scaled(int(std::lround(fitted.width() * devicePixelRatio)),
+                                               int(std::lround(fitted.height() * devicePixelRatio)),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(devicePixelRatio);
+        thumbnails_[identifier] = {image, std::move(scaled)};
+    }
+}
+
+// Symbols are outlines of curves; flattening and filling them at every frame cost more than all the
+// text of the cards, so each is drawn once and then copied.
+void OverlayImageCache::drawSymbol(QPainter& painter, const std::string& name, const QRectF& target,
+                                   const QColor& colour) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const SymbolKey key{name, int(std::lround(target.width() * ratio)),
+                        int(std::lround(target.height() * ratio)), colour.rgba()};
+    if (key.width <= 0 || key.height <= 0) {
+        return;
+    }
+    auto found = symbols_.find(key);
+    if (found == symbols_.end()) {
+        QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter imagePainter(&image);
+        imagePainter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(0, 0, target.width(), target.height());
+        if (!drawOverlaySymbol(imagePainter, name, bounds, colour)) {
+            drawNamedIcon(imagePainter, name, bounds);
+        }
+        imagePainter.end();
+        found = symbols_.emplace(key, std::move(image)).first;
+    }
+    // On whole pixels, so the copy stays as sharp as the drawing.
+    const QPointF origin(std::round(target.x() * ratio) / ratio, std::round(target.y() * ratio) / ratio);
+    painter.drawImage(origin, found->second);
+}
+
+const QImage* OverlayImageCache::thumbnail(WindowIdentifier windowIdentifier) const {
+    const auto found = thumbnails_.find(windowIdentifier);
+    return found == thumbnails_.end() || found->second.scaled.isNull() ? nullptr : &found->second.scaled;
+}
+
+ImageReference OverlayImageCache::applicationIcon(const SwitchableWindow& window) const {
+    return workspace_ ? wendlo::applicationIcon(window, *workspace_) : symbolImage("macwindow");
+}
+
+void OverlayImageCache::drawImage(QPainter& painter, const ImageReference& image, const QRectF& target,
+                                  const QColor& symbolColour) {
+    if (!image) {
+        return;
+    }
+    if (image->rgbaPixels.empty()) {
+        drawSymbol(painter, image->name, target, symbolColour);
+        return;
+    }
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int side = int(std::lround(std::max(target.width(), target.height()) * ratio));
+    auto& entry = icons_[{image.get(), side}];
+    if (entry.second.isNull()) {
+        entry.first = image; // keeps the key's address alive
+        entry.second = qtImage(*image).scaled(int(std::lround(target.width() * ratio)),
+                                              int(std::lround(target.height() * ratio)),
+                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        entry.second.setDevicePixelRatio(ratio);
+    }
+    painter.drawImage(target.topLeft(), entry.second);
+}
+
+} // namespace wendlo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "overlay/SwitcherOverlayViewModel.h"
+#include "platform/Workspace.h"
+
+#include <QImage>
+#include <QPainter>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace wendlo {
+
+// The bitmaps the overlay paints, converted and scaled once: thumbnails when they arrive (to the size
+// their card shows them at), icons the first time they are drawn at a size. Painting then only copies
+// pixels. Symbols (images without pixels) are drawn by name.
+class OverlayImageCache {
+public:
+    explicit OverlayImageCache(std::shared_ptr<const Workspace> workspace)
+        : workspace_(std::move(workspace)) {}
+
+    // Scales every thumbnail not yet prepared to fit `area` (points) at `devicePixelRatio`, and forgets
+    // those no longer listed.
+    void prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbnails, QSizeF area,
+                           double devicePixelRatio);
+    const QImage* thumbnail(WindowIdentifier windowIdentifier) const;
+
+    // The window's application icon (`applicationIcon`), or the "macwindow" symbol.
+    ImageReference applicationIcon(const SwitchableWindow& window) const;
+
+    // Draws an image stretched to `target`; a symbol in `symbolColour`.
+    void drawImage(QPainter& painter, const ImageReference& image, const QRectF& target,
+                   const QColor& symbolColour);
+
+    // Draws a named symbol, rasterised once per name, size and colour.
+    void drawSymbol(QPainter& painter, const std::string& name, const QRectF& target, const QColor& colour);
+
+    static QImage qtImage(const Image& image);
+
+private:
+    struct PreparedThumbnail {
+        ImageReference source;
+        QImage scaled;
+    };
+    std::shared_ptr<const Workspace> workspace_;
+    std::map<WindowIdentifier, PreparedThumbnail> thumbnails_;
+    QSizeF thumbnailArea_;
+    double thumbnailPixelRatio_ = 0;
+    std::map<std::pair<const Image*, int>, std::pair<ImageReference, QImage>> icons_;
+    struct SymbolKey {
+        std::string name;
+        int width, height;
+        QRgb colour;
+        auto operator<=>(const SymbolKey&) const = default;
+    };
+    std::map<SymbolKey, QImage> symbols_;
+};
+
+} // namespace wendlo

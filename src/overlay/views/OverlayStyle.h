@@ -1,0 +1,42 @@
+#pragma once
+
+#include "overlay/SwitcherOverlayGeometry.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+
+namespace wendlo {
+
+// The one table of the overlay's named styles: text styles to fonts, the hierarchical foreground
+// levels, accent, tint, separator, selection background, fills and the panel's material. Fonts are
+// DejaVu Sans at fixed pixel sizes, so a render is the same on every machine that has the font.
+namespace OverlayStyle {
+
+enum class Colour {
+    primaryForeground,
+    secondaryForeground,
+    tertiaryForeground,
+    accent,
+    tint,
+    separator,
+    selectionBackground,
+    quaternaryFill,
+    regularMaterial,
+    shadow,
+};
+
+const QFont& font(OverlayTextStyle style);
+QColor colour(Colour colour);
+// Needs a QGuiApplication.
+double textWidth(const std::string& text, OverlayTextStyle style);
+// The measure the geometry model is computed with on screen.
+OverlayTextMeasure textMeasure();
+
+inline QRectF qtRect(const Rect& rect) {
+    return QRectF(rect.minX(), rect.minY(), rect.width(), rect.height());
+}
+
+} // namespace OverlayStyle
+
+} // namespace wendlo

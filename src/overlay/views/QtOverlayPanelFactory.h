@@ -1,0 +1,24 @@
+#pragma once
+
+#include "overlay/SwitcherOverlayCoordinator.h"
+#include "platform/Workspace.h"
+#include "platform/qt/QtSwitcherOverlayPanel.h"
+
+#include <memory>
+
+namespace wendlo {
+
+class SwitcherOverlayView;
+
+// Builds the Qt panel with a `SwitcherOverlayView` as its content, and warms it: the native window is
+// created and the view rendered once offscreen, so fonts and glyph caches are loaded before the first
+// Option-Tab. Needs a QApplication.
+SwitcherOverlayPanelFactory
+qtOverlayPanelFactory(std::shared_ptr<const Workspace> workspace,
+                      QtSwitcherOverlayPanel::DisplayArea displayArea = {},
+                      QtSwitcherOverlayPanel::CompositorQuery compositorActive = {});
+
+// The view inside a panel made by that factory; null for any other panel.
+SwitcherOverlayView* switcherOverlayViewOf(SwitcherOverlayPanel& panel);
+
+} // namespace wendlo

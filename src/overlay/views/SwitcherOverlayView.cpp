@@ -1,0 +1,170 @@
+#include "overlay/views/SwitcherOverlayView.h"
+
+#include "overlay/views/LauncherListView.h"
+#include "overlay/views/OverlayStyle.h"
+#include "overlay/views/OverlayText.h"
+#include "overlay/views/WindowCardView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace wendlo {
+
+using OverlayStyle::Colour;
+using OverlayStyle::colour;
+using OverlayStyle::qtRect;
+
+SwitcherOverlayView::SwitcherOverlayView(std::shared_ptr<const SwitcherOverlayViewModel> viewModel,
+                                         std::shared_ptr<const Workspace> workspace, QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), images_(std::move(workspace)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setFocusPolicy(Qt::NoFocus);
+    subscription_ = viewModel_->observe(
+        [this](SwitcherOverlayViewModel::Property property) { viewModelChanged(property); });
+}
+
+void SwitcherOverlayView::setPanelGeometry(Size panelSize, Rect visible) {
+    if (panelSize == panelSize_ && visible == visible_) {
+        return;
+    }
+    panelSize_ = panelSize;
+    visible_ = visible;
+    update();
+}
+
+void SwitcherOverlayView::viewModelChanged(SwitcherOverlayViewModel::Property property) {
+    using Property = SwitcherOverlayViewModel::Property;
+    if (property == Property::thumbnailsByWindowIdentifier || property == Property::cardSize) {
+        prepareThumbnails();
+    }
+    if (property == Property::selectedIndex) {
+        // Only the two cards whose highlight changed are drawn again.
+        const std::optional<Rect> selected = selectedCardRect();
+        for (const std::optional<Rect>& card : {highlightedCard_, selected}) {
+            if (card) {
+                update(QRectF(card->minX() - visible_.minX(), card->minY() - visible_.minY(), card->width(),
+                              card->height())
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1));
+            }
+        }
+        highlightedCard_ = selected;
+        return;
+    }
+    update();
+}
+
+std::optional<Rect> SwitcherOverlayView::selectedCardRect() const {
+    const SwitchableWindow* selected = viewModel_->selectedWindow();
+    if (!selected || viewModel_->launcherPresentation()) {
+        return std::nullopt;
+    }
+    const std::size_t index = std::size_t(viewModel_->selectedIndex());
+    for (const WindowCardGeometry& card : geometry().cards) {
+        if (card.windowIndex == index) {
+            return card.card;
+        }
+    }
+    return std::nullopt;
+}
+
+// Scaling happens here, once per arriving thumbnail, never while painting.
+void SwitcherOverlayView::prepareThumbnails() {
+    const SwitcherOverlayCardMetrics metrics = cardMetrics(viewModel_->cardSize());
+    images_.prepareThumbnails(viewModel_->thumbnailsByWindowIdentifier(),
+                              QSizeF(metrics.thumbnailWidth, metrics.thumbnailHeight), devicePixelRatioF());
+}
+
+// The material and its hairline are drawn once per panel frame and then copied: filling a rounded
+// rectangle of the panel's size at every frame costs more than the cards on it.
+void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
+    // Only the part on screen is kept: a panel of thousands of cards is far taller than any screen.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF shown = qtRect(visible_);
+    if (background_.isNull() || backgroundPanel_ != panelSize_ || backgroundArea_ != visible_ ||
+        background_.devicePixelRatio() != ratio) {
+        background_ = QImage(int(std::ceil(shown.width() * ratio)), int(std::ceil(shown.height() * ratio)),
+                             QImage::Format_ARGB32_Premultiplied);
+        background_.setDevicePixelRatio(ratio);
+        background_.fill(Qt::transparent);
+        QPainter backgroundPainter(&background_);
+        backgroundPainter.setRenderHint(QPainter::Antialiasing);
+        backgroundPainter.translate(-shown.x(), -shown.y());
+        const QRectF panel(0, 0, panelSize_.width, panelSize_.height);
+        const double radius = OverlayLayoutConstants::panelCornerRadius;
+        QPainterPath shape;
+        shape.addRoundedRect(panel, radius, radius);
+        backgroundPainter.fillPath(shape, colour(Colour::regularMaterial));
+        QPainterPath hairline;
+        hairline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        backgroundPainter.setPen(QPen(colour(Colour::separator), 1));
+        backgroundPainter.drawPath(hairline);
+        backgroundPanel_ = panelSize_;
+        backgroundArea_ = visible_;
+    }
+    const QRectF target = qtRect(area).intersected(shown);
+    const QRectF source((target.x() - shown.x()) * ratio, (target.y() - shown.y()) * ratio,
+                        target.width() * ratio, target.height() * ratio);
+    painter.drawImage(target, background_, source);
+}
+
+SwitcherOverlayGeometry SwitcherOverlayView::geometry() const {
+    return switcherOverlayGeometry(*viewModel_, panelSize_, OverlayStyle::textMeasure(), visible_);
+}
+
+QImage SwitcherOverlayView::renderImage(double devicePixelRatio) {
+    QImage image(int(std::ceil(visible_.width() * devicePixelRatio)),
+                 int(std::ceil(visible_.height() * devicePixelRatio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-visible_.minX(), -visible_.minY());
+    paintOverlay(painter, visible_);
+    return image;
+}
+
+void SwitcherOverlayView::paintEvent(QPaintEvent* event) {
+    ++paintCount_;
+    // A translucent widget's backing store is cleared before each paint.
+    QPainter painter(this);
+    painter.translate(-visible_.minX(), -visible_.minY());
+    const QRect dirty = event->rect();
+    const Rect area =
+        Rect::make(visible_.minX() + dirty.x(), visible_.minY() + dirty.y(), dirty.width(), dirty.height());
+    paintOverlay(painter, area);
+}
+
+void SwitcherOverlayView::paintOverlay(QPainter& painter, const Rect& area) {
+    highlightedCard_ = selectedCardRect();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const SwitcherOverlayGeometry geometry =
+        switcherOverlayGeometry(*viewModel_, panelSize_, OverlayStyle::textMeasure(), area);
+
+    drawBackground(painter, area);
+
+    switch (geometry.content) {
+    case SwitcherOverlayGeometry::Content::launcher:
+        LauncherListView{*viewModel_->launcherPresentation()}.paint(painter, *geometry.launcher, images_);
+        break;
+    case SwitcherOverlayGeometry::Content::noWindows:
+        drawOverlayText(painter, *geometry.noWindowsText, colour(Colour::secondaryForeground),
+                        Qt::AlignHCenter);
+        break;
+    case SwitcherOverlayGeometry::Content::row:
+    case SwitcherOverlayGeometry::Content::grid:
+        for (const WindowCardGeometry& card : geometry.cards) {
+            const SwitchableWindow& window = viewModel_->windows()[card.windowIndex];
+            WindowCardView{window, card.hasThumbnail ? images_.thumbnail(window.windowIdentifier) : nullptr,
+                           card.isSelected, geometry.metrics}
+                .paint(painter, card, images_);
+        }
+        break;
+    }
+}
+
+} // namespace wendlo

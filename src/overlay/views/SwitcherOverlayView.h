@@ -1,0 +1,60 @@
+#pragma once
+
+#include "overlay/SwitcherOverlayGeometry.h"
+#include "overlay/SwitcherOverlayViewModel.h"
+#include "overlay/views/OverlayImageCache.h"
+#include "platform/Workspace.h"
+
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+namespace wendlo {
+
+// The panel's content: the rounded material background with its hairline, and on it the cards, the
+// "No Windows Open" text or the launcher list. Reads the view model and repaints when it changes;
+// never takes focus and ignores the mouse (all input goes through the shortcut interceptor).
+//
+// A panel may be taller than its screen; the widget then covers only the part on screen
+// (`setPanelGeometry`) and paints only the cards in that part.
+class SwitcherOverlayView final : public QWidget {
+    Q_OBJECT
+public:
+    SwitcherOverlayView(std::shared_ptr<const SwitcherOverlayViewModel> viewModel,
+                        std::shared_ptr<const Workspace> workspace, QWidget* parent = nullptr);
+
+    // The whole panel's size, and the part of it (panel coordinates) this widget shows.
+    void setPanelGeometry(Size panelSize, Rect visible);
+    Size panelSize() const { return panelSize_; }
+    Rect visibleRect() const { return visible_; }
+
+    // What the widget paints now: the geometry of its visible part.
+    SwitcherOverlayGeometry geometry() const;
+    // The visible part drawn into a transparent image, as the widget paints it.
+    QImage renderImage(double devicePixelRatio = 1.0);
+    void paintOverlay(QPainter& painter, const Rect& area);
+    // How many times the widget painted itself (not counting renderImage), for tests and benchmarks.
+    int paintCount() const { return paintCount_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void viewModelChanged(SwitcherOverlayViewModel::Property property);
+    void prepareThumbnails();
+    std::optional<Rect> selectedCardRect() const;
+    void drawBackground(QPainter& painter, const Rect& area);
+
+    std::shared_ptr<const SwitcherOverlayViewModel> viewModel_;
+    OverlayImageCache images_;
+    Subscription subscription_;
+    Size panelSize_;
+    Rect visible_;
+    QImage background_; // the visible part of the material, drawn for backgroundPanel_ and backgroundArea_
+    Size backgroundPanel_;
+    Rect backgroundArea_;
+    int paintCount_ = 0;
+    std::optional<Rect> highlightedCard_; // as last painted
+};
+
+} // namespace wendlo

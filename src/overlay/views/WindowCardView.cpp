@@ -1,0 +1,86 @@
+#include "overlay/views/WindowCardView.h"
+
+#include "overlay/views/OverlayStyle.h"
+#include "overlay/views/OverlayText.h"
+
+#include <QPainterPath>
+
+namespace wendlo {
+
+using OverlayStyle::Colour;
+using OverlayStyle::colour;
+using OverlayStyle::qtRect;
+using namespace OverlayLayoutConstants;
+
+namespace {
+
+void drawBadge(QPainter& painter, const ImageReference& icon, const QRectF& target,
+               OverlayImageCache& images) {
+    // The platform's default shadow: radius 2, no offset; a few widening translucent rings stand in
+    // for the blur.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    QColor shadow = colour(Colour::shadow);
+    for (int ring = 2; ring >= 1; --ring) {
+        shadow.setAlphaF(float(0.33 / 2.5 * (3 - ring)));
+        painter.setBrush(shadow);
+        painter.drawRoundedRect(target.adjusted(-ring, -ring, ring, ring), 4 + ring, 4 + ring);
+    }
+    painter.restore();
+    images.drawImage(painter, icon, target, colour(Colour::secondaryForeground));
+}
+
+} // namespace
+
+void WindowCardView::paint(QPainter& painter, const WindowCardGeometry& geometry,
+                           OverlayImageCache& images) const {
+    const QRectF card = qtRect(geometry.card);
+    QPainterPath selectionShape;
+    selectionShape.addRoundedRect(card, cardCornerRadius, cardCornerRadius);
+    if (isSelected) {
+        QColor fill = colour(Colour::accent);
+        fill.setAlphaF(float(selectionFillOpacity));
+        painter.fillPath(selectionShape, fill);
+    }
+
+    painter.save();
+    painter.setOpacity(geometry.previewOpacity);
+    const ImageReference icon = images.applicationIcon(window);
+    if (thumbnail) {
+        QPainterPath clip;
+        clip.addRoundedRect(qtRect(geometry.preview), thumbnailCornerRadius, thumbnailCornerRadius);
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.drawImage(qtRect(geometry.preview).topLeft(), *thumbnail);
+        painter.restore();
+        if (geometry.badge) {
+            drawBadge(painter, icon, qtRect(*geometry.badge), images);
+        }
+    } else {
+        images.drawImage(painter, icon, qtRect(geometry.preview), colour(Colour::secondaryForeground));
+    }
+    painter.restore();
+
+    if (geometry.minimizedSymbol) {
+        images.drawSymbol(painter, "arrow.down.right.square", qtRect(*geometry.minimizedSymbol),
+                          colour(Colour::secondaryForeground));
+    }
+    drawOverlayText(painter, geometry.title,
+                    colour(isSelected ? Colour::primaryForeground : Colour::secondaryForeground),
+                    Qt::AlignHCenter);
+
+    if (isSelected) {
+        // Stroked along the inside of the shape.
+        const double inset = selectionStrokeWidth / 2;
+        QPainterPath stroke;
+        stroke.addRoundedRect(card.adjusted(inset, inset, -inset, -inset), cardCornerRadius - inset,
+                              cardCornerRadius - inset);
+        painter.save();
+        painter.setPen(QPen(colour(Colour::accent), selectionStrokeWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(stroke);
+        painter.restore();
+    }
+}
+
+} // namespace wendlo

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "permissions/PermissionStatusCoordinator.h"
+
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+class QLabel;
+class QPushButton;
+
+namespace wendlo {
+
+// The welcome window's content, 560 by 460 points: the app's symbol, the welcome, one row per
+// permission with its status control, the privacy note, and "Not now" / "Continue". It reads the
+// coordinator's snapshot (re-rendered whenever the snapshot changes; a missing entry counts as not
+// granted) and never reads a live grant itself. A row that is not granted offers "Allow…" until the
+// user presses it once in this window, and "Open System Settings" from then on. Escape runs
+// `onNotNow`, Return and Enter run `onContinue`, as the buttons do.
+class PermissionOnboardingView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 560;
+    static constexpr int height = 460;
+
+    PermissionOnboardingView(std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
+                             std::function<void()> onContinue, std::function<void()> onNotNow,
+                             QWidget* parent = nullptr);
+
+    const std::set<PermissionCapability>& capabilitiesAlreadyRequested() const {
+        return capabilitiesAlreadyRequested_;
+    }
+
+    // The row's status control as shown now ("Granted", "Allow…" or "Open System Settings"), and the
+    // widgets a test presses or probes.
+    QString statusControlText(PermissionCapability capability) const;
+    QWidget* statusControl(PermissionCapability capability) const;
+    QPushButton* notNowButton() const { return notNowButton_; }
+    QPushButton* continueButton() const { return continueButton_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Row {
+        QWidget* granted = nullptr;
+        QPushButton* allow = nullptr;
+        QPushButton* openSystemSettings = nullptr;
+    };
+    QWidget* makeRow(PermissionCapability capability);
+    void renderStatuses();
+
+    std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
+    std::function<void()> onContinue_;
+    std::function<void()> onNotNow_;
+    std::set<PermissionCapability> capabilitiesAlreadyRequested_;
+    std::map<PermissionCapability, Row> rows_;
+    QPushButton* notNowButton_ = nullptr;
+    QPushButton* continueButton_ = nullptr;
+    Subscription statusSubscription_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,283 @@
+#include "platform/posix/DesktopEntry.h"
+
+#include <algorithm>
+
+namespace wendlo {
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t index = 0; index < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[index]);
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+        if (length == 0 || index + length > text.size()) {
+            return false;
+        }
+        for (std::size_t continuation = 1; continuation < length; ++continuation) {
+            if ((static_cast<unsigned char>(text[index + continuation]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        index += length;
+    }
+    return true;
+}
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const auto isBlank = [](char character) { return character == ' ' || character == '\t'; };
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Letters, digits and "-", optionally followed by a locale in brackets.
+bool isValidKey(std::string_view key) {
+    const std::size_t bracket = key.find('[');
+    const std::string_view name = key.substr(0, bracket);
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char character) {
+            return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
+                   (character >= '0' && character <= '9') || character == '-';
+        })) {
+        return false;
+    }
+    return bracket == std::string_view::npos || (key.back() == ']' && key.size() > bracket + 2 &&
+                                                 key.find_first_of("[]", bracket + 1) == key.size() - 1);
+}
+
+bool isGroupNameCharacter(char character) {
+    return character != '[' && character != ']' && static_cast<unsigned char>(character) >= 0x20 &&
+           character != 0x7F;
+}
+
+constexpr std::string_view reservedCharacters = " \t\n\"'\\><~|&;$*?#()`";
+constexpr std::string_view fieldCodes = "fFuUickdDnNvm";
+
+} // namespace
+
+const std::string* DesktopEntry::Group::rawValue(std::string_view key) const {
+    for (const auto& [entryKey, value] : entries) {
+        if (entryKey == key) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
+    if (!isValidUtf8(text)) {
+        return std::nullopt;
+    }
+    DesktopEntry entry;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::string_view name = line.substr(1, line.size() - 1);
+            if (line.back() != ']' || name.size() < 2 ||
+                !std::all_of(name.begin(), name.end() - 1, isGroupNameCharacter) ||
+                entry.group(name.substr(0, name.size() - 1))) {
+                return std::nullopt;
+            }
+            entry.groups.push_back({std::string(name.substr(0, name.size() - 1)), {}});
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || entry.groups.empty()) {
+            return std::nullopt;
+        }
+        const std::string_view key = trimmed(line.substr(0, equals));
+        Group& group = entry.groups.back();
+        if (!isValidKey(key) || group.rawValue(key)) {
+            return std::nullopt;
+        }
+        group.entries.emplace_back(std::string(key), std::string(trimmed(line.substr(equals + 1))));
+    }
+    return entry;
+}
+
+const DesktopEntry::Group* DesktopEntry::group(std::string_view name) const {
+    for (const Group& candidate : groups) {
+        if (candidate.name == name) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> DesktopEntry::string(std::string_view key) const {
+    const Group* main = group(desktopEntryGroupName);
+    const std::string* value = main ? main->rawValue(key) : nullptr;
+    return value ? std::optional(unescapeDesktopEntryString(*value)) : std::nullopt;
+}
+
+std::optional<bool> DesktopEntry::boolean(std::string_view key) const {
+    const Group* main = group(desktopEntryGroupName);
+    const std::string* value = main ? main->rawValue(key) : nullptr;
+    if (value && (*value == "true" || *value == "false")) {
+        return *value == "true";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> DesktopEntry::commandLine() const {
+    const std::optional<std::string> exec = string("Exec");
+    return exec ? execArguments(*exec) : std::nullopt;
+}
+
+std::string unescapeDesktopEntryString(std::string_view value) {
+    std::string result;
+    result.reserve(value.size());
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        if (value[index] != '\\' || index + 1 == value.size()) {
+            result.push_back(value[index]);
+            continue;
+        }
+        switch (const char escaped = value[++index]) {
+        case 's':
+            result.push_back(' ');
+            break;
+        case 'n':
+            result.push_back('\n');
+            break;
+        case 't':
+            result.push_back('\t');
+            break;
+        case 'r':
+            result.push_back('\r');
+            break;
+        case '\\':
+            result.push_back('\\');
+            break;
+        default: // not an escape of string values: kept as written, for the list and Exec rules
+            result.push_back('\\');
+            result.push_back(escaped);
+        }
+    }
+    return result;
+}
+
+std::string escapeDesktopEntryString(std::string_view value) {
+    std::string result;
+    result.reserve(value.size());
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        switch (const char character = value[index]) {
+        case '\\':
+            result += "\\\\";
+            break;
+        case '\n':
+            result += "\\n";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        case '\r':
+            result += "\\r";
+            break;
+        case ' ': // trimmed away by readers at the start of a value
+            result += index == 0 ? "\\s" : " ";
+            break;
+        default:
+            result.push_back(character);
+        }
+    }
+    return result;
+}
+
+std::optional<std::vector<std::string>> execArguments(std::string_view exec) {
+    std::vector<std::string> arguments;
+    std::size_t index = 0;
+    while (index < exec.size()) {
+        if (exec[index] == ' ') {
+            ++index;
+            continue;
+        }
+        std::string argument;
+        bool onlyFieldCodes = true;
+        bool quoted = false;
+        while (index < exec.size() && exec[index] != ' ') {
+            const char character = exec[index];
+            if (character == '"') {
+                quoted = true;
+                onlyFieldCodes = false;
+                for (++index;; ++index) {
+                    if (index >= exec.size()) {
+                        return std::nullopt;
+                    }
+                    if (exec[index] == '"') {
+                        ++index;
+                        break;
+                    }
+                    if (exec[index] == '\\') {
+                        if (index + 1 >= exec.size() ||
+                            std::string_view("\"`$\\").find(exec[index + 1]) == std::string_view::npos) {
+                            return std::nullopt;
+                        }
+                        ++index;
+                    } else if (exec[index] == '%') {
+                        if (index + 1 >= exec.size() || exec[index + 1] != '%') {
+                            return std::nullopt; // field codes may not stand inside quotes
+                        }
+                        ++index;
+                    }
+                    argument.push_back(exec[index]);
+                }
+                continue;
+            }
+            if (character == '%') {
+                if (index + 1 >= exec.size()) {
+                    return std::nullopt;
+                }
+                const char code = exec[index + 1];
+                index += 2;
+                if (code == '%') {
+                    argument.push_back('%');
+                    onlyFieldCodes = false;
+                } else if (fieldCodes.find(code) == std::string_view::npos) {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (reservedCharacters.find(character) != std::string_view::npos) {
+                return std::nullopt;
+            }
+            argument.push_back(character);
+            onlyFieldCodes = false;
+            ++index;
+        }
+        if (!onlyFieldCodes || quoted) {
+            arguments.push_back(std::move(argument));
+        }
+    }
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+std::string quoteExecArgument(std::string_view argument) {
+    std::string quoted = "\"";
+    for (const char character : argument) {
+        if (character == '"' || character == '`' || character == '$' || character == '\\') {
+            quoted.push_back('\\');
+        } else if (character == '%') {
+            quoted.push_back('%');
+        }
+        quoted.push_back(character);
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+} // namespace wendlo

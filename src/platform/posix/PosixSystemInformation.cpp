@@ -1,0 +1,113 @@
+#include "platform/posix/PosixSystemInformation.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/utsname.h>
+
+namespace wendlo {
+namespace {
+
+constexpr std::size_t maximumFileSize = 64 * 1024;
+
+std::optional<std::string> readSmallFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string text(maximumFileSize, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return text;
+}
+
+std::string trimmed(std::string text) {
+    const auto isSpace = [](char character) {
+        return character == ' ' || character == '\t' || character == '\n' || character == '\r';
+    };
+    while (!text.empty() && isSpace(text.back())) {
+        text.pop_back();
+    }
+    std::size_t start = 0;
+    while (start < text.size() && isSpace(text[start])) {
+        ++start;
+    }
+    return text.substr(start);
+}
+
+// os-release values follow shell quoting: double quotes with backslash escapes, single quotes taken
+// literally, or a bare word.
+std::string unquotedShellValue(const std::string& value) {
+    std::string result;
+    char quote = 0;
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        const char character = value[index];
+        if (quote == 0 && (character == '"' || character == '\'')) {
+            quote = character;
+        } else if (quote != 0 && character == quote) {
+            quote = 0;
+        } else if (quote != '\'' && character == '\\' && index + 1 < value.size()) {
+            result += value[++index];
+        } else {
+            result += character;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+std::optional<std::string> osReleaseValue(const std::string& text, const std::string& key) {
+    std::istringstream lines(text);
+    std::string line;
+    const std::string prefix = key + "=";
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return unquotedShellValue(trimmed(line.substr(prefix.size())));
+        }
+    }
+    return std::nullopt;
+}
+
+PosixSystemInformation::PosixSystemInformation(std::string root, std::string kernelRelease)
+    : root_(std::move(root)), kernelRelease_(std::move(kernelRelease)) {
+    if (!root_.empty() && root_.back() == '/') {
+        root_.pop_back();
+    }
+    if (kernelRelease_.empty()) {
+        utsname names{};
+        if (uname(&names) == 0) {
+            kernelRelease_ = names.release;
+        }
+    }
+}
+
+std::string PosixSystemInformation::operatingSystemVersionString() const {
+    std::string name;
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        if (const auto text = readSmallFile(root_ + path)) {
+            name = osReleaseValue(*text, "PRETTY_NAME").value_or(osReleaseValue(*text, "NAME").value_or(""));
+            break;
+        }
+    }
+    if (name.empty()) {
+        name = "Linux";
+    }
+    if (kernelRelease_.empty()) {
+        return name;
+    }
+    return name + " (kernel " + kernelRelease_ + ")";
+}
+
+std::optional<std::string> PosixSystemInformation::hardwareModel() const {
+    for (const char* file : {"product_name", "board_name"}) {
+        if (const auto text = readSmallFile(root_ + "/sys/class/dmi/id/" + file)) {
+            std::string model = trimmed(*text);
+            if (!model.empty()) {
+                return model;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace wendlo

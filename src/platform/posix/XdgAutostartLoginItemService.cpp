@@ -1,0 +1,148 @@
+#include "platform/posix/XdgAutostartLoginItemService.h"
+
+#include "platform/posix/AtomicFileWriter.h"
+#include "platform/posix/DesktopEntry.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wendlo {
+
+namespace {
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+bool isExecutableFile(const std::string& path) {
+    struct stat information {};
+    return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &information) == 0 &&
+           S_ISREG(information.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+constexpr const char* noFolderDescription =
+    "no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute path";
+
+} // namespace
+
+XdgAutostartLoginItemService::XdgAutostartLoginItemService(
+    std::optional<std::filesystem::path> autostartFolder, std::string executablePath)
+    : autostartFolder_(std::move(autostartFolder)), executablePath_(std::move(executablePath)) {}
+
+std::shared_ptr<XdgAutostartLoginItemService> XdgAutostartLoginItemService::forCurrentProcess() {
+    return std::make_shared<XdgAutostartLoginItemService>(
+        autostartFolder([](const char* name) { return std::getenv(name); }),
+        runningExecutablePath().value_or(std::string()));
+}
+
+std::optional<std::filesystem::path>
+XdgAutostartLoginItemService::autostartFolder(const std::function<const char*(const char*)>& environment) {
+    // A relative path in these variables is to be ignored, not resolved against the current folder.
+    const auto absolute = [&](const char* name) -> std::optional<std::filesystem::path> {
+        const char* value = environment(name);
+        if (!value || value[0] != '/') {
+            return std::nullopt;
+        }
+        return std::filesystem::path(value);
+    };
+    if (auto configHome = absolute("XDG_CONFIG_HOME")) {
+        return *configHome / "autostart";
+    }
+    if (auto home = absolute("HOME")) {
+        return *home / ".config" / "autostart";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> XdgAutostartLoginItemService::runningExecutablePath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !path.is_absolute()) {
+        return std::nullopt;
+    }
+    return path.string();
+}
+
+std::string XdgAutostartLoginItemService::entryText(const std::string& executablePath) {
+    return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Version=1.5\n" + "Name=Wendlo\n" +
+           "Exec=" + escapeDesktopEntryString(quoteExecArgument(executablePath)) + "\n" + ownershipKey +
+           "=true\n";
+}
+
+std::optional<std::filesystem::path> XdgAutostartLoginItemService::entryPath() const {
+    return autostartFolder_ ? std::optional(*autostartFolder_ / entryFileName) : std::nullopt;
+}
+
+XdgAutostartLoginItemService::EntryState XdgAutostartLoginItemService::entryState() const {
+    const auto path = entryPath();
+    std::error_code error;
+    if (!path || !std::filesystem::exists(std::filesystem::symlink_status(*path, error))) {
+        return EntryState::absent;
+    }
+    const std::optional<std::string> text = readFile(*path);
+    const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
+    const bool ours = entry && entry->boolean(ownershipKey) == true;
+    return ours ? EntryState::ours : EntryState::foreign;
+}
+
+LoginItemStatus XdgAutostartLoginItemService::status() const {
+    if (entryState() != EntryState::ours) {
+        return LoginItemStatus::notRegistered;
+    }
+    const std::optional<DesktopEntry> entry = DesktopEntry::parse(readFile(*entryPath()).value_or(""));
+    const auto arguments = entry ? entry->commandLine() : std::nullopt;
+    return arguments && isExecutableFile(arguments->front()) ? LoginItemStatus::enabled
+                                                             : LoginItemStatus::notFound;
+}
+
+LoginItemFailure XdgAutostartLoginItemService::registerApplication() {
+    const auto path = entryPath();
+    if (!path) {
+        return noFolderDescription;
+    }
+    if (!isExecutableFile(executablePath_)) {
+        return "the running program's path is unknown or not an executable file: \"" + executablePath_ + "\"";
+    }
+    if (!isValidUtf8(executablePath_)) {
+        return "the running program's path is not UTF-8, which a desktop entry cannot hold";
+    }
+    if (entryState() == EntryState::foreign) {
+        return path->string() + " exists and was not written by Wendlo; it is left as it is";
+    }
+    if (std::optional<std::string> failure = AtomicFileWriter::write(*path, entryText(executablePath_))) {
+        return "cannot write " + path->string() + ": " + *failure;
+    }
+    return std::nullopt;
+}
+
+LoginItemFailure XdgAutostartLoginItemService::unregisterApplication() {
+    const auto path = entryPath();
+    if (!path) {
+        return noFolderDescription;
+    }
+    switch (entryState()) {
+    case EntryState::absent:
+        return "not registered: " + path->string() + " does not exist";
+    case EntryState::foreign:
+        return path->string() + " was not written by Wendlo; it is left as it is";
+    case EntryState::ours:
+        break;
+    }
+    if (::unlink(path->c_str()) != 0) {
+        return "cannot remove " + path->string() + ": " + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
+} // namespace wendlo

@@ -1,0 +1,101 @@
+#include "platform/qt/QtSwitcherOverlayPanel.h"
+
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+namespace wendlo {
+
+namespace {
+
+Rect allScreens() {
+    QRect united;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        united = united.united(screen->geometry());
+    }
+    return Rect::make(united.x(), united.y(), united.width(), united.height());
+}
+
+Rect intersection(const Rect& first, const Rect& second) {
+    const double left = std::max(first.minX(), second.minX());
+    const double top = std::max(first.minY(), second.minY());
+    const double right = std::min(first.maxX(), second.maxX());
+    const double bottom = std::min(first.maxY(), second.maxY());
+    return Rect::make(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
+}
+
+} // namespace
+
+QtSwitcherOverlayPanel::QtSwitcherOverlayPanel(std::unique_ptr<QWidget> content, ContentLayout layoutContent,
+                                               double cornerRadius, DisplayArea displayArea,
+                                               CompositorQuery compositorActive)
+    : window_(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                                     Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                                                     Qt::X11BypassWindowManagerHint |
+                                                     Qt::NoDropShadowWindowHint)),
+      content_(content.release()), layoutContent_(std::move(layoutContent)), cornerRadius_(cornerRadius),
+      displayArea_(displayArea ? std::move(displayArea) : DisplayArea(allScreens)),
+      compositorActive_(compositorActive ? std::move(compositorActive)
+                                         : CompositorQuery([] { return false; })) {
+    window_->setAttribute(Qt::WA_ShowWithoutActivating);
+    window_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    window_->setAttribute(Qt::WA_TranslucentBackground);
+    window_->setFocusPolicy(Qt::NoFocus);
+    window_->setWindowTitle(QStringLiteral("Wendlo overlay"));
+    content_->setParent(window_.get());
+    content_->setFocusPolicy(Qt::NoFocus);
+}
+
+QtSwitcherOverlayPanel::~QtSwitcherOverlayPanel() = default;
+
+void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
+    frame_ = frame;
+    onScreen_ = intersection(frame, displayArea_());
+    if (onScreen_.width() < 1 || onScreen_.height() < 1) {
+        // Nothing of it is on a screen; a one-point window keeps the native window alive.
+        onScreen_ = Rect::make(frame.minX(), frame.minY(), 1, 1);
+    }
+    const QRect native(int(std::floor(onScreen_.minX())), int(std::floor(onScreen_.minY())),
+                       int(std::ceil(onScreen_.width())), int(std::ceil(onScreen_.height())));
+    window_->setGeometry(native);
+    content_->setGeometry(0, 0, native.width(), native.height());
+    layoutContent_(frame.size, Rect::make(native.x() - frame.minX(), native.y() - frame.minY(),
+                                          native.width(), native.height()));
+    applyShape();
+    if (display && window_->isVisible()) {
+        content_->repaint();
+    }
+}
+
+void QtSwitcherOverlayPanel::applyShape() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || compositorActive_()) {
+        window_->clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(frame_.minX() - onScreen_.minX(), frame_.minY() - onScreen_.minY(),
+                                frame_.width(), frame_.height()),
+                         cornerRadius_, cornerRadius_);
+    window_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void QtSwitcherOverlayPanel::orderFrontRegardless() {
+    window_->show();
+    // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window_->raise();
+    }
+}
+
+void QtSwitcherOverlayPanel::orderOut() {
+    window_->hide();
+}
+
+bool QtSwitcherOverlayPanel::isVisible() const {
+    return window_->isVisible();
+}
+
+} // namespace wendlo

@@ -1,0 +1,30 @@
+#include "platform/simulated/SimulatedLoginItemService.h"
+
+namespace wendlo {
+
+LoginItemFailure SimulatedLoginItemService::registerApplication() {
+    ++registerCallCount_;
+    if (registerFailure_) {
+        return registerFailure_;
+    }
+    if (requiresApproval_) {
+        status_ = LoginItemStatus::requiresApproval;
+        return "Operation not permitted: the login item needs the user's approval in System Settings";
+    }
+    status_ = LoginItemStatus::enabled;
+    return std::nullopt;
+}
+
+LoginItemFailure SimulatedLoginItemService::unregisterApplication() {
+    ++unregisterCallCount_;
+    if (unregisterFailure_) {
+        return unregisterFailure_;
+    }
+    if (status_ == LoginItemStatus::notRegistered || status_ == LoginItemStatus::notFound) {
+        return "Operation not permitted: the application is not registered as a login item";
+    }
+    status_ = LoginItemStatus::notRegistered;
+    return std::nullopt;
+}
+
+} // namespace wendlo

@@ -1,0 +1,23 @@
+#include "settings/LaunchAtLoginConfigurator.h"
+
+namespace wendlo {
+
+void LaunchAtLoginConfigurator::setLaunchAtLoginEnabled(bool enabled) {
+    const LoginItemFailure failure =
+        enabled ? loginItemService_->registerApplication() : loginItemService_->unregisterApplication();
+    if (failure) {
+        log_.error("failed to set launch-at-login to %{bool}d: %{public}s", enabled, *failure);
+        return;
+    }
+    if (enabled) {
+        log_.info("launch-at-login registered");
+    } else {
+        log_.info("launch-at-login unregistered");
+    }
+}
+
+bool LaunchAtLoginConfigurator::isLaunchAtLoginEnabled() const {
+    return loginItemService_->status() == LoginItemStatus::enabled;
+}
+
+} // namespace wendlo

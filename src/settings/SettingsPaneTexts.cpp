@@ -1,0 +1,49 @@
+#include "settings/SettingsPaneTexts.h"
+
+namespace wendlo {
+
+namespace {
+
+constexpr std::string_view missingValue = "—";
+
+std::string stringOrMissing(const std::optional<CFValue>& value) {
+    const std::string* text = value ? value->stringValue() : nullptr;
+    return text ? *text : std::string(missingValue);
+}
+
+} // namespace
+
+std::string_view holdModifierGlyph(SwitcherHoldModifier modifier) {
+    return modifier == SwitcherHoldModifier::control ? "⌃" : "⌥";
+}
+
+std::string_view holdModifierPickerLabel(SwitcherHoldModifier modifier) {
+    return modifier == SwitcherHoldModifier::control ? "⌃ Control" : "⌥ Option";
+}
+
+std::string_view segmentTitle(SwitcherOverlayLayoutStyle style) {
+    return style == SwitcherOverlayLayoutStyle::grid ? "Grid" : "Row";
+}
+
+std::string_view segmentTitle(SwitcherCardSize size) {
+    switch (size) {
+    case SwitcherCardSize::small:
+        return "Small";
+    case SwitcherCardSize::medium:
+        return "Medium";
+    case SwitcherCardSize::large:
+        return "Large";
+    }
+    return "Medium";
+}
+
+std::string applicationVersionString(const ApplicationIdentity& identity) {
+    return stringOrMissing(identity.shortVersionString) + " (" + stringOrMissing(identity.bundleVersion) +
+           ")";
+}
+
+std::string bundleIdentifierText(const ApplicationIdentity& identity) {
+    return identity.bundleIdentifier ? *identity.bundleIdentifier : std::string(missingValue);
+}
+
+} // namespace wendlo

@@ -1,0 +1,346 @@
+#include "app/updates/FeedUpdater.h"
+#include "app/updates/PackageSignature.h"
+#include "app/updates/StandardSoftwareUpdateService.h"
+#include "platform/simulated/SimulatedUserDefaults.h"
+#include "support/QtTestApplication.h"
+
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+#include <sodium.h>
+
+namespace wendlo {
+namespace {
+
+// A one-request-per-connection HTTP server on 127.0.0.1 with fixed answers by path. A path answered
+// with `drop` sends half a response and closes the connection.
+class LocalHttpServer {
+public:
+    struct Answer {
+        std::string body;
+        bool drop = false;
+    };
+    std::map<std::string, Answer> answers;
+
+    LocalHttpServer() {
+        testing::qtTestApplication();
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                if (socket->bytesAvailable() > 0) {
+                    answer(socket);
+                }
+            }
+        });
+    }
+    std::string address(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(server_.serverPort()) + path;
+    }
+
+private:
+    void answer(QTcpSocket* socket) {
+        if (socket->property("answered").toBool()) {
+            return;
+        }
+        socket->setProperty("answered", true);
+        const QByteArray request = socket->readAll();
+        const QList<QByteArray> words = request.split(' ');
+        const std::string path = words.size() > 1 ? words[1].toStdString() : "";
+        const auto found = answers.find(path);
+        if (found == answers.end()) {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else if (found->second.drop) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial");
+            socket->flush();
+            socket->abort();
+            return;
+        } else {
+            const std::string& body = found->second.body;
+            socket->write(("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\nConnection: close\r\n\r\n")
+                              .c_str());
+            socket->write(body.data(), static_cast<qint64>(body.size()));
+        }
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+};
+
+struct SigningKey {
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    SigningKey() {
+        EXPECT_GE(sodium_init(), 0);
+        crypto_sign_keypair(publicKey, secretKey);
+    }
+    static std::string base64(const unsigned char* bytes, std::size_t length) {
+        std::string text(sodium_base64_encoded_len(length, sodium_base64_VARIANT_ORIGINAL), '\0');
+        sodium_bin2base64(text.data(), text.size(), bytes, length, sodium_base64_VARIANT_ORIGINAL);
+        text.resize(text.size() - 1);
+        return text;
+    }
+    std::string publicBase64() const { return base64(publicKey, sizeof publicKey); }
+    std::string sign(const std::string& data) const {
+        unsigned char signature[crypto_sign_BYTES];
+        crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(data.data()),
+                             data.size(), secretKey);
+        return base64(signature, sizeof signature);
+    }
+};
+
+class RecordingUpdateInterface final : public UpdateUserInterface {
+public:
+    std::vector<std::string> shown;
+    bool agree = true;
+    void showNoUpdateAvailable(const std::string& version) override {
+        shown.push_back("up to date " + version);
+    }
+    void showUpdateError(const std::string& description) override {
+        shown.push_back("error: " + description);
+    }
+    void offerUpdate(const FeedRelease& release, std::function<void(bool)> answer) override {
+        shown.push_back("offer " + release.displayVersion);
+        answer(agree);
+    }
+};
+
+class RecordingInstaller final : public PackageInstaller {
+public:
+    std::vector<std::string> installed;
+    bool install(const std::string& path) override {
+        installed.push_back(path);
+        return true;
+    }
+};
+
+std::string feedWith(const std::string& version, const std::string& packageAddress,
+                     const std::string& signature, std::size_t length) {
+    return R"(<?xml version="1.0"?>
+<rss version="2.0" xmlns:wendlo="https://wendlo.quillon.tech/xml-namespaces/update"><channel>
+<item><title>Old</title><enclosure url="old.deb" length="3" wendlo:version="0.0.1" wendlo:edSignature="AAAA"/></item>
+<item><title>New</title><enclosure url=")" +
+           packageAddress + R"(" length=")" + std::to_string(length) + R"(" wendlo:version=")" + version +
+           R"(" wendlo:shortVersionString=")" + version + R"(" wendlo:edSignature=")" + signature +
+           R"("/></item>
+</channel></rss>)";
+}
+
+struct UpdaterRun {
+    std::vector<std::string> shown;
+    std::vector<std::string> installedContents;
+    bool finished = false;
+};
+
+UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agree = true) {
+    testing::qtTestApplication();
+    QTemporaryDir folder;
+    auto interface = std::make_shared<RecordingUpdateInterface>();
+    interface->agree = agree;
+    auto installer = std::make_shared<RecordingInstaller>();
+    FeedUpdater updater({.feedAddress = server.address("/feed.xml"),
+                         .publicKeyBase64 = key.publicBase64(),
+                         .currentVersion = "0.1.0",
+                         .downloadFolder = folder.filePath("updates").toStdString(),
+                         .transferTimeout = std::chrono::seconds(5)},
+                        std::make_shared<SimulatedUserDefaults>(), interface, installer);
+    QEventLoop loop;
+    UpdaterRun run;
+    bool started = false;
+    Subscription subscription = updater.observeCanCheckForUpdates([&](const bool& canCheck) {
+        if (started && canCheck) {
+            run.finished = true;
+            loop.quit();
+        }
+    });
+    started = true;
+    updater.checkForUpdatesOnUserBehalf();
+    QTimer::singleShot(10000, &loop,
+                       &QEventLoop::quit); // a deadline, not a pause: the loop ends at the result
+    if (!run.finished) {
+        loop.exec();
+    }
+    run.shown = interface->shown;
+    for (const std::string& path : installer->installed) {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions());
+        run.installedContents.push_back(file.readAll().toStdString());
+    }
+    return run;
+}
+
+TEST(FeedUpdaterTests, ChecksAgainstALocalFeed) {
+    const SigningKey key;
+    const SigningKey otherKey;
+    const std::string package = "the package bytes \x01\x02";
+    struct Row {
+        const char* name;
+        std::function<void(LocalHttpServer&)> serve;
+        std::vector<std::string> shown;
+        std::vector<std::string> installed;
+    };
+    const Row rows[] = {
+        {"a newer signed release is offered and installed",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "/wendlo_0.2.0.deb", key.sign(package), package.size())};
+             server.answers["/wendlo_0.2.0.deb"] = {package};
+         },
+         {"offer 0.2.0"},
+         {package}},
+        {"only older releases",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {feedWith("0.0.9", "/old.deb", key.sign(package), package.size())};
+         },
+         {"up to date 0.1.0"},
+         {}},
+        {"a signature by another key",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "/p.deb", otherKey.sign(package), package.size())};
+             server.answers["/p.deb"] = {package};
+         },
+         {"error: the update package's signature does not verify"},
+         {}},
+        {"a package of another length",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "/p.deb", key.sign(package), package.size() + 1)};
+             server.answers["/p.deb"] = {package};
+         },
+         {"error: the update package has the wrong length"},
+         {}},
+        {"a package address leaving https",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "http://example.com/p.deb", key.sign(package), 0)};
+         },
+         {"error: the update package address is not https: http://example.com/p.deb"},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LocalHttpServer server;
+        row.serve(server);
+        const UpdaterRun run = runUserCheck(server, key);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.shown, row.shown);
+        EXPECT_EQ(run.installedContents, row.installed);
+    }
+}
+
+TEST(FeedUpdaterTests, BrokenFeedsAndConnectionsAreShownAsErrors) {
+    const SigningKey key;
+    struct Row {
+        const char* name;
+        LocalHttpServer::Answer feed;
+        std::string errorStart;
+    };
+    const Row rows[] = {
+        {"malformed XML", {"<rss><channel><item>"}, "error: the update feed is malformed"},
+        {"entity declarations",
+         {"<!DOCTYPE r [<!ENTITY a \"aaaa\">]><rss>&a;</rss>"},
+         "error: the update feed is malformed"},
+        {"a dropped connection", {"", true}, "error: the update feed could not be read"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LocalHttpServer server;
+        server.answers["/feed.xml"] = row.feed;
+        const UpdaterRun run = runUserCheck(server, key);
+        EXPECT_TRUE(run.finished);
+        ASSERT_EQ(run.shown.size(), 1u);
+        EXPECT_EQ(run.shown[0].rfind(row.errorStart, 0), 0u) << run.shown[0];
+    }
+}
+
+TEST(FeedUpdaterTests, ADeclinedOfferInstallsNothing) {
+    const SigningKey key;
+    const std::string package = "bytes";
+    LocalHttpServer server;
+    server.answers["/feed.xml"] = {feedWith("1.0", "/p.deb", key.sign(package), package.size())};
+    server.answers["/p.deb"] = {package};
+    const UpdaterRun run = runUserCheck(server, key, /*agree=*/false);
+    EXPECT_EQ(run.shown, std::vector<std::string>{"offer 1.0"});
+    EXPECT_TRUE(run.installedContents.empty());
+}
+
+TEST(FeedUpdaterTests, OnlyHttpsOrThisMachineMayServeUpdates) {
+    EXPECT_TRUE(isPermittedUpdateAddress("https://wendlo.quillon.tech/appcast.xml"));
+    EXPECT_TRUE(isPermittedUpdateAddress("http://127.0.0.1:8080/feed.xml"));
+    EXPECT_TRUE(isPermittedUpdateAddress("http://[::1]/feed.xml"));
+    EXPECT_FALSE(isPermittedUpdateAddress("http://wendlo.quillon.tech/appcast.xml"));
+    EXPECT_FALSE(isPermittedUpdateAddress("file:///tmp/feed.xml"));
+    EXPECT_FALSE(isPermittedUpdateAddress(""));
+}
+
+TEST(ReleaseVersionTests, ComparesNumberByNumber) {
+    const auto version = [](const char* text) { return *ReleaseVersion::parse(text); };
+    EXPECT_LT(version("1.9"), version("1.10"));
+    EXPECT_EQ(version("1.2"), version("1.2.0"));
+    EXPECT_LT(version("0.1.0"), version("0.1.1"));
+    for (const char* bad : {"", "1.", ".1", "1..2", "1.2b", "-1", "1.2.3.4.5.6.7.8.9"}) {
+        EXPECT_FALSE(ReleaseVersion::parse(bad).has_value()) << bad;
+    }
+}
+
+class ScriptedUpdater final : public Updater {
+public:
+    ObservableValue<bool> flag{false};
+    bool reportsAtOnce = false;
+    bool automatic = true;
+    int checks = 0;
+    bool canCheckForUpdates() const override { return flag.get(); }
+    Subscription observeCanCheckForUpdates(std::function<void(const bool&)> observer) override {
+        if (reportsAtOnce) {
+            observer(flag.get());
+        }
+        return flag.observe(std::move(observer));
+    }
+    bool automaticallyChecksForUpdates() const override { return automatic; }
+    void setAutomaticallyChecksForUpdates(bool enabled) override { automatic = enabled; }
+    void checkForUpdatesOnUserBehalf() override { ++checks; }
+};
+
+TEST(StandardSoftwareUpdateServiceTests, MirrorsTheUpdaterAndLogsEachRequest) {
+    auto recording = std::make_shared<RecordingLogSink>();
+    ScopedLogSink scoped(recording);
+    auto updater = std::make_shared<ScriptedUpdater>();
+    auto service = StandardSoftwareUpdateService::create(updater);
+    EXPECT_FALSE(service->canCheckForUpdates()); // nothing reported yet
+    int changes = 0;
+    Subscription observation = service->observeCanCheckForUpdates([&](const bool&) { ++changes; });
+    updater->flag.set(true);
+    EXPECT_TRUE(service->canCheckForUpdates());
+    updater->flag.setAndAlwaysNotify(true); // an equal value is stored without telling
+    updater->flag.set(false);
+    EXPECT_FALSE(service->canCheckForUpdates());
+    EXPECT_EQ(changes, 2);
+
+    service->setAutomaticallyChecksForUpdates(false);
+    service->setAutomaticallyChecksForUpdates(false);
+    EXPECT_FALSE(service->automaticallyChecksForUpdates());
+    EXPECT_EQ(recording->count("Automatic update checks set to false."), 2u);
+    service->checkForUpdates();
+    EXPECT_EQ(updater->checks, 1);
+    EXPECT_TRUE(recording->contains(LogCategory::softwareUpdates, LogLevel::info,
+                                    "User-initiated update check requested."));
+    EXPECT_TRUE(
+        recording->contains(LogCategory::softwareUpdates, LogLevel::info, "software updater started"));
+
+    auto reportingUpdater = std::make_shared<ScriptedUpdater>();
+    reportingUpdater->reportsAtOnce = true;
+    reportingUpdater->flag.setWithoutNotifying(true);
+    EXPECT_TRUE(StandardSoftwareUpdateService::create(reportingUpdater)->canCheckForUpdates());
+}
+
+} // namespace
+} // namespace wendlo

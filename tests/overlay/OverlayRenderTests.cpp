@@ -1,0 +1,208 @@
+#include "overlay/OverlayTestSupport.h"
+#include "overlay/views/OverlayStyle.h"
+#include "overlay/views/QtOverlayPanelFactory.h"
+#include "overlay/views/SwitcherOverlayView.h"
+#include "support/QtTestApplication.h"
+
+#include <QDir>
+#include <QImage>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace wendlo {
+namespace {
+
+using testing::makeWindow;
+using testing::windowsNumbered;
+
+// Renders through the coordinator and the real Qt panel and views, as the program shows them.
+// WENDLO_RENDER_DIR, when set, keeps each render as a PNG to look at.
+struct RenderFixture : ::testing::Test {
+    RenderFixture() {
+        testing::qtTestApplication();
+        screens->listed = {testing::screenOf(Rect::make(0, 0, 1512, 982), 37)};
+        screens->main = screens->listed.front();
+        screens->pointer = {700, 400};
+        coordinator = std::make_shared<SwitcherOverlayCoordinator>(
+            capture, preferences, screens, screens,
+            qtOverlayPanelFactory(nullptr, [this] { return screens->listed.front().frame; }));
+    }
+
+    SwitcherOverlayView& view() const { return *switcherOverlayViewOf(coordinator->panel()); }
+
+    QImage render(const char* name) const {
+        QImage image = view().renderImage();
+        if (const char* directory = std::getenv("WENDLO_RENDER_DIR")) {
+            image.save(QDir(directory).filePath(QString(name) + ".png"));
+        }
+        return image;
+    }
+
+    const WindowCardGeometry& card(const SwitcherOverlayGeometry& geometry, std::size_t index) const {
+        return geometry.cards.at(index);
+    }
+
+    static QColor pixel(const QImage& image, double x, double y) { return image.pixelColor(int(x), int(y)); }
+
+    // Whether any pixel of the band is noticeably lighter than the panel's material (text is drawn).
+    static bool hasInk(const QImage& image, const Rect& band) {
+        const int material = OverlayStyle::colour(OverlayStyle::Colour::regularMaterial).lightness();
+        for (int y = int(band.minY()); y < int(band.maxY()); ++y) {
+            for (int x = int(band.minX()); x < int(band.maxX()); ++x) {
+                if (image.pixelColor(x, y).lightness() > material + 40) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<testing::PendingThumbnailCapture> capture =
+        std::make_shared<testing::PendingThumbnailCapture>();
+    std::shared_ptr<testing::FakePreferencesProvider> preferences =
+        std::make_shared<testing::FakePreferencesProvider>();
+    std::shared_ptr<testing::FakeScreens> screens = std::make_shared<testing::FakeScreens>();
+    std::shared_ptr<SwitcherOverlayCoordinator> coordinator;
+};
+
+TEST_F(RenderFixture, TheSelectedCardIsFilledAndStrokedInTheAccentColourAndNoOtherIs) {
+    coordinator->presentSwitcher(windowsNumbered(3), 1);
+    const QImage image = render("selected-card");
+    ASSERT_EQ(image.size(), QSize(664, 197));
+    const SwitcherOverlayGeometry geometry = view().geometry();
+    const Rect selected = card(geometry, 1).card;
+    const QColor accent = OverlayStyle::colour(OverlayStyle::Colour::accent);
+
+    // On the stroke, 1 point inside the left edge at mid-height: the accent itself.
+    const QColor stroke = pixel(image, selected.minX() + 1, selected.midY());
+    EXPECT_NEAR(stroke.red(), accent.red(), 12);
+    EXPECT_NEAR(stroke.blue(), accent.blue(), 12);
+    // Inside, between the preview and the edge: the material tinted by 28 % accent.
+    const QColor fill = pixel(image, selected.minX() + 6, selected.midY());
+    const QColor plain = pixel(image, card(geometry, 0).card.minX() + 6, selected.midY());
+    EXPECT_GT(fill.blue(), plain.blue() + 40);
+    EXPECT_LT(fill.red(), plain.red());
+    EXPECT_EQ(plain.rgba(), pixel(image, card(geometry, 2).card.minX() + 6, selected.midY()).rgba());
+}
+
+TEST_F(RenderFixture, ASelectionPastTheEndHighlightsNothing) {
+    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->updateSelection(0);
+    const QImage first = render("selection-first");
+    // Out of range only from outside the coordinator's clamping: the view model itself.
+    const_cast<SwitcherOverlayViewModel&>(coordinator->viewModel()).setSelectedIndex(3);
+    const QImage none = render("selection-none");
+    const SwitcherOverlayGeometry geometry = view().geometry();
+    for (std::size_t index = 0; index < 3; ++index) {
+        const Rect edge = card(geometry, index).card;
+        EXPECT_EQ(pixel(none, edge.minX() + 1, edge.midY()).rgba(), pixel(none, 10, edge.midY()).rgba())
+            << index;
+    }
+    EXPECT_NE(pixel(first, card(geometry, 0).card.minX() + 1, card(geometry, 0).card.midY()).rgba(),
+              pixel(none, card(geometry, 0).card.minX() + 1, card(geometry, 0).card.midY()).rgba());
+}
+
+TEST_F(RenderFixture, AMinimisedCardsPreviewIsDimmedToFiftyFivePerCent) {
+    // Two windows of the same application, the second minimised: the same icon at two opacities.
+    coordinator->presentSwitcher(
+        {makeWindow(1, 10, "Notes", "Open"), makeWindow(2, 10, "Notes", "Hidden", true)}, 5);
+    const QImage image = render("minimised-card");
+    const SwitcherOverlayGeometry geometry = view().geometry();
+    const Rect shown = card(geometry, 0).preview;
+    const Rect dimmed = card(geometry, 1).preview;
+    const QColor background = pixel(image, dimmed.minX() - 5, dimmed.midY());
+    // The "macwindow" outline: its brightest pixel on the plain card, and the same spot dimmed.
+    QPoint brightest;
+    int lightest = -1;
+    for (int y = int(shown.minY()); y < int(shown.maxY()); ++y) {
+        for (int x = int(shown.minX()); x < int(shown.maxX()); ++x) {
+            if (image.pixelColor(x, y).lightness() > lightest) {
+                lightest = image.pixelColor(x, y).lightness();
+                brightest = QPoint(x, y);
+            }
+        }
+    }
+    const bool compared = lightest > background.lightness() + 60;
+    const QColor faded = image.pixelColor(int(dimmed.minX()) + (brightest.x() - int(shown.minX())),
+                                          int(dimmed.minY()) + (brightest.y() - int(shown.minY())));
+    const double expected = background.lightness() + 0.55 * (lightest - background.lightness());
+    EXPECT_NEAR(faded.lightness(), expected, 6);
+    EXPECT_TRUE(compared);
+}
+
+TEST_F(RenderFixture, TheEmptyStatesSayWhatIsMissing) {
+    coordinator->presentSwitcher({}, 0);
+    const QImage windows = render("no-windows");
+    ASSERT_TRUE(view().geometry().noWindowsText);
+    EXPECT_TRUE(hasInk(windows, view().geometry().noWindowsText->frame));
+
+    coordinator->presentLauncher({"Windows", "Search windows", "zzz", {}, 0});
+    const QImage launcher = render("no-matches");
+    ASSERT_EQ(launcher.size(), QSize(640, 160));
+    const LauncherListGeometry geometry = *view().geometry().launcher;
+    ASSERT_TRUE(geometry.noMatches);
+    EXPECT_TRUE(hasInk(launcher, geometry.noMatchesText.frame));
+    EXPECT_TRUE(hasInk(launcher, geometry.noMatchesSymbol));
+}
+
+TEST_F(RenderFixture, OnlyTheSelectedRowCarriesTheReturnSymbolAndALongQueryKeepsItsEnd) {
+    LauncherOverlayPresentation presentation{
+        "Windows",
+        "Search windows",
+        "a very long query that keeps going and going until the field ends "
+        "with the part the person just typed",
+        {},
+        1};
+    for (int index = 0; index < 3; ++index) {
+        presentation.items.push_back(
+            {"id" + std::to_string(index), "Window " + std::to_string(index), "Safari", nullptr});
+    }
+    coordinator->presentLauncher(presentation);
+    const QImage image = render("launcher-rows");
+    const LauncherListGeometry geometry = *view().geometry().launcher;
+    const Rect trailing0 =
+        Rect::make(geometry.rows[0].row.maxX() - 30, geometry.rows[0].row.minY() + 8, 24, 24);
+    const Rect trailing2 =
+        Rect::make(geometry.rows[2].row.maxX() - 30, geometry.rows[2].row.minY() + 8, 24, 24);
+    ASSERT_TRUE(geometry.rows[1].returnSymbol);
+    EXPECT_FALSE(hasInk(image, trailing0));
+    EXPECT_FALSE(hasInk(image, trailing2));
+    // On the selection background the symbol is lighter than the row around it.
+    const QColor row = pixel(image, geometry.rows[1].row.maxX() - 40, geometry.rows[1].row.midY());
+    bool symbolDrawn = false;
+    const Rect symbol = *geometry.rows[1].returnSymbol;
+    for (int y = int(symbol.minY()); y < int(symbol.maxY()); ++y) {
+        for (int x = int(symbol.minX()); x < int(symbol.maxX()); ++x) {
+            symbolDrawn = symbolDrawn || image.pixelColor(x, y).lightness() > row.lightness() + 30;
+        }
+    }
+    EXPECT_TRUE(symbolDrawn);
+
+    // The query's head is cut: its end ("typed") is the last thing before the caret, drawn up to it.
+    ASSERT_TRUE(geometry.query);
+    EXPECT_TRUE(hasInk(image, Rect::make(geometry.caret.minX() - 12, geometry.header.minY() + 12, 10, 20)));
+    EXPECT_TRUE(hasInk(image, Rect::make(geometry.query->frame.minX(), geometry.header.minY() + 12, 10, 20)));
+}
+
+TEST_F(RenderFixture, ThumbnailsArePaintedScaledOnceAtArrival) {
+    coordinator->presentSwitcher(windowsNumbered(2), 0);
+    capture->answer(2, testing::solidImage({320, 200}, 250, 20, 20));
+    const QImage image = render("thumbnail");
+    const WindowCardGeometry thumbnailCard = card(view().geometry(), 1);
+    ASSERT_TRUE(thumbnailCard.hasThumbnail);
+    const QColor centre = pixel(image, thumbnailCard.preview.midX(), thumbnailCard.preview.midY());
+    EXPECT_GT(centre.red(), 240);
+    EXPECT_LT(centre.green(), 30);
+    ASSERT_TRUE(thumbnailCard.badge);
+}
+
+TEST_F(RenderFixture, RendersAreTheSameFromRunToRun) {
+    coordinator->presentSwitcher(windowsNumbered(4), 2);
+    const QImage first = render("repeat");
+    coordinator->dismiss();
+    coordinator->presentSwitcher(windowsNumbered(4), 2);
+    EXPECT_EQ(first, view().renderImage());
+}
+
+} // namespace
+} // namespace wendlo

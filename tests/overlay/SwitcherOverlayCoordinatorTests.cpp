@@ -1,0 +1,230 @@
+#include "overlay/NoThumbnailCaptureService.h"
+#include "overlay/OverlayTestSupport.h"
+#include "overlay/SwitcherOverlayCoordinator.h"
+#include "platform/Logging.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace wendlo {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::makeWindow;
+using testing::windowsNumbered;
+
+struct CoordinatorFixture : ::testing::Test {
+    CoordinatorFixture() {
+        screens->listed = {testing::screenOf(Rect::make(0, 0, 1512, 982), 37),
+                           testing::screenOf(Rect::make(1512, 0, 1920, 1080), 0)};
+        screens->main = screens->listed.front();
+        screens->pointer = {700, 400};
+    }
+
+    std::shared_ptr<SwitcherOverlayCoordinator> makeCoordinator() {
+        return std::make_shared<SwitcherOverlayCoordinator>(
+            capture, preferences, screens, screens,
+            [this](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; });
+    }
+
+    void setPreferences(const std::function<void(SwitcherPreferences&)>& change) {
+        preferences->modifyPreferences(change);
+    }
+
+    std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
+    ScopedLogSink logScope{log};
+    std::shared_ptr<testing::PendingThumbnailCapture> capture =
+        std::make_shared<testing::PendingThumbnailCapture>();
+    std::shared_ptr<testing::FakePreferencesProvider> preferences =
+        std::make_shared<testing::FakePreferencesProvider>();
+    std::shared_ptr<testing::FakeScreens> screens = std::make_shared<testing::FakeScreens>();
+    std::shared_ptr<SimulatedSwitcherOverlayPanel> panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
+    std::shared_ptr<SwitcherOverlayCoordinator> coordinator = makeCoordinator();
+};
+
+TEST_F(CoordinatorFixture, PresentingCentresTheSizedPanelOnTheScreenUnderThePointerAndLogs) {
+    coordinator->presentSwitcher(windowsNumbered(10), 1);
+    EXPECT_TRUE(coordinator->isPresented());
+    // Visible frame 0,37 1512x945: centre (756, 509.5); panel 1300 x 366.
+    EXPECT_THAT(panel->calls(), ElementsAre("setFrame 106,326.5 1300x366", "orderFrontRegardless"));
+    EXPECT_EQ(panel->displayCount(), 1);
+    EXPECT_EQ(coordinator->viewModel().columnCount(), 6);
+    EXPECT_TRUE(
+        log->contains(LogCategory::overlay, LogLevel::info, "presented switcher: 10 windows, 6 columns"));
+
+    screens->pointer = {2000, 500};
+    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    EXPECT_EQ(panel->frame(), Rect::make(1512 + 960 - 332, 540 - 98.5, 664, 197));
+}
+
+TEST_F(CoordinatorFixture, WithoutAScreenThePanelSitsAtTheOriginAndUsesTheFixedWidth) {
+    screens->listed.clear();
+    screens->main.reset();
+    coordinator->presentSwitcher(windowsNumbered(10), 0);
+    EXPECT_EQ(panel->frame(), Rect::make(0, 0, 1088, 366));
+    EXPECT_EQ(coordinator->viewModel().columnCount(), 5);
+
+    screens->main = testing::screenOf(Rect::make(0, 0, 1000, 800));
+    screens->pointer = {5000, 5000}; // on no screen: the main screen serves
+    coordinator->presentLauncher({});
+    EXPECT_EQ(panel->frame(), Rect::make(180, 320, 640, 160));
+}
+
+TEST_F(CoordinatorFixture, TheSelectionIsClampedIntoTheList) {
+    const struct {
+        std::size_t windows;
+        std::ptrdiff_t requested;
+        std::ptrdiff_t stored;
+    } rows[] = {{3, 7, 2}, {3, -1, 0}, {3, 1, 1}, {0, 4, 0}};
+    for (const auto& row : rows) {
+        coordinator->presentSwitcher(windowsNumbered(row.windows), row.requested);
+        EXPECT_EQ(coordinator->viewModel().selectedIndex(), row.stored)
+            << row.windows << " " << row.requested;
+    }
+    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->updateSelection(9);
+    EXPECT_EQ(coordinator->viewModel().selectedIndex(), 2);
+    coordinator->updateSelection(-3);
+    EXPECT_EQ(coordinator->viewModel().selectedIndex(), 0);
+}
+
+TEST_F(CoordinatorFixture, AnEmptyListShowsAOneCardPanel) {
+    coordinator->presentSwitcher({}, 0);
+    EXPECT_EQ(panel->frame().size, (Size{240, 197}));
+    EXPECT_TRUE(
+        log->contains(LogCategory::overlay, LogLevel::info, "presented switcher: 0 windows, 1 columns"));
+}
+
+TEST_F(CoordinatorFixture, UpdatingTheSelectionLeavesFrameAndThumbnailRequestsAlone) {
+    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    const std::size_t calls = panel->calls().size();
+    coordinator->updateSelection(2);
+    EXPECT_EQ(panel->calls().size(), calls);
+    EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 3u);
+    capture->answer(2, testing::solidImage({4, 3}, 1, 2, 3));
+    EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().contains(2));
+}
+
+TEST_F(CoordinatorFixture, DismissWhileHiddenDoesNothing) {
+    coordinator->dismiss();
+    EXPECT_THAT(panel->calls(), IsEmpty());
+    EXPECT_THAT(log->texts(LogCategory::overlay), IsEmpty());
+}
+
+TEST_F(CoordinatorFixture, DismissOrdersOutClearsThumbnailsAndLauncherButKeepsTheWindows) {
+    coordinator->presentSwitcher(windowsNumbered(2), 1);
+    capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
+    coordinator->dismiss();
+    EXPECT_FALSE(coordinator->isPresented());
+    EXPECT_EQ(panel->calls().back(), "orderOut");
+    EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().empty());
+    EXPECT_EQ(coordinator->viewModel().windows().size(), 2u);
+    EXPECT_EQ(coordinator->viewModel().selectedIndex(), 1);
+    EXPECT_TRUE(log->contains(LogCategory::overlay, LogLevel::info, "dismissed switcher"));
+    // A capture that finishes after the dismissal is dropped.
+    capture->answer(2, testing::solidImage({4, 3}, 1, 2, 3));
+    EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().empty());
+}
+
+TEST_F(CoordinatorFixture, LauncherPanelsAreSizedByTheirRowsAndClearTheCards) {
+    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
+    LauncherOverlayPresentation presentation{"Windows", "Search windows", "", {}, 0};
+    coordinator->presentLauncher(presentation);
+    EXPECT_EQ(panel->frame().size, (Size{640, 160}));
+    EXPECT_TRUE(coordinator->viewModel().windows().empty());
+    EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().empty());
+    EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 0u);
+    for (int item = 0; item < 8; ++item) {
+        presentation.items.push_back({"item" + std::to_string(item), "Item", std::nullopt, nullptr});
+    }
+    coordinator->presentLauncher(presentation);
+    EXPECT_EQ(panel->frame(), Rect::make(756 - 320, 509.5 - 220, 640, 440));
+    EXPECT_TRUE(coordinator->isPresented());
+
+    coordinator->dismiss();
+    EXPECT_FALSE(coordinator->viewModel().launcherPresentation());
+    coordinator->presentSwitcher(windowsNumbered(2), 0);
+    EXPECT_EQ(coordinator->viewModel().windows().size(), 2u);
+    EXPECT_FALSE(coordinator->viewModel().launcherPresentation());
+}
+
+TEST_F(CoordinatorFixture, ThumbnailsAreKeptOnlyForListedWindowsAndNeverCapturedTwice) {
+    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    for (WindowIdentifier identifier : {1u, 2u, 3u}) {
+        capture->answer(identifier, testing::solidImage({4, 3}, 1, 2, 3));
+    }
+    ASSERT_EQ(coordinator->viewModel().thumbnailsByWindowIdentifier().size(), 3u);
+    capture->requested.clear();
+
+    // Windows 2 and 3 stay (their images kept, no new capture); 1 goes; 4 is new.
+    std::vector<SwitchableWindow> next = windowsNumbered(4);
+    next.erase(next.begin());
+    coordinator->presentSwitcher(next, 0);
+    const auto& thumbnails = coordinator->viewModel().thumbnailsByWindowIdentifier();
+    EXPECT_FALSE(thumbnails.contains(1));
+    EXPECT_TRUE(thumbnails.contains(2));
+    EXPECT_TRUE(thumbnails.contains(3));
+    EXPECT_THAT(capture->requested, ElementsAre(4u));
+}
+
+TEST_F(CoordinatorFixture, WithThumbnailsOffNothingIsCaptured) {
+    setPreferences([](SwitcherPreferences& preferences) { preferences.thumbnailsEnabled = false; });
+    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    EXPECT_THAT(capture->requested, IsEmpty());
+    EXPECT_FALSE(coordinator->viewModel().thumbnailsEnabled());
+}
+
+TEST_F(CoordinatorFixture, TheNextPresentationDropsTheResultsOfTheLastOne) {
+    coordinator->presentSwitcher(windowsNumbered(2), 0);
+    coordinator->presentSwitcher(windowsNumbered(2), 0); // cancels the first requests, asks again
+    EXPECT_THAT(capture->requested, ElementsAre(1u, 2u, 1u, 2u));
+    capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
+    // Both requests of window 1 completed; only the current one stored its image and left the map.
+    EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().contains(1));
+    EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 1u);
+}
+
+TEST_F(CoordinatorFixture, AMissingThumbnailIsLoggedAndTheIconStays) {
+    coordinator->presentSwitcher(windowsNumbered(1), 0);
+    capture->answer(1, nullptr);
+    EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().empty());
+    EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 0u);
+    EXPECT_TRUE(log->contains(LogCategory::overlay, LogLevel::debug,
+                              "no thumbnail for window 1; keeping application-icon fallback"));
+}
+
+TEST_F(CoordinatorFixture, ACaptureThatAnswersAtOnceLeavesNoRequestBehind) {
+    auto immediate = std::make_shared<SwitcherOverlayCoordinator>(
+        std::make_shared<NoThumbnailCaptureService>(), preferences, screens, screens,
+        [](std::shared_ptr<const SwitcherOverlayViewModel>) {
+            return std::make_shared<SimulatedSwitcherOverlayPanel>();
+        });
+    immediate->presentSwitcher(windowsNumbered(2), 0);
+    EXPECT_EQ(immediate->pendingThumbnailRequestCount(), 0u);
+    EXPECT_EQ(log->count("no thumbnail for window 2; keeping application-icon fallback"), 1u);
+}
+
+TEST_F(CoordinatorFixture, ACaptureFinishingAfterTheCoordinatorIsGoneTouchesNothing) {
+    coordinator->presentSwitcher(windowsNumbered(1), 0);
+    coordinator.reset();
+    capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
+    EXPECT_THAT(log->texts(LogCategory::overlay), ElementsAre("presented switcher: 1 windows, 1 columns"));
+}
+
+TEST_F(CoordinatorFixture, PreferencesAreCopiedAtEachPresentation) {
+    setPreferences([](SwitcherPreferences& preferences) {
+        preferences.overlayLayoutStyle = SwitcherOverlayLayoutStyle::grid;
+        preferences.cardSize = SwitcherCardSize::large;
+    });
+    coordinator->presentSwitcher(windowsNumbered(25), 0);
+    EXPECT_EQ(coordinator->viewModel().layoutStyle(), SwitcherOverlayLayoutStyle::grid);
+    EXPECT_EQ(coordinator->viewModel().cardSize(), SwitcherCardSize::large);
+    EXPECT_EQ(coordinator->viewModel().columnCount(), 4);
+    // Seven rows of large cards run past the 982-point screen at both ends.
+    EXPECT_EQ(panel->frame(), Rect::make(756 - 558, 509.5 - 735, 1116, 1470));
+}
+
+} // namespace
+} // namespace wendlo

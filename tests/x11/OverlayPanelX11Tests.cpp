@@ -1,0 +1,344 @@
+#include "overlay/NoThumbnailCaptureService.h"
+#include "overlay/SwitcherOverlayCoordinator.h"
+#include "overlay/views/QtOverlayPanelFactory.h"
+#include "platform/qt/QtScreens.h"
+#include "support/FakeSwitcherServices.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+namespace wendlo {
+namespace {
+
+// The panel runs in a process of its own (this test program started again with
+// WENDLO_OVERLAY_PANEL_SHOW set), because a test program's one QApplication draws offscreen. That
+// process shows the overlay several times, leaves it up, writes "shown WINDOW-ID" and waits to be
+// stopped.
+int showOverlayPanel() {
+    static int argc = 1;
+    static char name[] = "wendlo-overlay-panel";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    auto screens = std::make_shared<QtScreens>();
+    auto coordinator = std::make_shared<SwitcherOverlayCoordinator>(
+        std::make_shared<NoThumbnailCaptureService>(), std::make_shared<testing::FakePreferencesProvider>(),
+        screens, screens, qtOverlayPanelFactory(nullptr));
+    const std::vector<SwitchableWindow> windows = {testing::makeWindow(1, 10, "Terminal", "zsh"),
+                                                   testing::makeWindow(2, 11, "Editor", "notes.txt"),
+                                                   testing::makeWindow(3, 12, "Browser", "Start Page")};
+    auto& panel = dynamic_cast<QtSwitcherOverlayPanel&>(coordinator->panel());
+    const auto waitUntilExposed = [&] {
+        const QDeadlineTimer deadline(5000);
+        while (!(panel.window().windowHandle() && panel.window().windowHandle()->isExposed()) &&
+               !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+    };
+    for (int show = 0; show < 20; ++show) {
+        coordinator->presentSwitcher(windows, show % 3);
+        waitUntilExposed();
+        coordinator->dismiss();
+        QCoreApplication::processEvents();
+    }
+    coordinator->presentSwitcher(windows, 1);
+    waitUntilExposed();
+    std::printf("shown %llu\n", static_cast<unsigned long long>(panel.window().winId()));
+    std::fflush(stdout);
+    char buffer[16];
+    while (read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
+    }
+    return 0;
+}
+
+// Runs before the test main when this program was started to show the panel.
+const bool panelProcess = [] {
+    if (std::getenv("WENDLO_OVERLAY_PANEL_SHOW")) {
+        std::exit(showOverlayPanel());
+    }
+    return false;
+}();
+
+using Clock = std::chrono::steady_clock;
+
+struct ChildProcess {
+    pid_t pid = -1;
+    int output = -1; // its standard output, when captured
+    int input = -1;  // its standard input, when given
+
+    void stop() {
+        if (input >= 0) {
+            close(input);
+            input = -1;
+        }
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            pid = -1;
+        }
+        if (output >= 0) {
+            close(output);
+            output = -1;
+        }
+    }
+};
+
+std::optional<std::string> findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string directories = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= directories.size()) {
+        const std::size_t end = std::min(directories.find(':', start), directories.size());
+        const std::string candidate = directories.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Starts `arguments` with extra environment entries. Descriptors opened without O_CLOEXEC are
+// inherited (Xvfb's -displayfd).
+ChildProcess spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                   bool captureOutput, bool giveInput) {
+    ChildProcess child;
+    int outputPipe[2] = {-1, -1};
+    int inputPipe[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (captureOutput && pipe2(outputPipe, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
+    }
+    if (giveInput && pipe2(inputPipe, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
+    }
+    std::vector<std::string> environmentStrings;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string inherited = *entry;
+        const std::string name = inherited.substr(0, inherited.find('='));
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(), [&](const std::string& given) {
+                return given.compare(0, name.size() + 1, name + "=") == 0;
+            });
+        if (!replaced) {
+            environmentStrings.push_back(inherited);
+        }
+    }
+    environmentStrings.insert(environmentStrings.end(), environment.begin(), environment.end());
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environmentStrings) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+        child.pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (outputPipe[1] >= 0) {
+        close(outputPipe[1]);
+        child.output = outputPipe[0];
+    }
+    if (inputPipe[0] >= 0) {
+        close(inputPipe[0]);
+        child.input = inputPipe[1];
+    }
+    return child;
+}
+
+// Reads one line from `descriptor` within the deadline.
+std::optional<std::string> readLine(int descriptor, Clock::time_point deadline) {
+    std::string line;
+    while (Clock::now() < deadline) {
+        pollfd entry{descriptor, POLLIN, 0};
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (poll(&entry, 1, int(std::max<long>(1, remaining.count()))) <= 0) {
+            continue;
+        }
+        char character = 0;
+        if (read(descriptor, &character, 1) != 1) {
+            return std::nullopt;
+        }
+        if (character == '\n') {
+            return line;
+        }
+        line += character;
+    }
+    return std::nullopt;
+}
+
+// Its own Xvfb and openbox, stopped by process id; an xcb connection to ask the server.
+class OverlayPanelOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto xvfb = findProgram("Xvfb");
+        const auto openbox = findProgram("openbox");
+        if (!xvfb || !openbox) {
+            GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/install-dependencies installs them); "
+                            "the overlay panel was not tried on a real X server";
+        }
+        int displayPipe[2];
+        ASSERT_EQ(pipe(displayPipe), 0);
+        server = spawn({*xvfb, "-displayfd", std::to_string(displayPipe[1]), "-nolisten", "tcp", "-screen",
+                        "0", "1280x800x24"},
+                       {}, false, false);
+        close(displayPipe[1]);
+        const auto number = readLine(displayPipe[0], Clock::now() + std::chrono::seconds(10));
+        close(displayPipe[0]);
+        ASSERT_TRUE(number) << "Xvfb did not report its display";
+        display = ":" + *number;
+        connection = xcb_connect(display.c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection));
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+
+        windowManager = spawn({*openbox, "--sm-disable"}, {"DISPLAY=" + display}, false, false);
+        ASSERT_TRUE(waitFor([&] { return rootWindowProperty("_NET_SUPPORTING_WM_CHECK") != 0; }))
+            << "openbox did not start";
+    }
+
+    void TearDown() override {
+        panelProcess.stop();
+        clientProcess.stop();
+        if (connection) {
+            xcb_disconnect(connection);
+        }
+        windowManager.stop();
+        server.stop();
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+
+    std::vector<uint32_t> windowProperty(xcb_window_t window, const char* name) {
+        auto* reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::vector<uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    uint32_t rootWindowProperty(const char* name) {
+        const auto values = windowProperty(root, name);
+        return values.empty() ? 0 : values.front();
+    }
+
+    xcb_window_t inputFocus() {
+        auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        return focus;
+    }
+
+    // Checks `condition` again after every event from the server, until the deadline.
+    template <class Condition>
+    bool waitFor(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = Clock::now() + timeout;
+        while (true) {
+            if (condition()) {
+                return true;
+            }
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            pollfd entry{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&entry, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+                std::free(event);
+            }
+        }
+    }
+
+    // An ordinary client (xterm), which the window manager focuses when it maps it.
+    void showActiveClient() {
+        const auto xterm = findProgram("xterm");
+        if (!xterm) {
+            GTEST_SKIP() << "xterm is not installed (scripts/install-dependencies installs it)";
+        }
+        clientProcess = spawn({*xterm, "-fa", "DejaVu Sans Mono", "-geometry", "80x24+50+50", "-e", "cat"},
+                              {"DISPLAY=" + display}, false, false);
+        ASSERT_TRUE(waitFor([&] {
+            client = rootWindowProperty("_NET_ACTIVE_WINDOW");
+            return client != XCB_NONE && inputFocus() != XCB_NONE && inputFocus() != root &&
+                   inputFocus() != xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
+        })) << "xterm did not become the active window";
+        focusBefore = inputFocus();
+    }
+
+    ChildProcess server;
+    ChildProcess windowManager;
+    ChildProcess panelProcess;
+    ChildProcess clientProcess;
+    std::string display;
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_NONE;
+    xcb_window_t client = XCB_NONE;
+    xcb_window_t focusBefore = XCB_NONE;
+};
+
+TEST_F(OverlayPanelOnX11, ThePanelAppearsOverTheActiveWindowWithoutTakingFocus) {
+    showActiveClient();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    panelProcess = spawn({self}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "WENDLO_OVERLAY_PANEL_SHOW=1"},
+                         true, true);
+    const auto line = readLine(panelProcess.output, Clock::now() + std::chrono::seconds(20));
+    ASSERT_TRUE(line) << "the panel process reported nothing";
+    ASSERT_EQ(line->rfind("shown ", 0), 0u) << *line;
+    const auto panel = xcb_window_t(std::stoull(line->substr(6)));
+
+    auto* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, panel), nullptr);
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(attributes->map_state, XCB_MAP_STATE_VIEWABLE);
+    EXPECT_TRUE(attributes->override_redirect);
+    std::free(attributes);
+
+    EXPECT_EQ(rootWindowProperty("_NET_ACTIVE_WINDOW"), client);
+    EXPECT_EQ(inputFocus(), focusBefore);
+    for (uint32_t managed : windowProperty(root, "_NET_CLIENT_LIST")) {
+        EXPECT_NE(managed, panel) << "the window manager took the panel in";
+    }
+}
+
+} // namespace
+} // namespace wendlo
