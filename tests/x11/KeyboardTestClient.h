@@ -11,43 +11,26 @@
 
 namespace wendlo::testing {
 
-// A focusable window on a connection of its own that records the keys it receives, and the keyboard
-// of the display: keys pressed and released through XTEST, named by their XKB key names.
+// The keyboard of the display, on a connection of its own: keys pressed and released through XTEST,
+// named by their XKB key names; with a window, also a focusable client that records the keys it
+// receives.
 class KeyboardTestClient {
 public:
     struct Key {
         bool pressed;
         std::string keyName;
     };
+    enum class Window { focusable, none };
 
-    explicit KeyboardTestClient(const std::string& displayName) {
+    explicit KeyboardTestClient(const std::string& displayName, Window withWindow = Window::focusable) {
         connection_ = xcb_connect(displayName.c_str(), nullptr);
         if (xcb_connection_has_error(connection_)) {
             return;
         }
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
-        const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS |
-                                                                 XCB_EVENT_MASK_KEY_RELEASE |
-                                                                 XCB_EVENT_MASK_FOCUS_CHANGE};
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 100, 100, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-        const std::string title = "Keyboard client";
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            static_cast<std::uint32_t>(title.size()), title.data());
-        // WM_HINTS: input wanted.
-        const std::uint32_t hints[9] = {1u, 1u, 0, 0, 0, 0, 0, 0, 0};
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
-                            32, 9, hints);
-        xcb_map_window(connection_, window_);
-        xcb_flush(connection_);
-        xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
-        context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        keymap_ = xkb_x11_keymap_new_from_device(context_, connection_,
-                                                 xkb_x11_get_core_keyboard_device_id(connection_),
-                                                 XKB_KEYMAP_COMPILE_NO_FLAGS);
+        setUpKeymap();
+        if (withWindow == Window::focusable) {
+            makeWindow();
+        }
     }
     ~KeyboardTestClient() {
         if (keymap_) {
@@ -134,6 +117,35 @@ public:
     }
 
 private:
+    void setUpKeymap() {
+        xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+        context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        keymap_ = xkb_x11_keymap_new_from_device(context_, connection_,
+                                                 xkb_x11_get_core_keyboard_device_id(connection_),
+                                                 XKB_KEYMAP_COMPILE_NO_FLAGS);
+    }
+
+    void makeWindow() {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_KEY_PRESS |
+                                                                 XCB_EVENT_MASK_KEY_RELEASE |
+                                                                 XCB_EVENT_MASK_FOCUS_CHANGE};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 100, 100, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        const std::string title = "Keyboard client";
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(title.size()), title.data());
+        // WM_HINTS: input wanted.
+        const std::uint32_t hints[9] = {1u, 1u, 0, 0, 0, 0, 0, 0, 0};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                            32, 9, hints);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+    }
+
     xcb_atom_t atom(const char* name) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
