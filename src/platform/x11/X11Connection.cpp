@@ -137,6 +137,7 @@ xcb_atom_t X11Connection::atom(std::string_view name) {
     }
     const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(key.size()), key.data());
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
+    noteSynchronousReply();
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{0};
     if (reply) {
         atoms_.emplace(key, atom);
@@ -147,6 +148,7 @@ xcb_atom_t X11Connection::atom(std::string_view name) {
 std::string X11Connection::atomName(xcb_atom_t atom) {
     XcbReply<xcb_get_atom_name_reply_t> reply(
         xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
+    noteSynchronousReply();
     if (!reply) {
         return {};
     }
@@ -161,6 +163,7 @@ xcb_get_property_cookie_t X11Connection::requestProperty(xcb_window_t window, xc
 
 std::optional<X11PropertyValue> X11Connection::propertyReply(xcb_get_property_cookie_t cookie) {
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection_, cookie, nullptr));
+    noteSynchronousReply();
     return valueOf(reply.get());
 }
 
@@ -197,6 +200,27 @@ void X11Connection::sendRootMessage(xcb_window_t window, xcb_atom_t type, std::u
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
+}
+
+void X11Connection::noteSynchronousReply() {
+    if (drainScheduled_ || !queuedEventDrainEnabled_ || !notifier_) {
+        return;
+    }
+    drainScheduled_ = true;
+    QMetaObject::invokeMethod(
+        notifier_.get(),
+        [this] {
+            drainScheduled_ = false;
+            pump();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11Connection::setQueuedEventDrainEnabledForTesting(bool enabled) {
+    queuedEventDrainEnabled_ = enabled;
+    if (enabled) {
+        noteSynchronousReply();
+    }
 }
 
 void X11Connection::flush() {

@@ -36,9 +36,13 @@ struct X11PropertyValue {
 // The adapters' own connection to the X server, separate from Qt's, with its event pump on the Qt
 // event loop of the thread that opened it.
 //
-// Events are read when the socket becomes readable (a QSocketNotifier) and again just before the Qt
-// loop blocks: while waiting for any reply, xcb reads the socket and queues the events it finds there,
-// after which the socket is no longer readable and the notifier would never fire for them.
+// Events are read when the socket becomes readable (a QSocketNotifier). That alone is not enough:
+// while waiting for any reply, xcb reads the socket and queues the events it finds there, after which
+// the socket is no longer readable and the notifier would never fire for them. So the queue is drained
+// again at the end of every pump, on a queued pass after every synchronous reply (not every Qt event
+// dispatcher announces that it is about to block), and just before the loop blocks where the
+// dispatcher does announce it. Code that waits for a reply on this connection by itself calls
+// `noteSynchronousReply()`.
 //
 // Replies asked for with `propertyAsync` complete their Task in request order as they arrive; a
 // connection that breaks completes every pending one with nothing, and reports it once in the log.
@@ -82,9 +86,12 @@ public:
     // Handles everything that is readable or already queued now, without blocking.
     void pump();
 
-    // Test seam: without the drain before the loop blocks, queued events wait for the next readable
-    // byte on the socket (possibly forever).
-    void setQueuedEventDrainEnabledForTesting(bool enabled) { queuedEventDrainEnabled_ = enabled; }
+    // After waiting for a reply outside the adapters' helpers: drains the queued events on a later pass.
+    void noteSynchronousReply();
+
+    // Test seam: without the drains, queued events wait for the next readable byte on the socket
+    // (possibly forever). Enabling drains once.
+    void setQueuedEventDrainEnabledForTesting(bool enabled);
 
     struct ConstructionKey {
         explicit ConstructionKey() = default;
@@ -111,6 +118,7 @@ private:
     std::deque<PendingProperty> pendingProperties_;
     ObserverList<const xcb_generic_event_t&> eventObservers_;
     bool queuedEventDrainEnabled_ = true;
+    bool drainScheduled_ = false;
     bool reportedBroken_ = false;
 };
 

@@ -426,6 +426,7 @@ ProcessIdentifier X11Session::resolveProcess(xcb_window_t window,
         xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         XcbReply<xcb_res_query_client_ids_reply_t> reply(
             xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+        connection_->noteSynchronousReply();
         if (reply) {
             for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
                  xcb_res_client_id_value_next(&ids)) {

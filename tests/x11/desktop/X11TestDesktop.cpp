@@ -469,4 +469,23 @@ void X11TestDesktop::setTitle(xcb_window_t window, const std::string& title) {
     xcb_flush(connection_);
 }
 
+void X11TestDesktop::setClass(xcb_window_t window, const std::string& instance,
+                              const std::string& className) {
+    const std::string value = instance + '\0' + className + '\0';
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        std::uint32_t(value.size()), value.data());
+    xcb_flush(connection_);
+}
+
+} // namespace wendlo::testing
+
+namespace wendlo::testing {
+
+void X11TestDesktop::setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_CARDINAL, 32, 1,
+                        &value);
+    xcb_flush(connection_);
+}
+
+
 } // namespace wendlo::testing

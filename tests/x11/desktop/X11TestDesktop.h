@@ -68,6 +68,8 @@ public:
     // Changes, as another client (a pager, a panel) would make them.
     void activate(xcb_window_t window);
     void setTitle(xcb_window_t window, const std::string& title);
+    void setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value);
+    void setClass(xcb_window_t window, const std::string& instance, const std::string& className);
     void minimize(xcb_window_t window);
 
     xcb_atom_t atom(const std::string& name);
