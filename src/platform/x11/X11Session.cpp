@@ -226,6 +226,18 @@ void X11Session::handleEvent(const xcb_generic_event_t& event) {
         }
         break;
     }
+    case XCB_DESTROY_NOTIFY: {
+        // At once rather than at the next client list: the server may hand the id to a new window
+        // before the window manager's list says this one is gone.
+        const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (auto found = clients_.find(notify.window); found != clients_.end()) {
+            const X11Client gone = std::move(found->second);
+            clients_.erase(found);
+            std::erase(stackingBottomToTop_, notify.window);
+            forgetClient(gone);
+        }
+        break;
+    }
     case XCB_REPARENT_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
         if (clients_.contains(notify.window)) {
@@ -470,11 +482,7 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     stackingBottomToTop_.assign(stacking.begin(), stacking.end());
     ++generation_;
     for (const X11Client& gone : removed) {
-        if (auto main = mainWindowByProcess_.find(gone.processIdentifier);
-            main != mainWindowByProcess_.end() && main->second == gone.window) {
-            mainWindowByProcess_.erase(main);
-        }
-        report({X11SessionChange::Kind::clientRemoved, gone.window, gone.processIdentifier});
+        forgetClient(gone);
     }
     for (const xcb_window_t window : added) {
         if (const X11Client* known = client(window)) {
@@ -484,6 +492,15 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     if (reordered) {
         report({X11SessionChange::Kind::stackingChanged});
     }
+}
+
+void X11Session::forgetClient(const X11Client& gone) {
+    if (auto main = mainWindowByProcess_.find(gone.processIdentifier);
+        main != mainWindowByProcess_.end() && main->second == gone.window) {
+        mainWindowByProcess_.erase(main);
+    }
+    ++generation_;
+    report({X11SessionChange::Kind::clientRemoved, gone.window, gone.processIdentifier});
 }
 
 void X11Session::applyActiveWindow(xcb_window_t window) {

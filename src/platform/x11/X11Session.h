@@ -126,6 +126,7 @@ private:
     void handleClientProperty(xcb_window_t window, xcb_atom_t property);
     void applyClientList(const std::vector<std::uint32_t>& stacking);
     void applyActiveWindow(xcb_window_t window);
+    void forgetClient(const X11Client& gone);
     void applyClientProperty(X11Client& client, xcb_atom_t property,
                              const std::optional<X11PropertyValue>& value);
     X11Client readClient(xcb_window_t window);
