@@ -2,6 +2,7 @@
 
 #include "app/WendloApplicationDelegate.h"
 #include "app/X11Platform.h"
+#include "platform/Logging.h"
 
 #include <QApplication>
 #include <csignal>
@@ -64,6 +65,9 @@ int runX11Command(const std::vector<std::string>& arguments, std::ostream& outpu
                "start it again.\n";
         return 2;
     }
+    if (!display.empty()) {
+        qputenv("DISPLAY", display.c_str()); // Qt's own windows go to the same display
+    }
     int argc = 1;
     char name[] = "wendlo";
     char* argv[] = {name, nullptr};
@@ -76,6 +80,8 @@ int runX11Command(const std::vector<std::string>& arguments, std::ostream& outpu
     output << "running on the X display; window manager: "
            << (platform->session->hasWindowManager() ? platform->session->windowManagerName() : "none")
            << std::endl;
+    const ScopedLogSink logToStandardError(
+        std::make_shared<StandardErrorLogSink>(platform->runLoop->clock()));
     auto delegate = WendloApplicationDelegate::make(platform->services(),
                                                     std::make_shared<PrintingOverlayPresenter>(output));
     std::signal(SIGINT, quitOnSignal);
