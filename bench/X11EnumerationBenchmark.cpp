@@ -3,6 +3,7 @@
 #include "X11TestDesktop.h"
 #include "app/X11Platform.h"
 #include "platform/Task.h"
+#include "support/RunQtUntil.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 
 #include <QApplication>
@@ -24,15 +25,7 @@ std::map<int, pid_t> clientsByWindowCount;
 
 template <class Predicate>
 bool runUntil(Predicate done, int deadlineMilliseconds = 30000) {
-    QDeadlineTimer deadline(deadlineMilliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                        int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    return true;
+    return testing::runQtUntil(done, deadlineMilliseconds);
 }
 
 // One client with `count` windows, mapped and held by the model; the client of any other count is

@@ -1,6 +1,7 @@
 #include "platform/Task.h"
 #include "platform/qt/QtRunLoop.h"
 #include "support/QtTestApplication.h"
+#include "support/RunQtUntil.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -21,15 +22,7 @@ protected:
     // Runs the Qt loop until `done` holds or the deadline passes; answers whether it held.
     template <class Predicate>
     static bool runUntil(Predicate done, int deadlineMilliseconds = 2000) {
-        QDeadlineTimer deadline(deadlineMilliseconds);
-        while (!done()) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                            int(std::max<qint64>(1, deadline.remainingTime())));
-        }
-        return true;
+        return testing::runQtUntil(done, deadlineMilliseconds);
     }
     // One pass over what is queued now, without waiting.
     static void runQueuedEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Task.h"
 #include "support/QtTestApplication.h"
+#include "support/RunQtUntil.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -41,15 +42,7 @@ protected:
     // Runs the Qt loop until `done` holds or the deadline passes.
     template <class Predicate>
     static bool runUntil(Predicate done, int deadlineMilliseconds = 5000) {
-        QDeadlineTimer deadline(deadlineMilliseconds);
-        while (!done()) {
-            if (deadline.hasExpired()) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                            int(std::max<qint64>(1, deadline.remainingTime())));
-        }
-        return true;
+        return runQtUntil(done, deadlineMilliseconds);
     }
 
     // The model holds every one of `windows` with its WM_STATE.
