@@ -43,7 +43,9 @@ std::vector<std::uint32_t> X11PropertyValue::items32() const {
         return {};
     }
     std::vector<std::uint32_t> items(bytes.size() / 4);
-    std::memcpy(items.data(), bytes.data(), items.size() * 4);
+    if (!items.empty()) {
+        std::memcpy(items.data(), bytes.data(), items.size() * 4);
+    }
     return items;
 }
 

@@ -53,7 +53,7 @@ struct Spawned {
     int output = -1; // read end of the child's standard output, when asked for
 };
 
-// posix_spawn, safe in a process with threads; `passFd` stays open in the child.
+// posix_spawn, safe in a process with threads; descriptors without close-on-exec stay open in the child.
 Spawned spawn(const std::string& program, const std::vector<std::string>& arguments,
               const std::vector<std::string>& environmentOverrides, bool captureOutput) {
     std::vector<std::string> argumentStrings{program};
@@ -86,13 +86,17 @@ Spawned spawn(const std::string& program, const std::vector<std::string>& argume
     int pipeEnds[2] = {-1, -1};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Never the test's own output: a child that outlives a crashed test would keep CTest waiting on it.
     if (captureOutput) {
         if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
             posix_spawn_file_actions_destroy(&actions);
             return {};
         }
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     Spawned spawned;
     pid_t process = -1;
     const int status = posix_spawnp(&process, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -486,6 +490,5 @@ void X11TestDesktop::setCardinal(xcb_window_t window, const std::string& propert
                         &value);
     xcb_flush(connection_);
 }
-
 
 } // namespace wendlo::testing
