@@ -435,9 +435,9 @@ ProcessIdentifier X11Session::resolveProcess(xcb_window_t window,
     xcb_connection_t* c = connection_->connection();
     const xcb_query_extension_reply_t* resource = xcb_get_extension_data(c, &xcb_res_id);
     if (resource && resource->present) {
-        xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         XcbReply<xcb_res_query_client_ids_reply_t> reply(
-            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr));
+            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &query), nullptr));
         connection_->noteSynchronousReply();
         if (reply) {
             for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
