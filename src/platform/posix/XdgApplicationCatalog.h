@@ -13,9 +13,10 @@ namespace wendlo {
 std::map<std::string, std::string, std::less<>> parseDesktopEntryGroup(std::string_view text);
 
 // The arguments of an Exec value: split at unquoted blanks, double quotes and the backslash
-// escapes inside them removed, field codes dropped (%f %F %u %U and the deprecated ones) or expanded (%c to the
-// name, %k to the entry's path, %i to "--icon ICON", %% to %). Nothing for an unterminated quote or
-// an empty command.
+// escapes inside them removed, field codes dropped (%f %F %u %U and the deprecated ones) or
+// expanded (%c to the name, %k to the entry's path, %i to "--icon ICON", %% to %). Nothing for an
+// unterminated quote or an empty command. The result is an argument vector for exec, never a
+// command line for a shell.
 std::optional<std::vector<std::string>> execArguments(std::string_view exec, const std::string& name,
                                                       const std::string& icon, const std::string& entryPath);
 
