@@ -1,3 +1,4 @@
+#include "app/X11Platform.h"
 #include "app/diagnostics/BugReportComposer.h"
 #include "app/diagnostics/MainBundle.h"
 #include "app/playground/PlaygroundCommand.h"
@@ -50,8 +51,19 @@ int main(int argc, char** argv) {
 namespace {
 
 std::optional<wendlo::DesktopPlatform> openX11Desktop() {
-    std::cerr << "wendlo: this build has no X11 desktop support\n";
-    return std::nullopt;
+    std::shared_ptr<wendlo::X11Platform> platform = wendlo::X11Platform::open();
+    if (!platform) {
+        std::cerr << "wendlo: cannot reach the X display " << qgetenv("DISPLAY").toStdString() << "\n";
+        return std::nullopt;
+    }
+    wendlo::DesktopPlatform desktop{platform->services(), platform, {}};
+    std::weak_ptr<wendlo::QtRunLoop> runLoop = platform->runLoop;
+    desktop.setEventTracking = [runLoop](bool tracking) {
+        if (auto loop = runLoop.lock()) {
+            loop->setEventTracking(tracking);
+        }
+    };
+    return desktop;
 }
 
 } // namespace

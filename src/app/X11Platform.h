@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/PlatformServices.h"
+#include "platform/qt/QtRunLoop.h"
+#include "platform/simulated/SimulatedNotificationCenter.h"
+#include "platform/x11/LogindSessionMonitor.h"
+#include "platform/x11/X11Accessibility.h"
+#include "platform/x11/X11AccessibilityObservation.h"
+#include "platform/x11/X11AlertSound.h"
+#include "platform/x11/X11Session.h"
+#include "platform/x11/X11WindowServer.h"
+#include "platform/x11/X11Workspace.h"
+#include "platform/x11/XdgApplicationBundles.h"
+
+#include <memory>
+#include <string>
+
+namespace wendlo {
+
+// The engine's platform on a real X11 desktop: the Qt run loop, the adapters over one X11Session,
+// the installed applications from desktop entries, logind for sleep and lock, the preferences in the
+// user's configuration folder. The event tap is not there yet: its creation is refused, so the
+// engine keeps retrying. Needs a QCoreApplication before `open`.
+struct X11Platform {
+    // Nothing when the display cannot be reached.
+    static std::unique_ptr<X11Platform> open(const std::string& displayName = {});
+
+    PlatformServices services() const;
+
+    std::shared_ptr<QtRunLoop> runLoop;
+    std::shared_ptr<X11Session> session;
+    std::shared_ptr<XdgApplicationBundles> bundles;
+    // The in-memory centres of the simulation serve the real desktop as well: posting is the same.
+    std::shared_ptr<SimulatedNotificationCenter> defaultCenter;
+    std::shared_ptr<SimulatedNotificationCenter> workspaceCenter;
+    std::shared_ptr<SimulatedNotificationCenter> distributedCenter;
+    std::shared_ptr<X11Accessibility> accessibility;
+    std::shared_ptr<X11AccessibilityObservation> accessibilityObservation;
+    std::shared_ptr<X11WindowServer> windowServer;
+    std::shared_ptr<X11Workspace> workspace;
+    std::shared_ptr<X11AlertSound> alertSound;
+    std::shared_ptr<FileManager> fileManager;
+    std::shared_ptr<EventTapSystem> eventTaps;
+    std::shared_ptr<SharedApplication> application;
+    std::shared_ptr<ApplicationWindowList> applicationWindows;
+    std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<UserDefaults> userDefaults;
+    std::shared_ptr<DynamicLoader> dynamicLoader;
+    std::unique_ptr<LogindSessionMonitor> logind;
+};
+
+// Which platform `wendlo` runs on without a subcommand: X11 when a display is set and the session is
+// not a Wayland one.
+enum class DesktopPlatformChoice { x11, wayland, none };
+DesktopPlatformChoice chooseDesktopPlatform();
+
+} // namespace wendlo

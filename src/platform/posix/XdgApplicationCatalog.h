@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendlo {
+
+// The keys of a desktop entry's "[Desktop Entry]" group, values unescaped (\s \n \t \r \\).
+// Localised keys ("Name[de]") are kept under their full name; later duplicates are ignored.
+std::map<std::string, std::string, std::less<>> parseDesktopEntryGroup(std::string_view text);
+
+// The arguments of an Exec value: split at unquoted blanks, double quotes and the backslash
+// escapes inside them removed, field codes dropped (%f %F %u %U and the deprecated ones) or
+// expanded (%c to the name, %k to the entry's path, %i to "--icon ICON", %% to %). Nothing for an
+// unterminated quote or an empty command. The result is an argument vector for exec, never a
+// command line for a shell.
+std::optional<std::vector<std::string>> execArguments(std::string_view exec, const std::string& name,
+                                                      const std::string& icon, const std::string& entryPath);
+
+// One installed application: a desktop entry of Type=Application that is neither NoDisplay nor
+// Hidden and has a Name and an Exec.
+struct XdgApplication {
+    std::string identifier; // desktop-file id: "org.example.Editor" for org.example.Editor.desktop
+    std::string entryPath;
+    std::string name;
+    std::string exec;
+    std::string icon;
+    std::string startupWindowClass;
+};
+
+// The installed applications of the user: the "applications" folders of $XDG_DATA_HOME (default
+// ~/.local/share) and of each folder of $XDG_DATA_DIRS (default /usr/local/share:/usr/share), in that
+// order of precedence; an entry in a subfolder gets its path as prefix of the id ("kde-foo"). Each
+// scan reads the folders again.
+class XdgApplicationCatalog {
+public:
+    std::vector<XdgApplication> scan() const;
+    // From the latest scan, by id.
+    static std::optional<XdgApplication> find(const std::vector<XdgApplication>& applications,
+                                              std::string_view identifier);
+
+    static std::vector<std::string> applicationFolders();
+};
+
+} // namespace wendlo

@@ -1,0 +1,148 @@
+#include "platform/x11/X11Accessibility.h"
+
+namespace wendlo {
+
+namespace {
+
+AttributeValueResult success(CFValue value) {
+    return {AXError::success, std::move(value)};
+}
+
+} // namespace
+
+AXUIElement X11Accessibility::elementFor(const X11Client& client) {
+    return AXUIElement::make(client.processIdentifier, client.window);
+}
+
+std::string_view X11Accessibility::subroleOf(const X11Client& client) {
+    using Type = X11Client::Type;
+    if (client.type == Type::dialog || client.modal || client.transientFor != 0) {
+        return "AXDialog";
+    }
+    if (client.type == Type::utility) {
+        return "AXFloatingWindow";
+    }
+    if (client.type == Type::normal && !client.skipTaskbar) {
+        return "AXStandardWindow";
+    }
+    if (client.type == Type::normal) {
+        return "AXSystemFloatingWindow";
+    }
+    return "AXUnknown";
+}
+
+bool X11Accessibility::isProcessTrusted() const {
+    return session_->hasWindowManager();
+}
+
+const X11Client* X11Accessibility::clientOf(const AXUIElement& element) const {
+    const X11Client* client = session_->client(static_cast<xcb_window_t>(element.elementNumber()));
+    return client && client->processIdentifier == element.processIdentifier() ? client : nullptr;
+}
+
+AttributeValueResult X11Accessibility::copyAttributeValue(const AXUIElement& element,
+                                                          std::string_view attribute) const {
+    if (!element) {
+        return {AXError::illegalArgument, std::nullopt};
+    }
+    if (element.isApplication()) {
+        const ProcessIdentifier process = element.processIdentifier();
+        if (attribute == AccessibilityAttribute::windows) {
+            CFArray windows;
+            for (const X11Client* client : session_->clientsFrontToBack()) {
+                if (client->processIdentifier == process) {
+                    windows.push_back(CFValue::element(elementFor(*client)));
+                }
+            }
+            return success(CFValue::array(std::move(windows)));
+        }
+        if (attribute == AccessibilityAttribute::focusedWindow) {
+            const X11Client* active = session_->client(session_->activeWindow());
+            if (!active || active->processIdentifier != process) {
+                const auto main = session_->mainWindowOf(process);
+                active = main ? session_->client(*main) : nullptr;
+            }
+            return active ? success(CFValue::element(elementFor(*active)))
+                          : AttributeValueResult{AXError::noValue, std::nullopt};
+        }
+        return {AXError::attributeUnsupported, std::nullopt};
+    }
+    const X11Client* client = clientOf(element);
+    if (!client) {
+        return {AXError::invalidUIElement, std::nullopt};
+    }
+    if (attribute == AccessibilityAttribute::title) {
+        return success(CFValue::string(client->title));
+    }
+    if (attribute == AccessibilityAttribute::position) {
+        return success(CFValue::accessibilityValue(AXValue::point(client->frame.origin)));
+    }
+    if (attribute == AccessibilityAttribute::size) {
+        return success(CFValue::accessibilityValue(AXValue::size(client->frame.size)));
+    }
+    if (attribute == AccessibilityAttribute::subrole) {
+        return success(CFValue::string(std::string(subroleOf(*client))));
+    }
+    if (attribute == AccessibilityAttribute::minimized) {
+        return success(CFValue::boolean(client->isMinimized()));
+    }
+    if (attribute == AccessibilityAttribute::main || attribute == AccessibilityAttribute::focused) {
+        return success(CFValue::boolean(session_->activeWindow() == client->window));
+    }
+    return {AXError::attributeUnsupported, std::nullopt};
+}
+
+AXError X11Accessibility::setAttributeValue(const AXUIElement& element, std::string_view attribute,
+                                            const CFValue& value) {
+    if (!element) {
+        return AXError::illegalArgument;
+    }
+    const X11Client* client = clientOf(element);
+    if (!client) {
+        return AXError::invalidUIElement;
+    }
+    const bool* flag = value.booleanValue();
+    if (!flag) {
+        return AXError::illegalArgument;
+    }
+    if (attribute == AccessibilityAttribute::minimized) {
+        *flag ? session_->requestMinimize(client->window) : session_->requestActivation(client->window);
+        return AXError::success;
+    }
+    if (attribute == AccessibilityAttribute::main) {
+        if (*flag) {
+            session_->requestActivation(client->window);
+        }
+        return AXError::success;
+    }
+    return AXError::attributeUnsupported;
+}
+
+AXError X11Accessibility::performAction(const AXUIElement& element, std::string_view action) {
+    if (!element) {
+        return AXError::illegalArgument;
+    }
+    const X11Client* client = clientOf(element);
+    if (!client) {
+        return AXError::invalidUIElement;
+    }
+    if (action != AccessibilityAction::raise) {
+        return AXError::actionUnsupported;
+    }
+    session_->requestRaise(client->window);
+    return AXError::success;
+}
+
+AXError X11Accessibility::processIdentifier(const AXUIElement& element,
+                                            ProcessIdentifier& processIdentifier) const {
+    if (!element) {
+        return AXError::illegalArgument;
+    }
+    if (!element.isApplication() && !clientOf(element)) {
+        return AXError::invalidUIElement;
+    }
+    processIdentifier = element.processIdentifier();
+    return AXError::success;
+}
+
+} // namespace wendlo

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/x11/X11Session.h"
+
+#include <memory>
+
+namespace wendlo {
+
+// Accessibility over the session's model. An application element is its process; a window element
+// is (process, client window id), made and compared by this adapter only, so a window that is gone or
+// belongs to another process answers "invalid element". Reads come from the model; writes go to the
+// window manager as pager requests: un-minimising and marking main ask for _NET_ACTIVE_WINDOW,
+// minimising sends WM_CHANGE_STATE Iconic, raising sends _NET_RESTACK_WINDOW.
+//
+// Subroles: a standard window for normal or untyped windows that are neither transient nor kept out of
+// the taskbar; a dialog for transient, modal and dialog windows; a floating window for utilities.
+// Trusted: connected to an EWMH window manager.
+class X11Accessibility final : public Accessibility {
+public:
+    explicit X11Accessibility(std::shared_ptr<X11Session> session) : session_(std::move(session)) {}
+
+    bool isProcessTrusted() const override;
+    AttributeValueResult copyAttributeValue(const AXUIElement& element,
+                                            std::string_view attribute) const override;
+    AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
+                              const CFValue& value) override;
+    AXError performAction(const AXUIElement& element, std::string_view action) override;
+    AXError processIdentifier(const AXUIElement& element,
+                              ProcessIdentifier& processIdentifier) const override;
+
+    // The element this adapter hands out for a client.
+    static AXUIElement elementFor(const X11Client& client);
+    static std::string_view subroleOf(const X11Client& client);
+
+private:
+    const X11Client* clientOf(const AXUIElement& element) const;
+
+    std::shared_ptr<X11Session> session_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/AccessibilityObservation.h"
+#include "platform/x11/X11Session.h"
+
+#include <memory>
+#include <vector>
+
+namespace wendlo {
+
+// Accessibility observers over the session's model. The window manager's changes become the
+// notifications a process's observers subscribed to: the active window moving to a window of the
+// process gives "AXApplicationActivated" (when the process was not active before) and then
+// "AXFocusedWindowChanged"; a client appearing or leaving the client list gives "AXWindowCreated" or
+// "AXUIElementDestroyed"; a window going iconic or hidden and back gives "AXWindowMiniaturized" and
+// "AXWindowDeminiaturized". Each is queued on the observer and delivered one per perform of its
+// run-loop source, signalled on `runLoop`; nothing arrives after the observer's last reference is gone.
+class X11AccessibilityObservation final : public AccessibilityObservation {
+public:
+    X11AccessibilityObservation(std::shared_ptr<X11Session> session, std::shared_ptr<RunLoop> runLoop);
+    ~X11AccessibilityObservation() override;
+
+    AXError createObserver(ProcessIdentifier processIdentifier, AXObserverCallback callback,
+                           AXObserver& observer) override;
+    AXError addNotification(const AXObserver& observer, const AXUIElement& element,
+                            std::string_view notification, void* context) override;
+    AXError removeNotification(const AXObserver& observer, const AXUIElement& element,
+                               std::string_view notification) override;
+
+private:
+    class Observer;
+
+    Observer* ownObserver(const AXObserver& observer) const;
+    void handle(const X11SessionChange& change);
+    void post(ProcessIdentifier process, const AXUIElement& element, std::string_view notification);
+
+    std::shared_ptr<X11Session> session_;
+    std::shared_ptr<RunLoop> runLoop_;
+    std::vector<std::weak_ptr<Observer>> observers_;
+    Subscription sessionSubscription_;
+};
+
+} // namespace wendlo

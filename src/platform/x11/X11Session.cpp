@@ -1,0 +1,551 @@
+#include "platform/x11/X11Session.h"
+
+#include "platform/Logging.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <xcb/res.h>
+
+namespace wendlo {
+
+namespace {
+
+const Logger log{LogCategory::lifecycle};
+
+constexpr xcb_window_t noWindow = 0;
+constexpr xcb_atom_t noAtom = 0;
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t clientEventMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr std::uint32_t sourceIndicationPager = 2;
+constexpr std::uint32_t iconicState = 3;
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <class T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+} // namespace
+
+struct X11Session::Atoms {
+    xcb_atom_t clientList, clientListStacking, activeWindow, currentDesktop, supportingWmCheck, supported,
+        wmName, utf8String, netWmName, netWmPid, wmState, netWmState, stateHidden, stateModal,
+        stateSkipTaskbar, netWmDesktop, opacity, windowType, changeState, restackWindow;
+    std::vector<std::pair<xcb_atom_t, X11Client::Type>> types;
+
+    explicit Atoms(X11Connection& connection) {
+        constexpr std::array names{"_NET_CLIENT_LIST",
+                                   "_NET_CLIENT_LIST_STACKING",
+                                   "_NET_ACTIVE_WINDOW",
+                                   "_NET_CURRENT_DESKTOP",
+                                   "_NET_SUPPORTING_WM_CHECK",
+                                   "_NET_SUPPORTED",
+                                   "UTF8_STRING",
+                                   "_NET_WM_NAME",
+                                   "_NET_WM_PID",
+                                   "WM_STATE",
+                                   "_NET_WM_STATE",
+                                   "_NET_WM_STATE_HIDDEN",
+                                   "_NET_WM_STATE_MODAL",
+                                   "_NET_WM_STATE_SKIP_TASKBAR",
+                                   "_NET_WM_DESKTOP",
+                                   "_NET_WM_WINDOW_OPACITY",
+                                   "_NET_WM_WINDOW_TYPE",
+                                   "WM_CHANGE_STATE",
+                                   "_NET_RESTACK_WINDOW",
+                                   "_NET_WM_WINDOW_TYPE_NORMAL",
+                                   "_NET_WM_WINDOW_TYPE_DIALOG",
+                                   "_NET_WM_WINDOW_TYPE_UTILITY",
+                                   "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                                   "_NET_WM_WINDOW_TYPE_MENU",
+                                   "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                                   "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                                   "_NET_WM_WINDOW_TYPE_SPLASH",
+                                   "_NET_WM_WINDOW_TYPE_DOCK",
+                                   "_NET_WM_WINDOW_TYPE_DESKTOP",
+                                   "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+                                   "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                   "_NET_WM_WINDOW_TYPE_COMBO",
+                                   "_NET_WM_WINDOW_TYPE_DND"};
+        // One round trip for all of them.
+        std::array<xcb_intern_atom_cookie_t, names.size()> cookies;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            cookies[index] = xcb_intern_atom(
+                connection.connection(), 0,
+                static_cast<std::uint16_t>(std::char_traits<char>::length(names[index])), names[index]);
+        }
+        std::array<xcb_atom_t, names.size()> atoms{};
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            XcbReply<xcb_intern_atom_reply_t> reply(
+                xcb_intern_atom_reply(connection.connection(), cookies[index], nullptr));
+            atoms[index] = reply ? reply->atom : noAtom;
+        }
+        std::size_t next = 0;
+        for (xcb_atom_t* field : {&clientList, &clientListStacking, &activeWindow, &currentDesktop,
+                                  &supportingWmCheck, &supported, &utf8String, &netWmName, &netWmPid,
+                                  &wmState, &netWmState, &stateHidden, &stateModal, &stateSkipTaskbar,
+                                  &netWmDesktop, &opacity, &windowType, &changeState, &restackWindow}) {
+            *field = atoms[next++];
+        }
+        wmName = XCB_ATOM_WM_NAME;
+        using Type = X11Client::Type;
+        for (Type type : {Type::normal, Type::dialog, Type::utility, Type::toolbar, Type::menu, Type::menu,
+                          Type::menu, Type::splash, Type::dock, Type::desktop, Type::notification,
+                          Type::tooltip, Type::menu, Type::other}) {
+            types.emplace_back(atoms[next++], type);
+        }
+    }
+};
+
+std::shared_ptr<X11Session> X11Session::open(const std::string& displayName) {
+    auto connection = X11Connection::open(displayName);
+    return connection ? make(std::move(connection)) : nullptr;
+}
+
+std::shared_ptr<X11Session> X11Session::make(std::shared_ptr<X11Connection> connection) {
+    auto session = std::make_shared<X11Session>(ConstructionKey(), std::move(connection));
+    session->start();
+    return session;
+}
+
+X11Session::X11Session(ConstructionKey, std::shared_ptr<X11Connection> connection)
+    : connection_(std::move(connection)), atoms_(std::make_shared<Atoms>(*connection_)) {}
+
+void X11Session::start() {
+    eventSubscription_ =
+        connection_->observeEvents([weakSession = weak_from_this()](const xcb_generic_event_t& event) {
+            if (auto session = weakSession.lock()) {
+                session->handleEvent(event);
+            }
+        });
+    const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_->connection(), connection_->root(), XCB_CW_EVENT_MASK,
+                                 &rootMask);
+    readWindowManager();
+    const auto current = connection_->property(connection_->root(), atoms_->currentDesktop);
+    currentDesktop_ = current ? current->firstItem32().value_or(0) : 0;
+    auto stacking = connection_->property(connection_->root(), atoms_->clientListStacking);
+    if (!stacking) {
+        stacking = connection_->property(connection_->root(), atoms_->clientList);
+    }
+    applyClientList(stacking ? stacking->items32() : std::vector<std::uint32_t>{});
+    const auto active = connection_->property(connection_->root(), atoms_->activeWindow);
+    applyActiveWindow(active ? active->firstItem32().value_or(noWindow) : noWindow);
+    connection_->flush();
+}
+
+void X11Session::readWindowManager() {
+    windowManagerCheck_ = noWindow;
+    windowManagerName_.clear();
+    const auto check = connection_->property(connection_->root(), atoms_->supportingWmCheck);
+    const xcb_window_t window = check ? check->firstItem32().value_or(noWindow) : noWindow;
+    if (window == noWindow) {
+        return;
+    }
+    // The check window must point at itself, or it is a stale one of a window manager that is gone.
+    const auto self = connection_->property(window, atoms_->supportingWmCheck);
+    if (!self || self->firstItem32() != window) {
+        return;
+    }
+    windowManagerCheck_ = window;
+    if (const auto name = connection_->property(window, atoms_->netWmName)) {
+        windowManagerName_ = name->text();
+    }
+    const auto supported = connection_->property(connection_->root(), atoms_->supported);
+    supported_ = supported ? supported->items32() : std::vector<std::uint32_t>{};
+}
+
+bool X11Session::windowManagerSupports(std::string_view atomName) const {
+    const xcb_atom_t atom = connection_->atom(atomName);
+    return atom != noAtom && std::find(supported_.begin(), supported_.end(), atom) != supported_.end();
+}
+
+std::vector<const X11Client*> X11Session::clientsFrontToBack() const {
+    std::vector<const X11Client*> clients;
+    clients.reserve(stackingBottomToTop_.size());
+    for (auto window = stackingBottomToTop_.rbegin(); window != stackingBottomToTop_.rend(); ++window) {
+        if (auto found = clients_.find(*window); found != clients_.end()) {
+            clients.push_back(&found->second);
+        }
+    }
+    return clients;
+}
+
+const X11Client* X11Session::client(xcb_window_t window) const {
+    const auto found = clients_.find(window);
+    return found == clients_.end() ? nullptr : &found->second;
+}
+
+std::optional<xcb_window_t> X11Session::mainWindowOf(ProcessIdentifier processIdentifier) const {
+    if (auto main = mainWindowByProcess_.find(processIdentifier); main != mainWindowByProcess_.end()) {
+        if (const X11Client* known = client(main->second);
+            known && known->processIdentifier == processIdentifier) {
+            return main->second;
+        }
+    }
+    for (const X11Client* candidate : clientsFrontToBack()) {
+        if (candidate->processIdentifier == processIdentifier) {
+            return candidate->window;
+        }
+    }
+    return std::nullopt;
+}
+
+bool X11Session::isOnScreen(const X11Client& client) const {
+    const bool onDesktop = client.desktop == allDesktops || client.desktop == currentDesktop_;
+    return client.managedState == 1 && !client.hidden && onDesktop;
+}
+
+void X11Session::handleEvent(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        lastServerTime_ = notify.time;
+        if (notify.window == connection_->root()) {
+            handleRootProperty(notify.atom);
+        } else if (clients_.contains(notify.window)) {
+            handleClientProperty(notify.window, notify.atom);
+        }
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        auto found = clients_.find(notify.window);
+        if (found == clients_.end()) {
+            break;
+        }
+        if (event.response_type & 0x80) {
+            // Sent by the window manager: root coordinates of the client area.
+            found->second.frame =
+                Rect{{double(notify.x), double(notify.y)}, {double(notify.width), double(notify.height)}};
+            ++generation_;
+        } else {
+            refreshFrame(notify.window);
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        // At once rather than at the next client list: the server may hand the id to a new window
+        // before the window manager's list says this one is gone.
+        const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+        if (auto found = clients_.find(notify.window); found != clients_.end()) {
+            const X11Client gone = std::move(found->second);
+            clients_.erase(found);
+            std::erase(stackingBottomToTop_, notify.window);
+            forgetClient(gone);
+        }
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+        if (clients_.contains(notify.window)) {
+            refreshFrame(notify.window);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void X11Session::handleRootProperty(xcb_atom_t property) {
+    if (property == atoms_->clientListStacking || property == atoms_->activeWindow ||
+        property == atoms_->currentDesktop ||
+        (property == atoms_->clientList && atoms_->clientListStacking == noAtom)) {
+        refreshRootProperty(property);
+    } else if (property == atoms_->supportingWmCheck) {
+        readWindowManager();
+        ++generation_;
+    }
+}
+
+void X11Session::refreshRootProperty(xcb_atom_t property) {
+    connection_->propertyAsync(connection_->root(), property)
+        .whenComplete(
+            [weakSession = weak_from_this(), property](const std::optional<X11PropertyValue>& value) {
+                auto session = weakSession.lock();
+                if (!session) {
+                    return;
+                }
+                if (property == session->atoms_->activeWindow) {
+                    session->applyActiveWindow(value ? value->firstItem32().value_or(noWindow) : noWindow);
+                } else if (property == session->atoms_->currentDesktop) {
+                    session->currentDesktop_ = value ? value->firstItem32().value_or(0) : 0;
+                    ++session->generation_;
+                    session->report({X11SessionChange::Kind::stackingChanged});
+                } else {
+                    session->applyClientList(value ? value->items32() : std::vector<std::uint32_t>{});
+                }
+            });
+}
+
+void X11Session::handleClientProperty(xcb_window_t window, xcb_atom_t property) {
+    const Atoms& atoms = *atoms_;
+    const bool interesting = property == atoms.netWmName || property == atoms.wmName ||
+                             property == XCB_ATOM_WM_CLASS || property == atoms.windowType ||
+                             property == XCB_ATOM_WM_TRANSIENT_FOR || property == atoms.wmState ||
+                             property == atoms.netWmState || property == atoms.netWmDesktop ||
+                             property == atoms.opacity || property == atoms.netWmPid;
+    if (!interesting) {
+        return;
+    }
+    connection_->propertyAsync(window, property)
+        .whenComplete([weakSession = weak_from_this(), window,
+                       property](const std::optional<X11PropertyValue>& value) {
+            auto session = weakSession.lock();
+            if (!session) {
+                return;
+            }
+            auto found = session->clients_.find(window);
+            if (found == session->clients_.end()) {
+                return;
+            }
+            X11Client& client = found->second;
+            const bool wasMinimized = client.isMinimized();
+            const std::string title = client.title;
+            session->applyClientProperty(client, property, value);
+            ++session->generation_;
+            if (client.isMinimized() != wasMinimized) {
+                session->report({X11SessionChange::Kind::minimizedChanged, window, client.processIdentifier});
+            }
+            if (client.title != title) {
+                session->report({X11SessionChange::Kind::titleChanged, window, client.processIdentifier});
+            }
+        });
+}
+
+void X11Session::applyClientProperty(X11Client& client, xcb_atom_t property,
+                                     const std::optional<X11PropertyValue>& value) {
+    const Atoms& atoms = *atoms_;
+    if (property == atoms.netWmName) {
+        if (value && value->format == 8) {
+            client.title = value->text();
+        } else if (auto legacy = connection_->property(client.window, atoms.wmName)) {
+            client.title = legacy->text();
+        }
+    } else if (property == atoms.wmName) {
+        // _NET_WM_NAME wins while it exists.
+        if (!connection_->property(client.window, atoms.netWmName)) {
+            client.title = value ? value->text() : std::string();
+        }
+    } else if (property == XCB_ATOM_WM_CLASS) {
+        const auto names = value ? value->texts() : std::vector<std::string>{};
+        client.instanceName = names.size() > 0 ? names[0] : std::string();
+        client.className = names.size() > 1 ? names[1] : std::string();
+    } else if (property == atoms.windowType) {
+        client.type = X11Client::Type::normal;
+        client.hasExplicitType = false;
+        // The first type this program knows wins, as the list is in order of preference.
+        for (const std::uint32_t atom : value ? value->items32() : std::vector<std::uint32_t>{}) {
+            const auto known = std::find_if(atoms.types.begin(), atoms.types.end(),
+                                            [atom](const auto& entry) { return entry.first == atom; });
+            if (known != atoms.types.end()) {
+                client.type = known->second;
+                client.hasExplicitType = true;
+                break;
+            }
+        }
+    } else if (property == XCB_ATOM_WM_TRANSIENT_FOR) {
+        client.transientFor = value ? value->firstItem32().value_or(noWindow) : noWindow;
+    } else if (property == atoms.wmState) {
+        client.managedState = value ? value->firstItem32().value_or(0) : 0;
+    } else if (property == atoms.netWmState) {
+        const auto states = value ? value->items32() : std::vector<std::uint32_t>{};
+        const auto has = [&](xcb_atom_t state) {
+            return std::find(states.begin(), states.end(), state) != states.end();
+        };
+        client.hidden = has(atoms.stateHidden);
+        client.modal = has(atoms.stateModal);
+        client.skipTaskbar = has(atoms.stateSkipTaskbar);
+    } else if (property == atoms.netWmDesktop) {
+        client.desktop = value ? value->firstItem32().value_or(0) : 0;
+    } else if (property == atoms.opacity) {
+        client.opacity = value && value->firstItem32() ? double(*value->firstItem32()) / 0xFFFFFFFFu : 1.0;
+    }
+}
+
+X11Client X11Session::readClient(xcb_window_t window) {
+    xcb_connection_t* c = connection_->connection();
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &clientEventMask);
+    const Atoms& atoms = *atoms_;
+    const std::array<xcb_atom_t, 10> properties{atoms.netWmPid,     atoms.netWmName,
+                                                atoms.wmName,       XCB_ATOM_WM_CLASS,
+                                                atoms.windowType,   XCB_ATOM_WM_TRANSIENT_FOR,
+                                                atoms.wmState,      atoms.netWmState,
+                                                atoms.netWmDesktop, atoms.opacity};
+    std::array<xcb_get_property_cookie_t, properties.size()> cookies;
+    for (std::size_t index = 0; index < properties.size(); ++index) {
+        cookies[index] = connection_->requestProperty(window, properties[index]);
+    }
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto translateCookie = xcb_translate_coordinates(c, window, connection_->root(), 0, 0);
+
+    X11Client client;
+    client.window = window;
+    std::array<std::optional<X11PropertyValue>, properties.size()> values;
+    for (std::size_t index = 0; index < properties.size(); ++index) {
+        values[index] = connection_->propertyReply(cookies[index]);
+    }
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, translateCookie, nullptr));
+    if (geometry && origin) {
+        client.frame = Rect{{double(origin->dst_x), double(origin->dst_y)},
+                            {double(geometry->width), double(geometry->height)}};
+    }
+    // The legacy name first, so that _NET_WM_NAME overrides it without another read.
+    client.title = values[2] ? values[2]->text() : std::string();
+    if (values[1] && values[1]->format == 8) {
+        client.title = values[1]->text();
+    }
+    for (std::size_t index = 3; index < properties.size(); ++index) {
+        applyClientProperty(client, properties[index], values[index]);
+    }
+    client.processIdentifier = resolveProcess(window, values[0], client.hasWindowManagerProcessIdentifier);
+    return client;
+}
+
+void X11Session::refreshFrame(xcb_window_t window) {
+    xcb_connection_t* c = connection_->connection();
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto translateCookie = xcb_translate_coordinates(c, window, connection_->root(), 0, 0);
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, translateCookie, nullptr));
+    auto found = clients_.find(window);
+    if (geometry && origin && found != clients_.end()) {
+        found->second.frame = Rect{{double(origin->dst_x), double(origin->dst_y)},
+                                   {double(geometry->width), double(geometry->height)}};
+        ++generation_;
+    }
+}
+
+ProcessIdentifier X11Session::resolveProcess(xcb_window_t window,
+                                             const std::optional<X11PropertyValue>& wmPid,
+                                             bool& fromProperty) {
+    fromProperty = false;
+    if (wmPid) {
+        if (const auto pid = wmPid->firstItem32(); pid && *pid > 0 && *pid < 0x7FFFFFFF) {
+            fromProperty = true;
+            return static_cast<ProcessIdentifier>(*pid);
+        }
+    }
+    xcb_connection_t* c = connection_->connection();
+    const xcb_query_extension_reply_t* resource = xcb_get_extension_data(c, &xcb_res_id);
+    if (resource && resource->present) {
+        xcb_res_client_id_spec_t query{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        XcbReply<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &query), nullptr));
+        connection_->noteSynchronousReply();
+        if (reply) {
+            for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
+                 xcb_res_client_id_value_next(&ids)) {
+                if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    ids.data->length >= 4) {
+                    const std::uint32_t pid = *xcb_res_client_id_value_value(ids.data);
+                    if (pid > 0 && pid < 0x7FFFFFFF) {
+                        return static_cast<ProcessIdentifier>(pid);
+                    }
+                }
+            }
+        }
+    }
+    // A remote client without _NET_WM_PID: one stand-in per client connection, never a real process.
+    const std::uint32_t mask = xcb_get_setup(c)->resource_id_mask;
+    const std::uint32_t clientIndex = (window & ~mask) >> std::bit_width(mask);
+    return -static_cast<ProcessIdentifier>(clientIndex & 0x3FFFFFFF) - 1;
+}
+
+void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
+    std::vector<xcb_window_t> added;
+    for (const std::uint32_t window : stacking) {
+        if (!clients_.contains(window)) {
+            added.push_back(window);
+        }
+    }
+    std::vector<X11Client> removed;
+    for (auto entry = clients_.begin(); entry != clients_.end();) {
+        if (std::find(stacking.begin(), stacking.end(), entry->first) == stacking.end()) {
+            removed.push_back(std::move(entry->second));
+            entry = clients_.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    for (const xcb_window_t window : added) {
+        X11Client client = readClient(window);
+        clients_.emplace(window, std::move(client));
+    }
+    const bool reordered = stackingBottomToTop_ != stacking;
+    stackingBottomToTop_.assign(stacking.begin(), stacking.end());
+    ++generation_;
+    for (const X11Client& gone : removed) {
+        forgetClient(gone);
+    }
+    for (const xcb_window_t window : added) {
+        if (const X11Client* known = client(window)) {
+            report({X11SessionChange::Kind::clientAdded, window, known->processIdentifier});
+        }
+    }
+    if (reordered) {
+        report({X11SessionChange::Kind::stackingChanged});
+    }
+}
+
+void X11Session::forgetClient(const X11Client& gone) {
+    if (auto main = mainWindowByProcess_.find(gone.processIdentifier);
+        main != mainWindowByProcess_.end() && main->second == gone.window) {
+        mainWindowByProcess_.erase(main);
+    }
+    ++generation_;
+    report({X11SessionChange::Kind::clientRemoved, gone.window, gone.processIdentifier});
+}
+
+void X11Session::applyActiveWindow(xcb_window_t window) {
+    if (window == activeWindow_) {
+        return;
+    }
+    const xcb_window_t previous = activeWindow_;
+    const X11Client* before = client(previous);
+    const ProcessIdentifier previousProcess = before ? before->processIdentifier : 0;
+    activeWindow_ = window;
+    const X11Client* now = client(window);
+    if (now) {
+        mainWindowByProcess_[now->processIdentifier] = window;
+    }
+    ++generation_;
+    report({X11SessionChange::Kind::activeWindowChanged, window, now ? now->processIdentifier : 0, previous,
+            previousProcess});
+}
+
+void X11Session::requestActivation(xcb_window_t window) {
+    if (const X11Client* known = client(window)) {
+        mainWindowByProcess_[known->processIdentifier] = window;
+    }
+    connection_->sendRootMessage(window, atoms_->activeWindow, sourceIndicationPager, lastServerTime_,
+                                 activeWindow_);
+}
+
+void X11Session::requestMinimize(xcb_window_t window) {
+    connection_->sendRootMessage(window, atoms_->changeState, iconicState);
+}
+
+void X11Session::requestRaise(xcb_window_t window) {
+    if (windowManagerSupports("_NET_RESTACK_WINDOW")) {
+        connection_->sendRootMessage(window, atoms_->restackWindow, sourceIndicationPager, noWindow,
+                                     XCB_STACK_MODE_ABOVE);
+        return;
+    }
+    // Without the message the window manager still sees a stacking request of its client.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_->connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    connection_->flush();
+}
+
+void X11Session::report(const X11SessionChange& change) {
+    changeObservers_.notify(change);
+}
+
+} // namespace wendlo

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "platform/AccessibilityElement.h"
+#include "platform/Observable.h"
+#include "platform/x11/X11Connection.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace wendlo {
+
+// What the model knows of one managed client window (the window carrying WM_STATE, not its frame).
+struct X11Client {
+    enum class Type {
+        normal,
+        dialog,
+        utility,
+        toolbar,
+        menu,
+        splash,
+        dock,
+        desktop,
+        notification,
+        tooltip,
+        other
+    };
+
+    xcb_window_t window = XCB_WINDOW_NONE;
+    // _NET_WM_PID, else the server's idea of the client's process, else a negative stand-in unique to
+    // the client connection.
+    ProcessIdentifier processIdentifier = 0;
+    bool hasWindowManagerProcessIdentifier = false;
+    std::string title;        // _NET_WM_NAME, else WM_NAME
+    std::string instanceName; // WM_CLASS
+    std::string className;
+    Type type = Type::normal;
+    bool hasExplicitType = false;
+    xcb_window_t transientFor = XCB_WINDOW_NONE;
+    // ICCCM WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
+    std::uint32_t managedState = 0;
+    bool hidden = false; // _NET_WM_STATE_HIDDEN
+    bool modal = false;
+    bool skipTaskbar = false;
+    std::uint32_t desktop = 0; // 0xFFFFFFFF: every desktop
+    double opacity = 1.0;      // _NET_WM_WINDOW_OPACITY
+    Rect frame;                // the client area, in root coordinates
+
+    bool isMinimized() const { return managedState == 3 || hidden; }
+};
+
+// One change of the model, reported after the model has taken it.
+struct X11SessionChange {
+    enum class Kind {
+        clientAdded,
+        clientRemoved,
+        activeWindowChanged,
+        minimizedChanged,
+        titleChanged,
+        stackingChanged
+    };
+    Kind kind;
+    xcb_window_t window = XCB_WINDOW_NONE; // the client concerned; for activeWindowChanged the new one
+    ProcessIdentifier processIdentifier = 0;
+    // activeWindowChanged: the window and process that were active before.
+    xcb_window_t previousWindow = XCB_WINDOW_NONE;
+    ProcessIdentifier previousProcessIdentifier = 0;
+};
+
+// The managed clients of one X display as the window manager publishes them (EWMH and ICCCM), kept
+// current from the events of the adapters' own connection. Every read the engine makes is answered
+// from here without a round trip; the model lags the server by the events not yet handled.
+//
+// Root properties (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW, _NET_CURRENT_DESKTOP) and client
+// properties (names, class, type, states, WM_STATE, desktop, opacity, transient-for) are re-read when
+// they change, asynchronously; a client is read in full when it first appears in the client list.
+// Observers hear each change once the model holds it, on the loop.
+class X11Session : public std::enable_shared_from_this<X11Session> {
+public:
+    // Nothing when the display cannot be reached.
+    static std::shared_ptr<X11Session> open(const std::string& displayName = {});
+    static std::shared_ptr<X11Session> make(std::shared_ptr<X11Connection> connection);
+
+    X11Connection& connection() const { return *connection_; }
+    const std::shared_ptr<X11Connection>& sharedConnection() const { return connection_; }
+
+    // Front to back.
+    std::vector<const X11Client*> clientsFrontToBack() const;
+    const X11Client* client(xcb_window_t window) const;
+    xcb_window_t activeWindow() const { return activeWindow_; }
+    std::uint32_t currentDesktop() const { return currentDesktop_; }
+    // The window of `processIdentifier` that it shows as its main one: its active or last active
+    // window, or the one last asked to become active, else its frontmost.
+    std::optional<xcb_window_t> mainWindowOf(ProcessIdentifier processIdentifier) const;
+    bool isOnScreen(const X11Client& client) const;
+    // Bumped on every change of the model; readers cache against it.
+    std::uint64_t generation() const { return generation_; }
+
+    // The window manager, from _NET_SUPPORTING_WM_CHECK; empty without an EWMH window manager.
+    bool hasWindowManager() const { return windowManagerCheck_ != XCB_WINDOW_NONE; }
+    const std::string& windowManagerName() const { return windowManagerName_; }
+    bool windowManagerSupports(std::string_view atomName) const;
+
+    // Requests to the window manager, as a pager makes them (source indication 2). The timestamp is
+    // the latest server time the session has seen.
+    void requestActivation(xcb_window_t window);
+    void requestMinimize(xcb_window_t window);
+    void requestRaise(xcb_window_t window);
+
+    [[nodiscard]] Subscription observeChanges(std::function<void(const X11SessionChange&)> handler) {
+        return changeObservers_.add(std::move(handler));
+    }
+
+    struct ConstructionKey {
+        explicit ConstructionKey() = default;
+    };
+    X11Session(ConstructionKey, std::shared_ptr<X11Connection> connection);
+
+private:
+    void start();
+    void handleEvent(const xcb_generic_event_t& event);
+    void handleRootProperty(xcb_atom_t property);
+    void handleClientProperty(xcb_window_t window, xcb_atom_t property);
+    void applyClientList(const std::vector<std::uint32_t>& stacking);
+    void applyActiveWindow(xcb_window_t window);
+    void forgetClient(const X11Client& gone);
+    void applyClientProperty(X11Client& client, xcb_atom_t property,
+                             const std::optional<X11PropertyValue>& value);
+    X11Client readClient(xcb_window_t window);
+    void refreshFrame(xcb_window_t window);
+    ProcessIdentifier resolveProcess(xcb_window_t window, const std::optional<X11PropertyValue>& wmPid,
+                                     bool& fromProperty);
+    void readWindowManager();
+    void refreshRootProperty(xcb_atom_t property);
+    void report(const X11SessionChange& change);
+
+    std::shared_ptr<X11Connection> connection_;
+    Subscription eventSubscription_;
+    std::unordered_map<xcb_window_t, X11Client> clients_;
+    std::vector<xcb_window_t> stackingBottomToTop_;
+    xcb_window_t activeWindow_ = XCB_WINDOW_NONE;
+    std::unordered_map<ProcessIdentifier, xcb_window_t> mainWindowByProcess_;
+    std::uint32_t currentDesktop_ = 0;
+    xcb_window_t windowManagerCheck_ = XCB_WINDOW_NONE;
+    std::string windowManagerName_;
+    std::vector<xcb_atom_t> supported_;
+    xcb_timestamp_t lastServerTime_ = XCB_CURRENT_TIME;
+    std::uint64_t generation_ = 0;
+    ObserverList<const X11SessionChange&> changeObservers_;
+
+    struct Atoms;
+    std::shared_ptr<const Atoms> atoms_;
+};
+
+} // namespace wendlo

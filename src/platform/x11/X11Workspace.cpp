@@ -1,0 +1,205 @@
+#include "platform/x11/X11Workspace.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <fstream>
+
+namespace wendlo {
+
+namespace {
+
+std::string processName(ProcessIdentifier processIdentifier) {
+    if (processIdentifier <= 0) {
+        return {};
+    }
+    std::ifstream comm("/proc/" + std::to_string(processIdentifier) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+std::string cannotOpen(const std::string& name) {
+    return "The application “" + name + "” can’t be opened.";
+}
+
+ImageReference namedIcon(const std::string& name) {
+    return std::make_shared<const Image>(Image{name, {32, 32}, {}});
+}
+
+} // namespace
+
+X11Workspace::X11Workspace(std::shared_ptr<X11Session> session,
+                           std::shared_ptr<XdgApplicationBundles> bundles,
+                           std::shared_ptr<NotificationCenter> center, std::shared_ptr<RunLoop> runLoop)
+    : session_(std::move(session)), bundles_(std::move(bundles)), center_(std::move(center)),
+      runLoop_(std::move(runLoop)) {
+    for (const X11Client* client : session_->clientsFrontToBack()) {
+        running_.try_emplace(client->processIdentifier, snapshotOf(*client));
+    }
+    sessionSubscription_ =
+        session_->observeChanges([this](const X11SessionChange& change) { handle(change); });
+}
+
+std::optional<XdgApplication> X11Workspace::entryFor(const X11Client& client) const {
+    if (client.instanceName.empty() && client.className.empty()) {
+        return std::nullopt;
+    }
+    const auto& applications = bundles_->rescanIfNeverScanned();
+    for (const XdgApplication& application : applications) {
+        if (!application.startupWindowClass.empty() &&
+            (application.startupWindowClass == client.className ||
+             application.startupWindowClass == client.instanceName)) {
+            return application;
+        }
+    }
+    for (const XdgApplication& application : applications) {
+        if (application.identifier == client.instanceName || application.identifier == client.className) {
+            return application;
+        }
+    }
+    return std::nullopt;
+}
+
+RunningApplication X11Workspace::snapshotOf(const X11Client& client) const {
+    RunningApplication application;
+    application.processIdentifier = client.processIdentifier;
+    application.activationPolicy = ActivationPolicy::regular;
+    if (auto entry = entryFor(client)) {
+        application.localizedName = entry->name;
+        application.bundlePath = XdgApplicationBundles::bundlePathOf(*entry);
+        application.bundleIdentifier = entry->identifier;
+        application.icon = entry->icon.empty() ? nullptr : namedIcon(entry->icon);
+    } else if (!client.className.empty()) {
+        application.localizedName = client.className;
+    } else if (auto name = processName(client.processIdentifier); !name.empty()) {
+        application.localizedName = name;
+    }
+    return application;
+}
+
+std::vector<RunningApplication> X11Workspace::runningApplications() const {
+    std::vector<RunningApplication> applications;
+    applications.reserve(running_.size());
+    for (const auto& [process, application] : running_) {
+        applications.push_back(application);
+    }
+    return applications;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
+    const X11Client* active = session_->client(session_->activeWindow());
+    return active ? runningApplication(active->processIdentifier) : std::nullopt;
+}
+
+std::optional<RunningApplication>
+X11Workspace::runningApplication(ProcessIdentifier processIdentifier) const {
+    const auto found = running_.find(processIdentifier);
+    return found == running_.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool X11Workspace::activateApplication(ProcessIdentifier processIdentifier, std::uint32_t) {
+    const auto window = session_->mainWindowOf(processIdentifier);
+    if (!window) {
+        return false;
+    }
+    session_->requestActivation(*window);
+    return true;
+}
+
+void X11Workspace::openApplication(const std::string& applicationPath,
+                                   std::function<void(std::optional<std::string>)> completion) {
+    std::optional<std::string> error = open(applicationPath);
+    runLoop_->dispatchAsync([completion = std::move(completion), error = std::move(error)] {
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
+std::optional<std::string> X11Workspace::open(const std::string& applicationPath) {
+    const auto application = bundles_->applicationAt(applicationPath);
+    if (!application) {
+        const auto slash = applicationPath.find_last_of('/');
+        std::string name = slash == std::string::npos ? applicationPath : applicationPath.substr(slash + 1);
+        if (name.ends_with(".app")) {
+            name.resize(name.size() - 4);
+        }
+        return cannotOpen(name);
+    }
+    for (const auto& [process, running] : running_) {
+        if (running.bundlePath == applicationPath && activateApplication(process, 0)) {
+            return std::nullopt;
+        }
+    }
+    const auto arguments =
+        execArguments(application->exec, application->name, application->icon, application->entryPath);
+    if (!arguments) {
+        return cannotOpen(application->name);
+    }
+    QStringList qtArguments;
+    for (std::size_t index = 1; index < arguments->size(); ++index) {
+        qtArguments.push_back(QString::fromStdString((*arguments)[index]));
+    }
+    // Straight to exec, never through a shell: the entry's text cannot become a command line.
+    if (!QProcess::startDetached(QString::fromStdString(arguments->front()), qtArguments)) {
+        return "The application “" + application->name +
+               "” could not be launched because a miscellaneous error occurred.";
+    }
+    return std::nullopt;
+}
+
+ImageReference X11Workspace::iconForFile(const std::string& path) const {
+    if (auto application = bundles_->applicationAt(path); application && !application->icon.empty()) {
+        return namedIcon(application->icon);
+    }
+    return namedIcon("application-x-executable");
+}
+
+void X11Workspace::handle(const X11SessionChange& change) {
+    using Kind = X11SessionChange::Kind;
+    switch (change.kind) {
+    case Kind::clientAdded:
+        if (!running_.contains(change.processIdentifier)) {
+            if (const X11Client* client = session_->client(change.window)) {
+                const RunningApplication& launched =
+                    running_.emplace(change.processIdentifier, snapshotOf(*client)).first->second;
+                post(WorkspaceNotification::didLaunchApplication, launched);
+            }
+        }
+        return;
+    case Kind::clientRemoved: {
+        for (const X11Client* client : session_->clientsFrontToBack()) {
+            if (client->processIdentifier == change.processIdentifier) {
+                return;
+            }
+        }
+        const auto gone = running_.find(change.processIdentifier);
+        if (gone != running_.end()) {
+            const RunningApplication terminated = std::move(gone->second);
+            running_.erase(gone);
+            post(WorkspaceNotification::didTerminateApplication, terminated);
+        }
+        return;
+    }
+    case Kind::activeWindowChanged:
+        if (change.processIdentifier != 0 && change.processIdentifier != change.previousProcessIdentifier) {
+            if (auto application = runningApplication(change.processIdentifier)) {
+                post(WorkspaceNotification::didActivateApplication, *application);
+            }
+        }
+        return;
+    case Kind::minimizedChanged:
+    case Kind::titleChanged:
+    case Kind::stackingChanged:
+        return;
+    }
+}
+
+void X11Workspace::post(std::string_view name, const RunningApplication& application) {
+    Notification notification{std::string(name), {}};
+    notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), application);
+    center_->post(notification);
+}
+
+} // namespace wendlo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/RunLoop.h"
+#include "platform/Workspace.h"
+#include "platform/x11/X11Session.h"
+#include "platform/x11/XdgApplicationBundles.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace wendlo {
+
+// The workspace over the session's model. A running application is a process with managed clients;
+// its name comes from the matching desktop entry (StartupWMClass, else the WM_CLASS instance or class
+// as the entry's id), else the WM_CLASS class, else /proc/PID/comm. Frontmost: the process of the
+// active window. Activating asks the window manager to activate the process's main window.
+//
+// Notifications on `center`: launched when a process's first client appears, terminated when its
+// last one goes, activated when the active window moves to another process; posted on the loop as the
+// model takes the change. Opening an application bundle runs its entry's Exec detached (no shell),
+// or activates it when it already runs; the completion comes on the main queue.
+class X11Workspace final : public Workspace {
+public:
+    X11Workspace(std::shared_ptr<X11Session> session, std::shared_ptr<XdgApplicationBundles> bundles,
+                 std::shared_ptr<NotificationCenter> center, std::shared_ptr<RunLoop> runLoop);
+
+    std::vector<RunningApplication> runningApplications() const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    std::optional<RunningApplication> runningApplication(ProcessIdentifier processIdentifier) const override;
+    bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override;
+    NotificationCenter& notificationCenter() override { return *center_; }
+    void openApplication(const std::string& applicationPath,
+                         std::function<void(std::optional<std::string>)> completion) override;
+    ImageReference iconForFile(const std::string& path) const override;
+
+private:
+    RunningApplication snapshotOf(const X11Client& client) const;
+    std::optional<XdgApplication> entryFor(const X11Client& client) const;
+    std::optional<std::string> open(const std::string& applicationPath);
+    void handle(const X11SessionChange& change);
+    void post(std::string_view name, const RunningApplication& application);
+
+    std::shared_ptr<X11Session> session_;
+    std::shared_ptr<XdgApplicationBundles> bundles_;
+    std::shared_ptr<NotificationCenter> center_;
+    std::shared_ptr<RunLoop> runLoop_;
+    // What each running process looked like, so that its termination can still name it.
+    std::unordered_map<ProcessIdentifier, RunningApplication> running_;
+    Subscription sessionSubscription_;
+};
+
+} // namespace wendlo

@@ -1,0 +1,193 @@
+#include "X11EngineTest.h"
+#include "launcher/InstalledApplicationLauncherMode.h"
+#include "windows/AccessibilityWindowEnumerationService.h"
+#include "windows/AccessibilityWindowFocusEventSource.h"
+#include "windows/MostRecentlyUsedWindowTracker.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wendlo::testing {
+namespace {
+
+using X11ObservationTest = X11EngineTest;
+
+struct Freed {
+    xcb_get_property_reply_t* pointer;
+    ~Freed() { std::free(pointer); }
+};
+
+std::vector<std::string> titlesOf(const std::vector<SwitchableWindow>& windows) {
+    std::vector<std::string> titles;
+    for (const SwitchableWindow& window : windows) {
+        titles.push_back(window.windowTitle);
+    }
+    return titles;
+}
+
+TEST_F(X11ObservationTest, FocusEventsOrderWindowsByRealFocusChanges) {
+    const pid_t mail = desktop->startClient(
+        {"--class", "mail", "Mail", "--window", "--title", "Inbox", "--window", "--title", "Draft"});
+    const pid_t shell = desktop->startClient({"--class", "term", "Terminal", "--window", "--title", "shell"});
+    ASSERT_TRUE(desktop->waitUntilManaged(mail));
+    ASSERT_TRUE(desktop->waitUntilManaged(shell));
+    const auto mailWindows = desktop->windowsOf(mail);
+    const xcb_window_t shellWindow = desktop->windowsOf(shell)[0];
+    ASSERT_TRUE(waitForModel(mailWindows));
+    ASSERT_TRUE(waitForModel({shellWindow}));
+
+    auto source = AccessibilityWindowFocusEventSource::make(
+        platform->accessibility, platform->accessibilityObservation, platform->workspace, platform->runLoop);
+    auto tracker = std::make_shared<MostRecentlyUsedWindowTracker>(source, platform->runLoop->clock());
+    source->setObserver(tracker);
+    tracker->startTracking();
+    AccessibilityWindowEnumerationService enumeration(platform->windowServer, platform->accessibility,
+                                                      platform->workspace, ProcessIdentifier(::getpid()),
+                                                      platform->runLoop->clock());
+
+    // Focus moves as a pager (or a click) moves it, not through the engine.
+    for (const xcb_window_t window : {mailWindows[1], shellWindow, mailWindows[0], mailWindows[1]}) {
+        desktop->activate(window);
+        ASSERT_TRUE(desktop->waitUntil([&] { return desktop->activeWindow() == window; }));
+        ASSERT_TRUE(runUntil([&] {
+            const auto ordered = tracker->orderedByRecency(enumeration.enumerateSwitchableWindows());
+            return !ordered.empty() && ordered.front().windowIdentifier == window;
+        }));
+    }
+    EXPECT_EQ(titlesOf(tracker->orderedByRecency(enumeration.enumerateSwitchableWindows())),
+              (std::vector<std::string>{"Draft", "Inbox", "shell"}));
+    tracker->stopTracking();
+}
+
+TEST_F(X11ObservationTest, LaunchAndTerminationAreNotifiedWhenAClientStartsAndQuits) {
+    std::vector<ProcessIdentifier> launched;
+    std::vector<ProcessIdentifier> terminated;
+    NotificationCenter& center = platform->workspace->notificationCenter();
+    const auto record = [](std::vector<ProcessIdentifier>& into) {
+        return [&into](const Notification& notification) {
+            if (auto* application =
+                    notification.userInfoValue<RunningApplication>(WorkspaceNotification::applicationKey)) {
+                into.push_back(application->processIdentifier);
+            }
+        };
+    };
+    const auto launchToken =
+        center.addObserver(WorkspaceNotification::didLaunchApplication, record(launched));
+    const auto terminateToken =
+        center.addObserver(WorkspaceNotification::didTerminateApplication, record(terminated));
+
+    const pid_t client = desktop->startClient({"--window", "--title", "one", "--window", "--title", "two"});
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(runUntil([&] { return !launched.empty(); }));
+    EXPECT_EQ(launched, std::vector<ProcessIdentifier>{client});
+    ASSERT_TRUE(waitForModel(desktop->windowsOf(client)));
+    EXPECT_TRUE(platform->workspace->runningApplication(client).has_value());
+    EXPECT_EQ(launched.size(), 1u); // its second window is no second launch
+
+    desktop->stopClient(client);
+    ASSERT_TRUE(runUntil([&] { return !terminated.empty(); }));
+    EXPECT_EQ(terminated, std::vector<ProcessIdentifier>{client});
+    EXPECT_FALSE(platform->workspace->runningApplication(client).has_value());
+    center.removeObserver(launchToken);
+    center.removeObserver(terminateToken);
+}
+
+TEST_F(X11ObservationTest, ADesktopEntryIsFoundAndLaunchedByTheApplicationLauncher) {
+    const std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("wendlo-xdg-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data / "applications");
+    std::ofstream(data / "applications" / "org.example.TestEditor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Editor\nIcon=accessories-text-editor\n"
+        << "Exec=" << X11TestDesktop::testClientPath() << " --window --title \"Opened from its entry\" %F\n";
+    std::ofstream(data / "applications" / "hidden.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Hidden\nNoDisplay=true\nExec=false\n";
+    ::setenv("XDG_DATA_DIRS", data.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (data / "nothing").c_str(), 1);
+    ::setenv("DISPLAY", desktop->displayName().c_str(), 1); // what the launched program connects to
+
+    InstalledApplicationLauncherMode mode(platform->fileManager, platform->workspace, platform->alertSound,
+                                          platform->runLoop->clock());
+    const std::vector<LauncherItem> items = mode.items("test");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].title, "Test Editor");
+    EXPECT_EQ(items[0].identifier, "/Applications/org.example.TestEditor.app");
+
+    mode.activateItem(items[0]);
+    const auto window = desktop->waitForClientTitled("Opened from its entry");
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(waitForModel({*window}));
+    const pid_t launched = platform->session->client(*window)->processIdentifier;
+    EXPECT_GT(launched, 0);
+    // Started detached by the program, not by this fixture: stopped here by the id it reports.
+    ::kill(launched, SIGTERM);
+    EXPECT_TRUE(desktop->waitUntil([&] {
+        const auto clients = desktop->clientList();
+        return std::find(clients.begin(), clients.end(), *window) == clients.end();
+    }));
+    std::filesystem::remove_all(data);
+}
+
+TEST_F(X11ObservationTest, EventsQueuedWhileWaitingForAReplyStillReachTheModel) {
+    const pid_t client =
+        desktop->startClient({"--class", "before", "Before", "--window", "--title", "classy"});
+    ASSERT_TRUE(desktop->waitUntilManaged(client));
+    const xcb_window_t window = desktop->windowsOf(client)[0];
+    ASSERT_TRUE(waitForModel({window}));
+    // Let the window manager finish decorating the new client, so that nothing else wakes the socket.
+    ASSERT_TRUE(desktop->waitUntil([&] {
+        Freed reply{xcb_get_property_reply(desktop->connection(),
+                                           xcb_get_property(desktop->connection(), 0, window,
+                                                            desktop->atom("_NET_WM_ALLOWED_ACTIONS"),
+                                                            XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                                           nullptr)};
+        return reply.pointer && reply.pointer->type != 0;
+    }));
+    runUntil([] { return false; }, 100);
+    X11Connection& connection = platform->session->connection();
+    const auto classIs = [&](const std::string& className) {
+        return [&, className] { return platform->session->client(window)->className == className; };
+    };
+    // Another client changes the class (to which the window manager adds no change of its own);
+    // once the server has taken it, a synchronous read of ours takes the notification off the socket
+    // into xcb's queue, and the socket goes quiet.
+    const auto changeClassBehindTheNotifier = [&](const std::string& className) {
+        desktop->setClass(window, "instance", className);
+        std::free(xcb_get_input_focus_reply(desktop->connection(), xcb_get_input_focus(desktop->connection()),
+                                            nullptr));
+        connection.property(connection.root(), XCB_ATOM_WM_NAME);
+    };
+
+    connection.setQueuedEventDrainEnabledForTesting(false);
+    changeClassBehindTheNotifier("Stuck");
+    EXPECT_FALSE(runUntil(classIs("Stuck"), 300)); // the trap: nothing wakes the notifier
+
+    connection.setQueuedEventDrainEnabledForTesting(true);
+    EXPECT_TRUE(runUntil(classIs("Stuck"))); // the drain finds it
+    changeClassBehindTheNotifier("After");
+    EXPECT_TRUE(runUntil(classIs("After")));
+}
+
+} // namespace
+} // namespace wendlo::testing
+
+namespace wendlo::testing {
+namespace {
+
+TEST_F(X11ObservationTest, AnotherClientsTitleChangeReachesTheModel) {
+    const pid_t client = desktop->startClient({"--window", "--title", "old", "--window", "--title", "other"});
+    ASSERT_TRUE(desktop->waitUntilManaged(client));
+    const xcb_window_t window = desktop->windowsOf(client)[0];
+    ASSERT_TRUE(waitForModel({window}));
+    for (const std::string title : {"new", "newer"}) {
+        desktop->setTitle(window, title);
+        EXPECT_TRUE(runUntil([&] { return platform->session->client(window)->title == title; }))
+            << platform->session->client(window)->title;
+    }
+}
+
+} // namespace
+} // namespace wendlo::testing

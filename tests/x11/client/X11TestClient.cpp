@@ -1,0 +1,173 @@
+// A small X client for the X11 tests: maps the windows described on its command line and then
+// serves events until it is killed or its connection ends.
+//
+//   wendlo-x11-test-client [--no-pid] [--class INSTANCE CLASS] --window [--title T] [--type
+//   normal|dialog|utility|toolbar|splash|
+//       dock|desktop|notification|tooltip|none] [--transient-for INDEX] [--iconic] [--skip-taskbar]
+//       [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--count N] --window ...
+//
+// A --class before the first --window is every window's default.
+// INDEX counts the windows of this client from 0. With --count N the window is made N times, titled
+// "T 1" to "T N". Once every window is mapped the client prints "ready" and the ids of its windows,
+// in order, on one line of standard output.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+struct WindowSpecification {
+    std::string title = "Untitled";
+    std::string type = "none";
+    int transientFor = -1;
+    bool iconic = false;
+    bool skipTaskbar = false;
+    std::string instance = "wendlo-test-client";
+    std::string className = "WendloTestClient";
+    int width = 320, height = 200, x = 40, y = 40;
+    int count = 1;
+};
+
+xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+        nullptr);
+    const xcb_atom_t value = reply ? reply->atom : 0;
+    std::free(reply);
+    return value;
+}
+
+void setProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                 uint8_t format, uint32_t length, const void* data) {
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, format, length, data);
+}
+
+int fail(const char* message) {
+    std::fprintf(stderr, "wendlo-x11-test-client: %s\n", message);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool setPid = true;
+    WindowSpecification defaults;
+    std::vector<WindowSpecification> specifications;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        const bool hasValue = index + 1 < argc;
+        if (argument == "--no-pid") {
+            setPid = false;
+        } else if (argument == "--window") {
+            specifications.push_back(defaults);
+        } else if (specifications.empty() && argument == "--class" && index + 2 < argc) {
+            defaults.instance = argv[++index];
+            defaults.className = argv[++index];
+        } else if (specifications.empty()) {
+            return fail("options before the first --window");
+        } else if (argument == "--title" && hasValue) {
+            specifications.back().title = argv[++index];
+        } else if (argument == "--type" && hasValue) {
+            specifications.back().type = argv[++index];
+        } else if (argument == "--transient-for" && hasValue) {
+            specifications.back().transientFor = std::atoi(argv[++index]);
+        } else if (argument == "--iconic") {
+            specifications.back().iconic = true;
+        } else if (argument == "--skip-taskbar") {
+            specifications.back().skipTaskbar = true;
+        } else if (argument == "--class" && index + 2 < argc) {
+            specifications.back().instance = argv[++index];
+            specifications.back().className = argv[++index];
+        } else if (argument == "--count" && hasValue) {
+            specifications.back().count = std::atoi(argv[++index]);
+        } else if (argument == "--geometry" && hasValue) {
+            WindowSpecification& specification = specifications.back();
+            if (std::sscanf(argv[++index], "%dx%d+%d+%d", &specification.width, &specification.height,
+                            &specification.x, &specification.y) != 4) {
+                return fail("bad --geometry");
+            }
+        } else {
+            return fail(("unknown argument " + argument).c_str());
+        }
+    }
+
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        return fail("cannot connect to the display");
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+    const xcb_atom_t netWmName = atom(connection, "_NET_WM_NAME");
+    const xcb_atom_t netWmPid = atom(connection, "_NET_WM_PID");
+    const xcb_atom_t windowType = atom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t netWmState = atom(connection, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+
+    std::vector<xcb_window_t> windows;
+    for (const WindowSpecification& specification : specifications) {
+        for (int copy = 1; copy <= specification.count; ++copy) {
+            const xcb_window_t window = xcb_generate_id(connection);
+            const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE};
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                              static_cast<int16_t>(specification.x), static_cast<int16_t>(specification.y),
+                              static_cast<uint16_t>(specification.width),
+                              static_cast<uint16_t>(specification.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+            const std::string title = specification.count > 1
+                                          ? specification.title + " " + std::to_string(copy)
+                                          : specification.title;
+            setProperty(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(title.size()),
+                        title.data());
+            setProperty(connection, window, netWmName, utf8, 8, uint32_t(title.size()), title.data());
+            const std::string wmClass = specification.instance + '\0' + specification.className + '\0';
+            setProperty(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wmClass.size()),
+                        wmClass.data());
+            setProperty(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                        uint32_t(std::strlen(host)), host);
+            if (setPid) {
+                setProperty(connection, window, netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
+            }
+            if (specification.type != "none") {
+                std::string name = "_NET_WM_WINDOW_TYPE_" + specification.type;
+                for (char& character : name) {
+                    character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+                }
+                const xcb_atom_t type = atom(connection, name);
+                setProperty(connection, window, windowType, XCB_ATOM_ATOM, 32, 1, &type);
+            }
+            if (specification.transientFor >= 0 && std::size_t(specification.transientFor) < windows.size()) {
+                const xcb_window_t owner = windows[std::size_t(specification.transientFor)];
+                setProperty(connection, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+            }
+            if (specification.skipTaskbar) {
+                setProperty(connection, window, netWmState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+            }
+            // WM_HINTS: flags (InputHint | StateHint), input, initial_state, then unused fields.
+            uint32_t hints[9] = {1u | 2u, 1u, specification.iconic ? 3u : 1u, 0, 0, 0, 0, 0, 0};
+            setProperty(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+            xcb_map_window(connection, window);
+            windows.push_back(window);
+        }
+    }
+    // One round trip, so that every request above has reached the server.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    std::printf("ready");
+    for (const xcb_window_t window : windows) {
+        std::printf(" %u", window);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        std::free(event);
+    }
+    xcb_disconnect(connection);
+    return 0;
+}

@@ -1,0 +1,494 @@
+#include "X11TestDesktop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+extern char** environ;
+
+namespace wendlo::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Openbox without any key or mouse binding, one desktop, new windows focused.
+constexpr const char* windowManagerConfiguration = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
+bool executableOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+struct Spawned {
+    pid_t process = -1;
+    int output = -1; // read end of the child's standard output, when asked for
+};
+
+// posix_spawn, safe in a process with threads; descriptors without close-on-exec stay open in the child.
+Spawned spawn(const std::string& program, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environmentOverrides, bool captureOutput) {
+    std::vector<std::string> argumentStrings{program};
+    argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argumentStrings) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environmentStrings;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string key = text.substr(0, text.find('='));
+        const bool overridden =
+            std::any_of(environmentOverrides.begin(), environmentOverrides.end(),
+                        [&](const std::string& override) { return override.starts_with(key + "="); });
+        if (!overridden) {
+            environmentStrings.push_back(text);
+        }
+    }
+    environmentStrings.insert(environmentStrings.end(), environmentOverrides.begin(),
+                              environmentOverrides.end());
+    std::vector<char*> envp;
+    for (auto& entry : environmentStrings) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    int pipeEnds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Never the test's own output: a child that outlives a crashed test would keep CTest waiting on it.
+    if (captureOutput) {
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return {};
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    Spawned spawned;
+    pid_t process = -1;
+    const int status = posix_spawnp(&process, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (captureOutput) {
+        ::close(pipeEnds[1]);
+    }
+    if (status != 0) {
+        if (captureOutput) {
+            ::close(pipeEnds[0]);
+        }
+        return {};
+    }
+    spawned.process = process;
+    spawned.output = captureOutput ? pipeEnds[0] : -1;
+    return spawned;
+}
+
+// Reads from `fd` until `wanted` appears or the deadline passes.
+bool readUntil(int fd, const std::string& wanted, Clock::time_point deadline, std::string* text = nullptr) {
+    std::string received;
+    while (received.find(wanted) == std::string::npos) {
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (remaining.count() <= 0) {
+            return false;
+        }
+        pollfd descriptor{fd, POLLIN, 0};
+        if (::poll(&descriptor, 1, int(remaining.count())) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count <= 0) {
+            return false;
+        }
+        received.append(buffer, std::size_t(count));
+    }
+    if (text) {
+        *text = received;
+    }
+    return true;
+}
+
+void stopAndReap(pid_t process) {
+    if (process <= 0) {
+        return;
+    }
+    ::kill(process, SIGTERM);
+    int status = 0;
+    while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+template <class T>
+struct Freed {
+    T* pointer;
+    ~Freed() { std::free(pointer); }
+};
+
+} // namespace
+
+const char* X11TestDesktop::testClientPath() {
+    return WENDLO_X11_TEST_CLIENT;
+}
+
+std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot) {
+    if (!executableOnPath("Xvfb")) {
+        whyNot = "Xvfb is not installed (scripts/install-dependencies installs it)";
+        return nullptr;
+    }
+    if (!executableOnPath("openbox")) {
+        whyNot = "openbox is not installed (scripts/install-dependencies installs it)";
+        return nullptr;
+    }
+    char folderTemplate[] = "/tmp/wendlo-x11-XXXXXX";
+    if (!::mkdtemp(folderTemplate)) {
+        whyNot = "cannot make a temporary folder";
+        return nullptr;
+    }
+    const std::string folder = folderTemplate;
+
+    int displayPipe[2];
+    if (::pipe(displayPipe) != 0) {
+        whyNot = "cannot make a pipe";
+        return nullptr;
+    }
+    ::fcntl(displayPipe[0], F_SETFD, FD_CLOEXEC);
+    const Spawned server = spawn(
+        "Xvfb",
+        {"-displayfd", std::to_string(displayPipe[1]), "-nolisten", "tcp", "-screen", "0", "1600x1200x24"},
+        {}, false);
+    ::close(displayPipe[1]);
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const bool started = server.process > 0 && readUntil(displayPipe[0], "\n", deadline, &number);
+    ::close(displayPipe[0]);
+    if (!started) {
+        stopAndReap(server.process);
+        whyNot = "Xvfb did not start";
+        return nullptr;
+    }
+    number.erase(number.find_last_not_of(" \n") + 1);
+    const std::string display = ":" + number;
+
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        stopAndReap(server.process);
+        whyNot = "cannot connect to the new Xvfb display " + display;
+        return nullptr;
+    }
+    const std::string configuration = folder + "/rc.xml";
+    std::ofstream(configuration) << windowManagerConfiguration;
+    const Spawned windowManager =
+        spawn("openbox", {"--sm-disable", "--config-file", configuration},
+              {"DISPLAY=" + display, "XDG_CACHE_HOME=" + folder, "XDG_CONFIG_HOME=" + folder}, false);
+    auto desktop =
+        std::make_unique<X11TestDesktop>(server.process, windowManager.process, display, folder, connection);
+    const xcb_atom_t check = desktop->atom("_NET_SUPPORTING_WM_CHECK");
+    const bool managed = desktop->waitUntil(
+        [&] {
+            const auto window = desktop->cardinals(desktop->root(), check);
+            if (!window || window->empty()) {
+                return false;
+            }
+            const auto self = desktop->cardinals((*window)[0], check);
+            // The client list comes once openbox manages the screen, after the check window.
+            return self && !self->empty() && (*self)[0] == (*window)[0] &&
+                   desktop->cardinals(desktop->root(), desktop->atom("_NET_CLIENT_LIST")).has_value();
+        },
+        std::chrono::seconds(10));
+    if (!managed) {
+        whyNot = "openbox did not take the display";
+        return nullptr;
+    }
+    return desktop;
+}
+
+X11TestDesktop* X11TestDesktop::shared(std::string& whyNot) {
+    static std::string reason;
+    static std::unique_ptr<X11TestDesktop> desktop = start(reason);
+    whyNot = reason;
+    return desktop.get();
+}
+
+X11TestDesktop::X11TestDesktop(pid_t server, pid_t windowManager, std::string displayName,
+                               std::string temporaryFolder, xcb_connection_t* connection)
+    : server_(server), windowManager_(windowManager), displayName_(std::move(displayName)),
+      temporaryFolder_(std::move(temporaryFolder)), connection_(connection) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+}
+
+X11TestDesktop::~X11TestDesktop() {
+    for (const pid_t client : std::exchange(clients_, {})) {
+        stopAndReap(client);
+    }
+    xcb_disconnect(connection_);
+    stopAndReap(windowManager_);
+    stopAndReap(server_);
+    std::error_code ignored;
+    std::filesystem::remove_all(temporaryFolder_, ignored);
+}
+
+xcb_atom_t X11TestDesktop::atom(const std::string& name) {
+    Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 0, std::uint16_t(name.size()), name.c_str()), nullptr)};
+    return reply.pointer ? reply.pointer->atom : 0;
+}
+
+std::optional<std::vector<std::uint32_t>> X11TestDesktop::cardinals(xcb_window_t window,
+                                                                    xcb_atom_t property) {
+    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr)};
+    if (!reply.pointer || reply.pointer->type == 0 || reply.pointer->format != 32) {
+        return std::nullopt;
+    }
+    const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.pointer));
+    return std::vector<std::uint32_t>(data, data + xcb_get_property_value_length(reply.pointer) / 4);
+}
+
+void X11TestDesktop::watchClients() {
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    for (const xcb_window_t window : clientList()) {
+        if (std::find(watched_.begin(), watched_.end(), window) == watched_.end()) {
+            xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+            watched_.push_back(window);
+        }
+    }
+    xcb_flush(connection_);
+}
+
+bool X11TestDesktop::waitUntil(const std::function<bool()>& condition, Deadline deadline) {
+    const auto end = Clock::now() + deadline;
+    // A change the condition's own reads queued is not seen on the socket: wake now and then anyway.
+    constexpr int longestWait = 25;
+    while (true) {
+        watchClients();
+        if (condition()) {
+            return true;
+        }
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        if (remaining.count() <= 0) {
+            return false;
+        }
+        pollfd descriptor{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&descriptor, 1, int(std::min<long>(remaining.count(), longestWait)));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            std::free(event);
+        }
+    }
+}
+
+std::vector<xcb_window_t> X11TestDesktop::clientList() {
+    auto windows = cardinals(root_, atom("_NET_CLIENT_LIST"));
+    return windows ? std::vector<xcb_window_t>(windows->begin(), windows->end())
+                   : std::vector<xcb_window_t>{};
+}
+
+xcb_window_t X11TestDesktop::activeWindow() {
+    auto window = cardinals(root_, atom("_NET_ACTIVE_WINDOW"));
+    return window && !window->empty() ? (*window)[0] : 0;
+}
+
+std::string X11TestDesktop::title(xcb_window_t window) {
+    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        nullptr)};
+    if (!reply.pointer || reply.pointer->format != 8) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.pointer)),
+                       std::size_t(xcb_get_property_value_length(reply.pointer)));
+}
+
+std::optional<std::uint32_t> X11TestDesktop::managedState(xcb_window_t window) {
+    const auto state = cardinals(window, atom("WM_STATE"));
+    return state && !state->empty() ? std::optional((*state)[0]) : std::nullopt;
+}
+
+std::optional<xcb_window_t> X11TestDesktop::waitForClientTitled(const std::string& wanted,
+                                                                Deadline deadline) {
+    std::optional<xcb_window_t> found;
+    waitUntil(
+        [&] {
+            for (const xcb_window_t window : clientList()) {
+                if (title(window) == wanted) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        deadline);
+    return found;
+}
+
+pid_t X11TestDesktop::startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                                   const std::vector<std::string>& environment) {
+    std::vector<std::string> overrides{"DISPLAY=" + displayName_};
+    overrides.insert(overrides.end(), environment.begin(), environment.end());
+    const Spawned program = spawn(path, arguments, overrides, false);
+    if (program.process > 0) {
+        clients_.push_back(program.process);
+    }
+    return program.process;
+}
+
+pid_t X11TestDesktop::startClient(const std::vector<std::string>& arguments, Deadline deadline) {
+    const Spawned client = spawn(testClientPath(), arguments, {"DISPLAY=" + displayName_}, true);
+    if (client.process <= 0) {
+        return -1;
+    }
+    clients_.push_back(client.process);
+    std::string line;
+    const bool ready =
+        readUntil(client.output, "\n", Clock::now() + deadline, &line) && line.starts_with("ready");
+    ::close(client.output);
+    if (!ready) {
+        stopClient(client.process, deadline);
+        return -1;
+    }
+    std::vector<xcb_window_t>& windows = windowsByClient_[client.process];
+    std::size_t position = 5;
+    while (position < line.size()) {
+        char* end = nullptr;
+        const unsigned long window = std::strtoul(line.c_str() + position, &end, 10);
+        if (end == line.c_str() + position) {
+            break;
+        }
+        windows.push_back(xcb_window_t(window));
+        position = std::size_t(end - line.c_str());
+    }
+    return client.process;
+}
+
+void X11TestDesktop::stopClient(pid_t process, Deadline deadline) {
+    const auto found = std::find(clients_.begin(), clients_.end(), process);
+    if (found == clients_.end()) {
+        return;
+    }
+    clients_.erase(found);
+    const std::vector<xcb_window_t> owned = windowsOf(process);
+    windowsByClient_.erase(process);
+    stopAndReap(process);
+    waitUntil(
+        [&] {
+            const auto clients = clientList();
+            return std::none_of(owned.begin(), owned.end(), [&](xcb_window_t window) {
+                return std::find(clients.begin(), clients.end(), window) != clients.end();
+            });
+        },
+        deadline);
+}
+
+std::vector<xcb_window_t> X11TestDesktop::windowsOf(pid_t client) const {
+    const auto found = windowsByClient_.find(client);
+    return found == windowsByClient_.end() ? std::vector<xcb_window_t>{} : found->second;
+}
+
+bool X11TestDesktop::waitUntilManaged(pid_t client, Deadline deadline) {
+    const std::vector<xcb_window_t> windows = windowsOf(client);
+    return waitUntil(
+        [&] {
+            const auto clients = clientList();
+            return std::all_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
+                return std::find(clients.begin(), clients.end(), window) != clients.end() &&
+                       managedState(window).has_value();
+            });
+        },
+        deadline);
+}
+
+void X11TestDesktop::stopAllClients() {
+    while (!clients_.empty()) {
+        stopClient(clients_.back());
+    }
+}
+
+void X11TestDesktop::activate(xcb_window_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2; // a pager
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+void X11TestDesktop::minimize(xcb_window_t window) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_CHANGE_STATE");
+    message.data.data32[0] = 3;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+void X11TestDesktop::setTitle(xcb_window_t window, const std::string& title) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"),
+                        8, std::uint32_t(title.size()), title.data());
+    xcb_flush(connection_);
+}
+
+void X11TestDesktop::setClass(xcb_window_t window, const std::string& instance,
+                              const std::string& className) {
+    const std::string value = instance + '\0' + className + '\0';
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        std::uint32_t(value.size()), value.data());
+    xcb_flush(connection_);
+}
+
+} // namespace wendlo::testing
+
+namespace wendlo::testing {
+
+void X11TestDesktop::setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_CARDINAL, 32, 1,
+                        &value);
+    xcb_flush(connection_);
+}
+
+} // namespace wendlo::testing

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace wendlo::testing {
+
+// A private X desktop for tests and benchmarks: its own `Xvfb -displayfd N -nolisten tcp` and an
+// openbox with a configuration that binds no keys (Alt+Tab, Alt+Shift+Tab and Alt+Space stay free),
+// a connection of its own to drive and inspect it, and the test client started as separate processes.
+// Every wait has a deadline and wakes on the display's events, never on a sleep. The destructor stops
+// exactly the processes this fixture started, by their ids, clients first.
+//
+// Start one per test program (`shared()`), and stop each test's clients at its end so that the next
+// test starts from an empty desktop.
+class X11TestDesktop {
+public:
+    using Deadline = std::chrono::milliseconds;
+    static constexpr Deadline defaultDeadline{5000};
+
+    // Starts a desktop; nothing, with the reason in `whyNot`, when Xvfb or openbox is missing or fails.
+    static std::unique_ptr<X11TestDesktop> start(std::string& whyNot);
+    // One desktop for the whole program, started on first use; null when it cannot be.
+    static X11TestDesktop* shared(std::string& whyNot);
+    ~X11TestDesktop();
+
+    // ":N", for the connection under test.
+    const std::string& displayName() const { return displayName_; }
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+
+    // Runs the test client with `arguments` (see tests/x11/client) and waits for its "ready" line.
+    // Answers its process id; -1 when it failed to start or did not get ready in time.
+    pid_t startClient(const std::vector<std::string>& arguments, Deadline deadline = defaultDeadline);
+    // Runs any program with this display as $DISPLAY (and extra environment), without waiting.
+    pid_t startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {});
+    // Sends SIGTERM to a process this fixture started and reaps it; waits until none of its
+    // windows are in the client list any more.
+    void stopClient(pid_t process, Deadline deadline = defaultDeadline);
+    void stopAllClients();
+    // The windows a test client reported, in the order of its arguments.
+    std::vector<xcb_window_t> windowsOf(pid_t client) const;
+    // Waits until every window of the client is in the client list with a WM_STATE.
+    bool waitUntilManaged(pid_t client, Deadline deadline = defaultDeadline);
+    static const char* testClientPath();
+
+    // Waits until `condition` holds, re-checking whenever the fixture's connection sees a property
+    // change on the root or on a client; answers whether it held by the deadline.
+    bool waitUntil(const std::function<bool()>& condition, Deadline deadline = defaultDeadline);
+
+    // Reads, each one round trip.
+    std::vector<xcb_window_t> clientList();
+    xcb_window_t activeWindow();
+    std::string title(xcb_window_t window);
+    std::optional<std::uint32_t> managedState(xcb_window_t window); // WM_STATE: 1 normal, 3 iconic
+    // The client window titled `title`, waiting for it to be managed.
+    std::optional<xcb_window_t> waitForClientTitled(const std::string& title,
+                                                    Deadline deadline = defaultDeadline);
+
+    // Changes, as another client (a pager, a panel) would make them.
+    void activate(xcb_window_t window);
+    void setTitle(xcb_window_t window, const std::string& title);
+    void setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value);
+    void setClass(xcb_window_t window, const std::string& instance, const std::string& className);
+    void minimize(xcb_window_t window);
+
+    xcb_atom_t atom(const std::string& name);
+
+    X11TestDesktop(pid_t server, pid_t windowManager, std::string displayName, std::string temporaryFolder,
+                   xcb_connection_t* connection);
+
+private:
+    std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
+    void watchClients();
+
+    pid_t server_;
+    pid_t windowManager_;
+    std::string displayName_;
+    std::string temporaryFolder_;
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::vector<pid_t> clients_;
+    std::map<pid_t, std::vector<xcb_window_t>> windowsByClient_;
+    std::vector<xcb_window_t> watched_;
+};
+
+} // namespace wendlo::testing
