@@ -1,42 +1,33 @@
 #include "KeyboardTestClient.h"
-#include "KeyboardTestDisplay.h"
+#include "X11TestDesktop.h"
 #include "platform/x11/X11EventTapSystem.h"
 #include "switcher/InterceptedShortcuts.h"
 #include "switcher/InterceptorFixture.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 namespace wendlo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using WindowManagerConfiguration = KeyboardTestDisplay::WindowManagerConfiguration;
+using WindowManagerKeys = X11TestDesktop::WindowManagerKeys;
 
 // Real keys through XTEST into a real focused client, under Xvfb and openbox, with the real interceptor
 // and session coordinator over the X11 taps (windows, overlay and activation are fakes).
 class X11EventTapTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        sharedDisplay() = KeyboardTestDisplay::start(WindowManagerConfiguration::noKeyBindings, whyNot());
-    }
-    static void TearDownTestSuite() { sharedDisplay().reset(); }
-    static std::unique_ptr<KeyboardTestDisplay>& sharedDisplay() {
-        static std::unique_ptr<KeyboardTestDisplay> display;
-        return display;
-    }
-    static std::string& whyNot() {
-        static std::string reason;
-        return reason;
-    }
-
     void SetUp() override {
-        if (!sharedDisplay()) {
-            GTEST_SKIP() << "no X display for the keyboard tests: " << whyNot();
+        std::string whyNot;
+        X11TestDesktop* desktop = X11TestDesktop::shared(whyNot);
+        if (!desktop) {
+            GTEST_SKIP() << "X11 tests need a private X server: " << whyNot;
         }
-        setUpOn(*sharedDisplay());
+        setUpOn(*desktop);
     }
 
-    void setUpOn(KeyboardTestDisplay& display) {
+    void setUpOn(X11TestDesktop& display) {
         display_ = &display;
         connection_ = xcb_connect(display.displayName().c_str(), nullptr);
         ASSERT_FALSE(xcb_connection_has_error(connection_));
@@ -104,7 +95,7 @@ protected:
         client->tap(key);
     }
 
-    KeyboardTestDisplay* display_ = nullptr;
+    X11TestDesktop* display_ = nullptr;
     xcb_connection_t* connection_ = nullptr;
     SimulatedSession session;
     std::shared_ptr<X11EventTapSystem> taps;
@@ -280,7 +271,7 @@ TEST_F(X11EventTapTest, ABrokenKeyboardGrabIsReportedAsTheTapDisabledByUserInput
 // A display of its own: the test changes the keyboard's modifier mapping.
 TEST_F(X11EventTapTest, TheGrabsFollowTheModifierMappingWhenItChanges) {
     std::string reason;
-    auto display = KeyboardTestDisplay::start(WindowManagerConfiguration::noKeyBindings, reason);
+    auto display = X11TestDesktop::start(reason);
     ASSERT_TRUE(display) << reason;
     TearDown();
     setUpOn(*display);
@@ -317,7 +308,7 @@ TEST_F(X11EventTapTest, TheGrabsFollowTheModifierMappingWhenItChanges) {
 
 TEST_F(X11EventTapTest, TheStockOpenboxAltTabIsReportedAndControlTabThenWorks) {
     std::string reason;
-    auto display = KeyboardTestDisplay::start(WindowManagerConfiguration::stockOpenbox, reason);
+    auto display = X11TestDesktop::start(reason, WindowManagerKeys::stock);
     ASSERT_TRUE(display) << reason;
     TearDown();
     setUpOn(*display);

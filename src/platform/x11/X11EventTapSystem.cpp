@@ -49,9 +49,10 @@ std::size_t utf16From(std::uint32_t codePoint, std::array<char16_t, Event::unico
 
 X11EventTapSystem::X11EventTapSystem(xcb_connection_t* connection, xcb_window_t root,
                                      std::shared_ptr<RunLoop> runLoop,
-                                     std::function<std::string()> windowManagerName)
-    : connection_(connection), root_(root), runLoop_(std::move(runLoop)),
-      windowManagerName_(std::move(windowManagerName)) {
+                                     std::function<std::string()> windowManagerName,
+                                     std::shared_ptr<const void> connectionOwner)
+    : connectionOwner_(std::move(connectionOwner)), connection_(connection), root_(root),
+      runLoop_(std::move(runLoop)), windowManagerName_(std::move(windowManagerName)) {
     if (!windowManagerName_) {
         windowManagerName_ = [this] { return windowManagerNameFromRoot(); };
     }

@@ -58,11 +58,13 @@ class X11EventTapSystem final : public EventTapSystem {
 public:
     static constexpr double watchdogInterval = 0.1;
 
-    // `connection` and `root` stay owned by the caller and must outlive this object. The window
-    // manager's name, when a grab is denied, is read through `windowManagerName` (by default from
-    // the root window's _NET_SUPPORTING_WM_CHECK).
+    // `connection` stays open as long as `connectionOwner` lives, which this object holds (without
+    // one, the caller keeps the connection open for this object's life). The window manager's name,
+    // when a grab is denied, is read through `windowManagerName` (by default from the root window's
+    // _NET_SUPPORTING_WM_CHECK).
     X11EventTapSystem(xcb_connection_t* connection, xcb_window_t root, std::shared_ptr<RunLoop> runLoop,
-                      std::function<std::string()> windowManagerName = {});
+                      std::function<std::string()> windowManagerName = {},
+                      std::shared_ptr<const void> connectionOwner = nullptr);
     ~X11EventTapSystem() override;
     X11EventTapSystem(const X11EventTapSystem&) = delete;
     X11EventTapSystem& operator=(const X11EventTapSystem&) = delete;
@@ -147,6 +149,7 @@ private:
     void releaseKeyboard();
     void reportDisabled(EventType reason);
 
+    std::shared_ptr<const void> connectionOwner_;
     xcb_connection_t* connection_;
     xcb_window_t root_;
     std::shared_ptr<RunLoop> runLoop_;
