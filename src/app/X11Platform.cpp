@@ -51,6 +51,12 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
             return strong ? strong->windowManagerName() : std::string();
         },
         session->sharedConnection());
+    platform->eventTaps->setQueuedEventDrain(
+        [weakConnection = std::weak_ptr<X11Connection>(session->sharedConnection())] {
+            if (auto connection = weakConnection.lock()) {
+                connection->pump();
+            }
+        });
     platform->eventTapEvents = session->connection().observeEvents(
         [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)](const xcb_generic_event_t& event) {
             if (auto taps = weakTaps.lock()) {

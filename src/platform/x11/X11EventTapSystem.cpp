@@ -393,6 +393,29 @@ bool X11EventTapSystem::handleEvent(const xcb_generic_event_t& event) {
     if (!keymap_) {
         return false;
     }
+    ++handlingEvents_;
+    const bool handled = dispatch(event);
+    --handlingEvents_;
+    return handled;
+}
+
+void X11EventTapSystem::setQueuedEventDrain(std::function<void()> drainQueuedEvents) {
+    drainQueuedEvents_ = std::move(drainQueuedEvents);
+}
+
+void X11EventTapSystem::drainAfterRoundTrips() {
+    // Waiting for a reply, xcb queues the events it reads on the way; outside the pump nothing would
+    // look at them until the socket is readable again.
+    if (handlingEvents_ == 0 && drainQueuedEvents_) {
+        runLoop_->dispatchAsync(weaklyBound(lifetime_, [](X11EventTapSystem* system) {
+            if (system->drainQueuedEvents_) {
+                system->drainQueuedEvents_();
+            }
+        }));
+    }
+}
+
+bool X11EventTapSystem::dispatch(const xcb_generic_event_t& event) {
     const std::uint8_t type = event.response_type & 0x7f;
     switch (type) {
     case XCB_KEY_PRESS:
@@ -514,6 +537,7 @@ void X11EventTapSystem::keyboardMappingChanged() {
         if (system->wantsGrabs()) {
             system->renewGrabs();
         }
+        system->drainAfterRoundTrips();
     }));
 }
 
@@ -632,6 +656,7 @@ void X11EventTapSystem::updateKeyboardHold() {
         xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     keyboardGrabSequence_ = static_cast<std::uint16_t>(cookie.sequence);
     XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection_, cookie, nullptr));
+    drainAfterRoundTrips();
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
         if (!reportedRefusedGrab_) {
             reportedRefusedGrab_ = true;

@@ -90,6 +90,9 @@ public:
 
     // Every event the connection receives; answers whether it was one of this system's.
     bool handleEvent(const xcb_generic_event_t& event);
+    // How to hand on the events xcb queued while this system waited for a reply outside
+    // `handleEvent` (the connection's pump); run on a later pass of the loop.
+    void setQueuedEventDrain(std::function<void()> drainQueuedEvents);
 
     // The shortcuts whose grab another client holds, as of the last grabbing.
     const std::vector<KeyboardShortcut>& deniedShortcuts() const { return deniedShortcuts_; }
@@ -133,6 +136,8 @@ private:
     bool wantsGrabs() const;
     std::string windowManagerNameFromRoot() const;
 
+    bool dispatch(const xcb_generic_event_t& event);
+    void drainAfterRoundTrips();
     void handleKey(const xcb_key_press_event_t& key, bool pressed);
     void handleStateNotify(const void* notify);
     void handleFocusOut(const xcb_focus_out_event_t& focus);
@@ -155,6 +160,8 @@ private:
     std::shared_ptr<RunLoop> runLoop_;
     std::function<std::string()> windowManagerName_;
     std::function<bool()> isInteractionOpen_;
+    std::function<void()> drainQueuedEvents_;
+    int handlingEvents_ = 0;
     Logger log_{LogCategory::shortcutInterception};
 
     std::uint8_t xkbEventBase_ = 0;
