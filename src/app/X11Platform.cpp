@@ -51,12 +51,18 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
             return strong ? strong->windowManagerName() : std::string();
         },
         session->sharedConnection());
-    platform->eventTaps->setQueuedEventDrain(
+    platform->eventTaps->setSynchronousReplyNotice(
         [weakConnection = std::weak_ptr<X11Connection>(session->sharedConnection())] {
             if (auto connection = weakConnection.lock()) {
-                connection->pump();
+                connection->noteSynchronousReply();
             }
         });
+    session->setUserInput(
+        [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)] {
+            const auto taps = weakTaps.lock();
+            return taps ? taps->lastEventTime() : xcb_timestamp_t{XCB_CURRENT_TIME};
+        },
+        platform->runLoop);
     platform->eventTapEvents = session->connection().observeEvents(
         [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)](const xcb_generic_event_t& event) {
             if (auto taps = weakTaps.lock()) {

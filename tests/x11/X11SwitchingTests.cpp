@@ -141,5 +141,94 @@ TEST_F(X11SwitchingTest, EscapeCancelsAndTheActiveWindowStays) {
     EXPECT_EQ(desktop->activeWindow(), inbox);
 }
 
+// What another client on the root sees of the window manager requests (a pager's view).
+class RootRequestListener {
+public:
+    explicit RootRequestListener(const std::string& displayName)
+        : connection_(xcb_connect(displayName.c_str(), nullptr)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~RootRequestListener() { xcb_disconnect(connection_); }
+
+    // The messages of `type` received so far.
+    std::vector<xcb_client_message_event_t> messages(xcb_atom_t type) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                received_.push_back(*reinterpret_cast<xcb_client_message_event_t*>(event));
+            }
+            std::free(event);
+        }
+        std::vector<xcb_client_message_event_t> matching;
+        for (const auto& message : received_) {
+            if (message.type == type) {
+                matching.push_back(message);
+            }
+        }
+        return matching;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    std::vector<xcb_client_message_event_t> received_;
+};
+
+TEST_F(X11SwitchingTest, TheActivationCarriesTheTimeOfTheKeyThatCommitted) {
+    focusInOrder({todo, draft, shell, inbox});
+    RootRequestListener listener(desktop->displayName());
+    keys->press("LALT");
+    keys->tap("TAB");
+    keys->release("LALT");
+    ASSERT_TRUE(becomesActive(shell));
+    const xcb_atom_t activeWindow = desktop->atom("_NET_ACTIVE_WINDOW");
+    std::vector<xcb_client_message_event_t> requests;
+    ASSERT_TRUE(runUntil([&] {
+        requests = listener.messages(activeWindow);
+        return !requests.empty();
+    }));
+    const xcb_client_message_event_t& request = requests.back();
+    EXPECT_EQ(request.window, shell);
+    EXPECT_EQ(request.data.data32[0], 2u) << "as a pager asks";
+    const xcb_timestamp_t keyTime = platform->eventTaps->lastEventTime();
+    EXPECT_NE(request.data.data32[1], xcb_timestamp_t{XCB_CURRENT_TIME});
+    EXPECT_LE(request.data.data32[1], keyTime);
+    EXPECT_GE(request.data.data32[1] + 1000, keyTime) << "the time of this gesture's keys";
+}
+
+TEST_F(X11SwitchingTest, AWindowThatDoesNotBecomeActiveIsMarkedAsDemandingAttention) {
+    focusInOrder({todo, draft, shell, inbox});
+    // The shell takes no input from now on: the window manager will not focus it.
+    const std::uint32_t hints[9] = {1u, 0u, 1u, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, shell, XCB_ATOM_WM_HINTS,
+                        XCB_ATOM_WM_HINTS, 32, 9, hints);
+    xcb_flush(desktop->connection());
+    auto log = std::make_shared<RecordingLogSink>();
+    const ScopedLogSink scope(log);
+    keys->press("LALT");
+    keys->tap("TAB");
+    keys->release("LALT");
+    const xcb_atom_t demandsAttention = desktop->atom("_NET_WM_STATE_DEMANDS_ATTENTION");
+    const xcb_atom_t state = desktop->atom("_NET_WM_STATE");
+    ASSERT_TRUE(runUntil([&] {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            desktop->connection(),
+            xcb_get_property(desktop->connection(), 0, shell, state, XCB_ATOM_ATOM, 0, 32), nullptr);
+        bool marked = false;
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            marked = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, demandsAttention) !=
+                     atoms + xcb_get_property_value_length(reply) / 4;
+        }
+        std::free(reply);
+        return marked;
+    }));
+    EXPECT_NE(desktop->activeWindow(), shell);
+    EXPECT_TRUE(log->contains(LogCategory::windowActivation, LogLevel::error,
+                              "window " + std::to_string(shell) +
+                                  " did not become active within 200 ms; marked as demanding attention"));
+}
+
 } // namespace
 } // namespace wendlo::testing

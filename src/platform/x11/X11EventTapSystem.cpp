@@ -390,28 +390,18 @@ std::string X11EventTapSystem::windowManagerNameFromRoot() const {
 // Events
 
 bool X11EventTapSystem::handleEvent(const xcb_generic_event_t& event) {
-    if (!keymap_) {
-        return false;
-    }
-    ++handlingEvents_;
-    const bool handled = dispatch(event);
-    --handlingEvents_;
-    return handled;
+    return keymap_ && dispatch(event);
 }
 
-void X11EventTapSystem::setQueuedEventDrain(std::function<void()> drainQueuedEvents) {
-    drainQueuedEvents_ = std::move(drainQueuedEvents);
+void X11EventTapSystem::setSynchronousReplyNotice(std::function<void()> noticeSynchronousReply) {
+    noticeSynchronousReply_ = std::move(noticeSynchronousReply);
 }
 
-void X11EventTapSystem::drainAfterRoundTrips() {
-    // Waiting for a reply, xcb queues the events it reads on the way; outside the pump nothing would
-    // look at them until the socket is readable again.
-    if (handlingEvents_ == 0 && drainQueuedEvents_) {
-        runLoop_->dispatchAsync(weaklyBound(lifetime_, [](X11EventTapSystem* system) {
-            if (system->drainQueuedEvents_) {
-                system->drainQueuedEvents_();
-            }
-        }));
+void X11EventTapSystem::noteSynchronousReplies() {
+    // Waiting for a reply, xcb queues the events it reads on the way; the connection's owner hands
+    // them on later.
+    if (noticeSynchronousReply_) {
+        noticeSynchronousReply_();
     }
 }
 
@@ -537,7 +527,7 @@ void X11EventTapSystem::keyboardMappingChanged() {
         if (system->wantsGrabs()) {
             system->renewGrabs();
         }
-        system->drainAfterRoundTrips();
+        system->noteSynchronousReplies();
     }));
 }
 
@@ -656,7 +646,7 @@ void X11EventTapSystem::updateKeyboardHold() {
         xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     keyboardGrabSequence_ = static_cast<std::uint16_t>(cookie.sequence);
     XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection_, cookie, nullptr));
-    drainAfterRoundTrips();
+    noteSynchronousReplies();
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
         if (!reportedRefusedGrab_) {
             reportedRefusedGrab_ = true;

@@ -90,9 +90,9 @@ public:
 
     // Every event the connection receives; answers whether it was one of this system's.
     bool handleEvent(const xcb_generic_event_t& event);
-    // How to hand on the events xcb queued while this system waited for a reply outside
-    // `handleEvent` (the connection's pump); run on a later pass of the loop.
-    void setQueuedEventDrain(std::function<void()> drainQueuedEvents);
+    // Called after this system waited for replies: xcb may have queued events on the way, which the
+    // connection's owner must hand on later (X11Connection::noteSynchronousReply).
+    void setSynchronousReplyNotice(std::function<void()> noticeSynchronousReply);
 
     // The shortcuts whose grab another client holds, as of the last grabbing.
     const std::vector<KeyboardShortcut>& deniedShortcuts() const { return deniedShortcuts_; }
@@ -137,7 +137,7 @@ private:
     std::string windowManagerNameFromRoot() const;
 
     bool dispatch(const xcb_generic_event_t& event);
-    void drainAfterRoundTrips();
+    void noteSynchronousReplies();
     void handleKey(const xcb_key_press_event_t& key, bool pressed);
     void handleStateNotify(const void* notify);
     void handleFocusOut(const xcb_focus_out_event_t& focus);
@@ -160,8 +160,7 @@ private:
     std::shared_ptr<RunLoop> runLoop_;
     std::function<std::string()> windowManagerName_;
     std::function<bool()> isInteractionOpen_;
-    std::function<void()> drainQueuedEvents_;
-    int handlingEvents_ = 0;
+    std::function<void()> noticeSynchronousReply_;
     Logger log_{LogCategory::shortcutInterception};
 
     std::uint8_t xkbEventBase_ = 0;
