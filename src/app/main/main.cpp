@@ -67,6 +67,15 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
     desktop.attachEngine = [platform](const wendlo::WendloApplicationDelegate& delegate) {
         return wendlo::bindKeyboardToEngine(platform->eventTaps, delegate);
     };
+    // The panel's window goes once the window manager has made the chosen window active.
+    std::weak_ptr<wendlo::X11Session> session = platform->session;
+    desktop.overlayHideGate = [session](std::function<void()> hide) {
+        if (auto strong = session.lock()) {
+            strong->whenActivationSettles(std::move(hide));
+        } else {
+            hide();
+        }
+    };
     return desktop;
 }
 

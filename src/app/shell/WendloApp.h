@@ -22,6 +22,8 @@ struct DesktopPlatform {
     // Ties the desktop to the engine once the delegate exists, before it finishes launching (the X11
     // key grabs follow the preferences); the subscription lives as long as the delegate.
     std::function<Subscription(const WendloApplicationDelegate& delegate)> attachEngine;
+    // When the overlay's window may go after a dismissal; at once when unset.
+    std::function<void(std::function<void()> hide)> overlayHideGate;
 };
 
 // Opens the desktop; nothing (after saying why on standard error) when it cannot be reached.

@@ -83,6 +83,7 @@ void QtSwitcherOverlayPanel::applyShape() {
 }
 
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
+    orderedOut_ = false;
     window_->show();
     // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -91,11 +92,32 @@ void QtSwitcherOverlayPanel::orderFrontRegardless() {
 }
 
 void QtSwitcherOverlayPanel::orderOut() {
-    window_->hide();
+    orderedOut_ = true;
+    // After this turn: the activation that usually follows a dismissal has then been requested.
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            if (!hideGate_) {
+                hideIfStillOrderedOut();
+                return;
+            }
+            hideGate_([this, alive = std::weak_ptr<int>(lifetime_)] {
+                if (!alive.expired()) {
+                    hideIfStillOrderedOut();
+                }
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
+    if (orderedOut_) {
+        window_->hide();
+    }
 }
 
 bool QtSwitcherOverlayPanel::isVisible() const {
-    return window_->isVisible();
+    return !orderedOut_ && window_->isVisible();
 }
 
 } // namespace wendlo
