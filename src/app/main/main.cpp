@@ -67,13 +67,20 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
     desktop.attachEngine = [platform](const wendlo::WendloApplicationDelegate& delegate) {
         return wendlo::bindKeyboardToEngine(platform->eventTaps, delegate);
     };
-    // The panel's window goes once the window manager has made the chosen window active.
+    // The panel's window goes once the window manager has made the chosen window active, and comes
+    // and goes without Qt's round trips.
     std::weak_ptr<wendlo::X11Session> session = platform->session;
-    desktop.overlayHideGate = [session](std::function<void()> hide) {
+    desktop.overlayHooks.hideGate = [session](std::function<void()> hide) {
         if (auto strong = session.lock()) {
             strong->whenActivationSettles(std::move(hide));
         } else {
             hide();
+        }
+    };
+    desktop.overlayHooks.nativeMapping = [session](WId window, bool mapped) {
+        if (auto strong = session.lock()) {
+            const auto native = static_cast<xcb_window_t>(window);
+            mapped ? strong->mapOwnWindowOnTop(native) : strong->unmapOwnWindow(native);
         }
     };
     return desktop;

@@ -10,10 +10,10 @@ namespace wendlo {
 SwitcherOverlayPanelFactory qtOverlayPanelFactory(std::shared_ptr<const Workspace> workspace,
                                                   QtSwitcherOverlayPanel::DisplayArea displayArea,
                                                   QtSwitcherOverlayPanel::CompositorQuery compositorActive,
-                                                  QtSwitcherOverlayPanel::HideGate hideGate) {
+                                                  QtSwitcherOverlayPanel::DesktopHooks desktopHooks) {
     return [workspace = std::move(workspace), displayArea = std::move(displayArea),
             compositorActive = std::move(compositorActive),
-            hideGate = std::move(hideGate)](std::shared_ptr<const SwitcherOverlayViewModel> viewModel)
+            desktopHooks = std::move(desktopHooks)](std::shared_ptr<const SwitcherOverlayViewModel> viewModel)
                -> std::shared_ptr<SwitcherOverlayPanel> {
         auto view = std::make_unique<SwitcherOverlayView>(std::move(viewModel), workspace);
         SwitcherOverlayView* content = view.get();
@@ -21,7 +21,7 @@ SwitcherOverlayPanelFactory qtOverlayPanelFactory(std::shared_ptr<const Workspac
             std::move(view),
             [content](Size panelSize, Rect visible) { content->setPanelGeometry(panelSize, visible); },
             OverlayLayoutConstants::panelCornerRadius, displayArea, compositorActive);
-        panel->setHideGate(hideGate);
+        panel->setDesktopHooks(desktopHooks);
         panel->window().winId();
         const SwitcherOverlayCardMetrics metrics = cardMetrics(SwitcherCardSize::medium);
         content->setPanelGeometry({metrics.cardWidth + 40, metrics.cardHeight + 40},

@@ -17,7 +17,7 @@ SwitcherOverlayPanelFactory
 qtOverlayPanelFactory(std::shared_ptr<const Workspace> workspace,
                       QtSwitcherOverlayPanel::DisplayArea displayArea = {},
                       QtSwitcherOverlayPanel::CompositorQuery compositorActive = {},
-                      QtSwitcherOverlayPanel::HideGate hideGate = {});
+                      QtSwitcherOverlayPanel::DesktopHooks desktopHooks = {});
 
 // The view inside a panel made by that factory; null for any other panel.
 SwitcherOverlayView* switcherOverlayViewOf(SwitcherOverlayPanel& panel);

@@ -65,7 +65,7 @@ void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     layoutContent_(frame.size, Rect::make(native.x() - frame.minX(), native.y() - frame.minY(),
                                           native.width(), native.height()));
     applyShape();
-    if (display && window_->isVisible()) {
+    if (display && isVisible()) {
         content_->repaint();
     }
 }
@@ -83,7 +83,15 @@ void QtSwitcherOverlayPanel::applyShape() {
 }
 
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
+    const bool wasOrderedOut = orderedOut_;
     orderedOut_ = false;
+    // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
+    if (hooks_.nativeMapping && window_->isVisible()) {
+        if (wasOrderedOut) {
+            hooks_.nativeMapping(window_->winId(), true);
+        }
+        return;
+    }
     window_->show();
     // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -97,11 +105,11 @@ void QtSwitcherOverlayPanel::orderOut() {
     QMetaObject::invokeMethod(
         window_.get(),
         [this] {
-            if (!hideGate_) {
+            if (!hooks_.hideGate) {
                 hideIfStillOrderedOut();
                 return;
             }
-            hideGate_([this, alive = std::weak_ptr<int>(lifetime_)] {
+            hooks_.hideGate([this, alive = std::weak_ptr<int>(lifetime_)] {
                 if (!alive.expired()) {
                     hideIfStillOrderedOut();
                 }
@@ -111,9 +119,14 @@ void QtSwitcherOverlayPanel::orderOut() {
 }
 
 void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
-    if (orderedOut_) {
-        window_->hide();
+    if (!orderedOut_) {
+        return;
     }
+    if (hooks_.nativeMapping && window_->isVisible()) {
+        hooks_.nativeMapping(window_->winId(), false);
+        return;
+    }
+    window_->hide();
 }
 
 bool QtSwitcherOverlayPanel::isVisible() const {

@@ -20,6 +20,10 @@ namespace wendlo {
 // repaint the moment it goes, and that drawing would queue at the X server ahead of the window
 // manager's answer to the activation that follows a dismissal. An `orderFrontRegardless` before the
 // window went keeps it up.
+//
+// With a native mapping (the X11 desktop's), only the first `orderFrontRegardless` shows the window
+// through Qt; later ones map and unmap the already-created native window directly, without the
+// round trips of Qt's show, and Qt paints it when the server reports it exposed.
 class QtSwitcherOverlayPanel final : public SwitcherOverlayPanel {
 public:
     // Lays the content out for the whole panel's size and the part of it on screen (panel coordinates).
@@ -30,6 +34,13 @@ public:
     using CompositorQuery = std::function<bool()>;
     // Calls `hide` when the native window may go (at once, or once the desktop is ready for it).
     using HideGate = std::function<void(std::function<void()> hide)>;
+    // Maps (`mapped`) or unmaps the native window with this id, on top of every other window.
+    using NativeMapping = std::function<void(WId window, bool mapped)>;
+    // What a desktop lends the panel; each part is optional.
+    struct DesktopHooks {
+        HideGate hideGate;
+        NativeMapping nativeMapping;
+    };
 
     QtSwitcherOverlayPanel(std::unique_ptr<QWidget> content, ContentLayout layoutContent, double cornerRadius,
                            DisplayArea displayArea = {}, CompositorQuery compositorActive = {});
@@ -40,7 +51,7 @@ public:
     void orderOut() override;
     Rect frame() const override { return frame_; }
     bool isVisible() const override;
-    void setHideGate(HideGate gate) { hideGate_ = std::move(gate); }
+    void setDesktopHooks(DesktopHooks hooks) { hooks_ = std::move(hooks); }
 
     QWidget& window() const { return *window_; }
     QWidget& content() const { return *content_; }
@@ -59,7 +70,7 @@ private:
     CompositorQuery compositorActive_;
     Rect frame_;
     Rect onScreen_;
-    HideGate hideGate_;
+    DesktopHooks hooks_;
     bool orderedOut_ = true;
     // Outlived by a hide that is still waiting for its gate.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>();

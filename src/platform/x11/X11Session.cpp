@@ -555,6 +555,19 @@ void X11Session::requestActivation(xcb_window_t window) {
                             });
 }
 
+void X11Session::mapOwnWindowOnTop(xcb_window_t window) {
+    // An unmapped window keeps its place in the stack, under whatever was raised since.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_->connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_map_window(connection_->connection(), window);
+    connection_->flush();
+}
+
+void X11Session::unmapOwnWindow(xcb_window_t window) {
+    xcb_unmap_window(connection_->connection(), window);
+    connection_->flush();
+}
+
 void X11Session::whenActivationSettles(std::function<void()> action) {
     if (awaitedActivation_ == XCB_WINDOW_NONE) {
         action();
