@@ -66,9 +66,9 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
         log_.error("CoreGraphics window list is empty; returning no switchable windows");
         return {};
     }
-    const Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
+    Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
     const std::size_t entryCount = entries.size();
-    auto correlation = windowCorrelation_.correlate(std::move(entries), snapshotsByProcess);
+    auto correlation = windowCorrelation_.correlate(std::move(entries), std::move(snapshotsByProcess));
     for (const ExcludedWindowListEntry& excluded : correlation.excludedEntries) {
         log_.debug("Skipped window %u of process %d: %{public}s", excluded.windowListEntry.windowIdentifier,
                    excluded.windowListEntry.owningProcessIdentifier, description(excluded.exclusionReason));
@@ -167,20 +167,29 @@ void AccessibilityWindowEnumerationService::appendWindowListEntries(
     }
     entries.reserve(entries.size() + dictionaries->size());
     for (const CFValue& dictionary : *dictionaries) {
-        // Every dictionary is read whole, duplicates of on-screen windows included: a malformed one is
-        // skipped with its log line whichever list it is in.
-        auto entry = windowListEntryFromDictionary(dictionary, onScreen);
-        if (!entry) {
+        // A malformed dictionary is skipped with its log line whichever list it is in, so a window
+        // listed already is still checked, though nothing more is read from it.
+        std::optional<WindowIdentifier> listedAlready;
+        if (!onScreen) {
+            listedAlready = windowIdentifierFromDictionary(dictionary);
+            if (listedAlready && !listed.contains(*listedAlready)) {
+                listedAlready.reset();
+            }
+        }
+        std::optional<CoreGraphicsWindowListEntry> entry;
+        if (listedAlready ? !hasRequiredWindowListFields(dictionary, *listedAlready)
+                          : !(entry = windowListEntryFromDictionary(dictionary, onScreen))) {
             log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
             continue;
         }
-        // The on-screen list keeps every entry; its windows are noted once it is read.
-        if (onScreen) {
-            entries.push_back(std::move(*entry));
-        } else if (!listed.contains(entry->windowIdentifier)) {
-            listed.offScreen.insert(entry->windowIdentifier);
-            entries.push_back(std::move(*entry));
+        if (listedAlready) {
+            continue;
         }
+        // The on-screen list keeps every entry; its windows are noted once it is read.
+        if (!onScreen) {
+            listed.offScreen.insert(entry->windowIdentifier);
+        }
+        entries.push_back(std::move(*entry));
     }
 }
 

@@ -66,11 +66,13 @@ private:
         std::uint64_t observationSequence = 0;
     };
     // Everything the tracker knows of one window. `lastFocus` is set exactly while the window is in
-    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it.
+    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it;
+    // `lastEnumeration` is the number of the enumeration that last listed it.
     struct TrackedWindow {
         ProcessIdentifier owningProcessIdentifier = 0;
         std::optional<FocusMark> lastFocus;
         int consecutiveAbsenceCount = 0;
+        std::uint64_t lastEnumeration = 0;
     };
 
     FocusMark focusMarkNow() { return {currentDateProvider_(), nextObservationSequence_++}; }
@@ -86,7 +88,7 @@ private:
 
     void registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
     void resolvePendingFocusObservations();
-    void reconcileWithEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
+    void reconcileWithEnumeratedWindows(bool enumeratedAny);
     std::vector<SwitchableWindow> arrangedByRecency(std::vector<SwitchableWindow> windows) const;
 
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;
@@ -97,6 +99,8 @@ private:
     std::unordered_map<AccessibilityWindowElement, WindowIdentifier> windowIdentifiersByAccessibilityElement_;
     std::vector<PendingFocusObservation> pendingFocusObservations_;
     std::uint64_t nextObservationSequence_ = 0;
+    // Enumerations ordered so far; a window listed by the current one carries its number.
+    std::uint64_t enumerationCount_ = 0;
 };
 
 } // namespace wendlo

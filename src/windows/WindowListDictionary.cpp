@@ -31,6 +31,24 @@ std::optional<std::string> stringUnder(const CFValue& dictionary, std::string_vi
     return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
+// The fields without which a dictionary is no entry; nothing when one is missing or unreadable.
+struct RequiredFields {
+    WindowIdentifier number;
+    std::int64_t owner;
+    Rect bounds;
+};
+
+std::optional<RequiredFields> requiredFields(const CFValue& dictionary,
+                                             std::optional<WindowIdentifier> number) {
+    const auto owner = integralNumber(dictionary.find(WindowListKey::ownerProcessIdentifier));
+    const CFValue* boundsValue = dictionary.find(WindowListKey::bounds);
+    const auto bounds = boundsValue ? rectangleFromDictionaryRepresentation(*boundsValue) : std::nullopt;
+    if (!number || !owner || !bounds) {
+        return std::nullopt;
+    }
+    return RequiredFields{*number, *owner, *bounds};
+}
+
 } // namespace
 
 std::optional<WindowIdentifier> windowIdentifierFromDictionary(const CFValue& dictionary) {
@@ -38,19 +56,20 @@ std::optional<WindowIdentifier> windowIdentifierFromDictionary(const CFValue& di
     return number ? std::optional(static_cast<WindowIdentifier>(*number)) : std::nullopt;
 }
 
+bool hasRequiredWindowListFields(const CFValue& dictionary, WindowIdentifier number) {
+    return requiredFields(dictionary, number).has_value();
+}
+
 std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
                                                                          bool isPresentInOnScreenList) {
-    const auto number = windowIdentifierFromDictionary(dictionary);
-    const auto owner = integralNumber(dictionary.find(WindowListKey::ownerProcessIdentifier));
-    const CFValue* boundsValue = dictionary.find(WindowListKey::bounds);
-    const auto bounds = boundsValue ? rectangleFromDictionaryRepresentation(*boundsValue) : std::nullopt;
-    if (!number || !owner || !bounds) {
+    const auto required = requiredFields(dictionary, windowIdentifierFromDictionary(dictionary));
+    if (!required) {
         return std::nullopt;
     }
     CoreGraphicsWindowListEntry entry;
-    entry.windowIdentifier = *number;
-    entry.owningProcessIdentifier = static_cast<ProcessIdentifier>(*owner);
-    entry.bounds = *bounds;
+    entry.windowIdentifier = required->number;
+    entry.owningProcessIdentifier = static_cast<ProcessIdentifier>(required->owner);
+    entry.bounds = required->bounds;
     entry.owningApplicationName = stringUnder(dictionary, WindowListKey::ownerName);
     entry.windowTitle = stringUnder(dictionary, WindowListKey::name);
     entry.windowLayer = integralNumber(dictionary.find(WindowListKey::layer)).value_or(0);
