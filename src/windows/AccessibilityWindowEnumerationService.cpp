@@ -166,23 +166,37 @@ void AccessibilityWindowEnumerationService::appendWindowListEntries(
         return;
     }
     entries.reserve(entries.size() + dictionaries->size());
+    if (onScreen) {
+        listed.onScreenDictionaries.reserve(dictionaries->size());
+    }
     for (const CFValue& dictionary : *dictionaries) {
         // A malformed dictionary is skipped with its log line whichever list it is in, so a window
-        // listed already is still checked, though nothing more is read from it.
-        std::optional<WindowIdentifier> listedAlready;
+        // listed already is still checked (once read, its dictionary is known), though nothing more
+        // is read from it.
+        const CFDictionary* contents = dictionary.dictionaryValue();
+        std::optional<bool> listedAndWellFormed;
         if (!onScreen) {
-            listedAlready = windowIdentifierFromDictionary(dictionary);
-            if (listedAlready && !listed.contains(*listedAlready)) {
-                listedAlready.reset();
+            auto& known = listed.onScreenDictionaries;
+            if (listed.nextOnScreenDictionary < known.size() &&
+                known[listed.nextOnScreenDictionary].first == contents) {
+                listedAndWellFormed = known[listed.nextOnScreenDictionary++].second;
+            } else if (const auto identifier = windowIdentifierFromDictionary(dictionary);
+                       identifier && listed.contains(*identifier)) {
+                listedAndWellFormed = hasRequiredWindowListFields(dictionary, *identifier);
             }
         }
         std::optional<CoreGraphicsWindowListEntry> entry;
-        if (listedAlready ? !hasRequiredWindowListFields(dictionary, *listedAlready)
-                          : !(entry = windowListEntryFromDictionary(dictionary, onScreen))) {
+        if (!listedAndWellFormed) {
+            entry = windowListEntryFromDictionary(dictionary, onScreen);
+            if (onScreen) {
+                listed.onScreenDictionaries.emplace_back(contents, entry.has_value());
+            }
+        }
+        if (listedAndWellFormed ? !*listedAndWellFormed : !entry) {
             log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
             continue;
         }
-        if (listedAlready) {
+        if (listedAndWellFormed) {
             continue;
         }
         // The on-screen list keeps every entry; its windows are noted once it is read.
