@@ -146,13 +146,18 @@ private:
         return word;
     }
 
-    // Keys of the same length often share a long prefix ("kCGWindowNumber", "kCGWindowBounds"), and
-    // most are 8 to 16 bytes long, so such keys are compared as their last and first eight bytes,
-    // without a call; shorter ones byte by byte.
+    // Keys of the same length often share a long prefix ("kCGWindowNumber", "kCGWindowBounds") and
+    // are seldom longer than 32 bytes, so such keys are compared as eight-byte words from the end
+    // (the last word overlapping the one before when the length is no multiple of eight), without a
+    // call; shorter ones byte by byte.
     static bool sameBytes(const char* left, const char* right, std::size_t size) {
-        if (size >= 8 && size <= 16) {
-            return eightBytesAt(left + size - 8) == eightBytesAt(right + size - 8) &&
-                   eightBytesAt(left) == eightBytesAt(right);
+        if (size >= 8 && size <= 32) {
+            for (std::size_t offset = size; offset > 8; offset -= 8) {
+                if (eightBytesAt(left + offset - 8) != eightBytesAt(right + offset - 8)) {
+                    return false;
+                }
+            }
+            return eightBytesAt(left) == eightBytesAt(right);
         }
         if (size < 8) {
             for (std::size_t index = 0; index < size; ++index) {
