@@ -57,7 +57,8 @@ public:
                                             std::string_view attribute) const override {
         const std::size_t column = columnOf(attribute);
         Row* row = column == unknownColumn ? nullptr : rowOf(element);
-        if (!row) {
+        if (!row || (row->answers[column] == 0 && isComplete_)) {
+            ++unpreparedReads_;
             return source_->copyAttributeValue(element, attribute);
         }
         std::uint32_t& answer = row->answers[column];
@@ -67,6 +68,13 @@ public:
         }
         return answers_[answer - 1];
     }
+
+    // From now on nothing more is prepared: a question not asked before goes to the wrapped
+    // implementation each time, so that the tables do not grow (and count as the engine's memory)
+    // while a benchmark times or weighs the engine.
+    void completePreparation() { isComplete_ = true; }
+    // Reads answered by the wrapped implementation since preparation was complete.
+    std::size_t unpreparedReads() const { return unpreparedReads_; }
     AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
                               const CFValue& value) override {
         forget();
@@ -123,13 +131,19 @@ private:
         const ProcessIdentifier process = element.processIdentifier();
         Row* row = nullptr;
         if (element.isApplication()) {
-            row = &applicationRows_[process];
-        } else if (element.elementNumber() < denseElementLimit) {
-            if (element.elementNumber() >= windowRows_.size()) {
-                windowRows_.resize(element.elementNumber() + 1);
+            if (isComplete_) {
+                const auto found = applicationRows_.find(process);
+                row = found == applicationRows_.end() ? nullptr : &found->second;
+            } else {
+                row = &applicationRows_[process];
             }
+        } else if (element.elementNumber() < windowRows_.size()) {
             row = &windowRows_[element.elementNumber()];
-        } else {
+        } else if (element.elementNumber() < denseElementLimit && !isComplete_) {
+            windowRows_.resize(element.elementNumber() + 1);
+            row = &windowRows_[element.elementNumber()];
+        }
+        if (!row || (!row->isPrepared && isComplete_)) {
             return nullptr;
         }
         if (!row->isPrepared) {
@@ -149,6 +163,8 @@ private:
     mutable std::vector<Row> windowRows_;
     mutable std::unordered_map<ProcessIdentifier, Row> applicationRows_;
     mutable std::vector<AttributeValueResult> answers_;
+    bool isComplete_ = false;
+    mutable std::size_t unpreparedReads_ = 0;
 };
 
 } // namespace wendlo::bench
