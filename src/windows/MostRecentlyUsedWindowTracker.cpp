@@ -171,14 +171,13 @@ MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> wi
     return arrangedByRecency(std::move(windows));
 }
 
-// Each window is marked with the enumeration's number, so that reconciling tells the listed windows
-// from the others without a set of them.
+// Each listed window is marked, so that reconciling tells the listed windows from the others without
+// a set of them.
 void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
-    ++enumerationCount_;
     for (const SwitchableWindow& window : windows) {
         windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
-        trackWindow(window.windowIdentifier, window.owningProcessIdentifier).lastEnumeration =
-            enumerationCount_;
+        trackWindow(window.windowIdentifier, window.owningProcessIdentifier).consecutiveAbsenceCount =
+            listedNow;
     }
 }
 
@@ -204,7 +203,7 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
     }
     std::vector<WindowIdentifier> marked;
     for (auto& [identifier, tracked] : trackedWindowsByWindowIdentifier_) {
-        if (tracked.lastEnumeration == enumerationCount_) {
+        if (tracked.consecutiveAbsenceCount == listedNow) {
             tracked.consecutiveAbsenceCount = 0;
         } else if (++tracked.consecutiveAbsenceCount >= reconciliationAbsenceThreshold) {
             marked.push_back(identifier);

@@ -66,14 +66,14 @@ private:
         std::uint64_t observationSequence = 0;
     };
     // Everything the tracker knows of one window. `lastFocus` is set exactly while the window is in
-    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it;
-    // `lastEnumeration` is the number of the enumeration that last listed it.
+    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it,
+    // and is `listedNow` from the moment the enumeration being ordered lists it until it is reconciled.
     struct TrackedWindow {
         ProcessIdentifier owningProcessIdentifier = 0;
         std::optional<FocusMark> lastFocus;
         int consecutiveAbsenceCount = 0;
-        std::uint64_t lastEnumeration = 0;
     };
+    static constexpr int listedNow = -1;
 
     FocusMark focusMarkNow() { return {currentDateProvider_(), nextObservationSequence_++}; }
     TrackedWindow& trackWindow(WindowIdentifier identifier, ProcessIdentifier owner);
@@ -99,8 +99,6 @@ private:
     std::unordered_map<AccessibilityWindowElement, WindowIdentifier> windowIdentifiersByAccessibilityElement_;
     std::vector<PendingFocusObservation> pendingFocusObservations_;
     std::uint64_t nextObservationSequence_ = 0;
-    // Enumerations ordered so far; a window listed by the current one carries its number.
-    std::uint64_t enumerationCount_ = 0;
 };
 
 } // namespace wendlo
