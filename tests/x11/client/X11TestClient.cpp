@@ -4,11 +4,14 @@
 //   wendlo-x11-test-client [--no-pid] [--class INSTANCE CLASS] --window [--title T] [--type
 //   normal|dialog|utility|toolbar|splash|
 //       dock|desktop|notification|tooltip|none] [--transient-for INDEX] [--iconic] [--skip-taskbar]
-//       [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--count N] --window ...
+//       [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--placed] [--colour RRGGBB]
+//       [--count N] --window ...
 //
 // A --class before the first --window is every window's default.
 // INDEX counts the windows of this client from 0. With --count N the window is made N times, titled
-// "T 1" to "T N". Once every window is mapped the client prints "ready" and the ids of its windows,
+// "T 1" to "T N". --placed asks the window manager to keep the geometry's position (a user-specified
+// position), even partly off screen. --colour fills the window with that colour (its background on a
+// true-colour screen). Once every window is mapped the client prints "ready" and the ids of its windows,
 // in order, on one line of standard output.
 #include <cctype>
 #include <cstdio>
@@ -31,6 +34,8 @@ struct WindowSpecification {
     std::string className = "WendloTestClient";
     int width = 320, height = 200, x = 40, y = 40;
     int count = 1;
+    bool placed = false;
+    long colour = -1;
 };
 
 xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
@@ -83,6 +88,10 @@ int main(int argc, char** argv) {
         } else if (argument == "--class" && index + 2 < argc) {
             specifications.back().instance = argv[++index];
             specifications.back().className = argv[++index];
+        } else if (argument == "--placed") {
+            specifications.back().placed = true;
+        } else if (argument == "--colour" && hasValue) {
+            specifications.back().colour = std::strtol(argv[++index], nullptr, 16);
         } else if (argument == "--count" && hasValue) {
             specifications.back().count = std::atoi(argv[++index]);
         } else if (argument == "--geometry" && hasValue) {
@@ -115,7 +124,9 @@ int main(int argc, char** argv) {
     for (const WindowSpecification& specification : specifications) {
         for (int copy = 1; copy <= specification.count; ++copy) {
             const xcb_window_t window = xcb_generate_id(connection);
-            const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE};
+            const uint32_t background =
+                specification.colour >= 0 ? uint32_t(specification.colour) : screen->white_pixel;
+            const uint32_t values[] = {background, XCB_EVENT_MASK_PROPERTY_CHANGE};
             xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
                               static_cast<int16_t>(specification.x), static_cast<int16_t>(specification.y),
                               static_cast<uint16_t>(specification.width),
@@ -153,6 +164,13 @@ int main(int argc, char** argv) {
             // WM_HINTS: flags (InputHint | StateHint), input, initial_state, then unused fields.
             uint32_t hints[9] = {1u | 2u, 1u, specification.iconic ? 3u : 1u, 0, 0, 0, 0, 0, 0};
             setProperty(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+            if (specification.placed) {
+                // WM_NORMAL_HINTS: flags (USPosition | USSize), x, y, width, height, then unused fields.
+                uint32_t sizeHints[18] = {1u | 2u, uint32_t(specification.x), uint32_t(specification.y),
+                                          uint32_t(specification.width), uint32_t(specification.height)};
+                setProperty(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            sizeHints);
+            }
             xcb_map_window(connection, window);
             windows.push_back(window);
         }

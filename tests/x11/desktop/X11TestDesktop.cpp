@@ -467,6 +467,12 @@ void X11TestDesktop::minimize(xcb_window_t window) {
     xcb_flush(connection_);
 }
 
+void X11TestDesktop::resize(xcb_window_t window, std::uint16_t width, std::uint16_t height) {
+    const std::uint32_t size[] = {width, height};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection_);
+}
+
 void X11TestDesktop::setTitle(xcb_window_t window, const std::string& title) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"),
                         8, std::uint32_t(title.size()), title.data());

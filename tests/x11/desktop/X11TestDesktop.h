@@ -71,6 +71,8 @@ public:
     void setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value);
     void setClass(xcb_window_t window, const std::string& instance, const std::string& className);
     void minimize(xcb_window_t window);
+    // A configure request, which the window manager carries out.
+    void resize(xcb_window_t window, std::uint16_t width, std::uint16_t height);
 
     xcb_atom_t atom(const std::string& name);
 
