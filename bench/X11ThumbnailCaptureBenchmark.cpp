@@ -3,8 +3,7 @@
 // names every window's pixmap on the way (the first Alt+Tab after the windows appeared);
 // `laterPresentation` finds them named and only scales and reads back. Each iteration starts with an
 // empty preview cache, as a presentation does once the previews are older than their lifetime.
-#include "X11TestDesktop.h"
-#include "app/X11Platform.h"
+#include "X11BenchmarkMain.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/Task.h"
 #include "support/RunQtUntil.h"
@@ -28,10 +27,10 @@ bool desktopWithWindows() {
     if (!windows.empty()) {
         return true;
     }
-    const pid_t client = desktop->startClient({"--window", "--title", "Window", "--colour", "3366cc",
-                                               "--geometry", "1276x719+10+10", "--count",
-                                               std::to_string(windowCount)},
-                                              std::chrono::seconds(30));
+    const pid_t client =
+        desktop->startClient({"--window", "--title", "Window", "--colour", "3366cc", "--geometry",
+                              "1276x719+10+10", "--count", std::to_string(windowCount)},
+                             std::chrono::seconds(30));
     if (client <= 0 || !desktop->waitUntilManaged(client, std::chrono::seconds(60))) {
         return false;
     }
@@ -66,9 +65,10 @@ std::size_t presentPreviews() {
                                [](const Task<ImageReference>& preview) { return preview.isCompleted(); });
         },
         10000);
-    return std::size_t(std::count_if(previews.begin(), previews.end(), [](const Task<ImageReference>& preview) {
-        return preview.isCompleted() && *preview.result();
-    }));
+    return std::size_t(
+        std::count_if(previews.begin(), previews.end(), [](const Task<ImageReference>& preview) {
+            return preview.isCompleted() && *preview.result();
+        }));
 }
 
 void measure(benchmark::State& state, bool nameFirst) {
@@ -83,7 +83,8 @@ void measure(benchmark::State& state, bool nameFirst) {
         }
         const auto start = std::chrono::steady_clock::now();
         const std::size_t present = presentPreviews();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (present != windows.size()) {
             state.SkipWithError("not every window got its preview");
             return;
@@ -106,28 +107,6 @@ BENCHMARK(laterPresentation)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace wendlo
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    std::string whyNot;
-    auto started = wendlo::testing::X11TestDesktop::start(whyNot);
-    if (!started) {
-        std::cout << "X11ThumbnailCaptureBenchmark skipped: " << whyNot << "\n";
-        return 0;
-    }
-    wendlo::desktop = started.get();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
     char name[] = "X11ThumbnailCaptureBenchmark";
-    char* qtArgv[] = {name, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    wendlo::platform = wendlo::X11Platform::open(started->displayName());
-    if (!wendlo::platform) {
-        std::cout << "X11ThumbnailCaptureBenchmark skipped: cannot connect to " << started->displayName() << "\n";
-        return 0;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wendlo::platform.reset();
-    wendlo::installTaskRunLoop({});
-    started->stopAllClients();
-    return 0;
+    return wendlo::runX11Benchmarks(argc, argv, name, wendlo::desktop, wendlo::platform);
 }

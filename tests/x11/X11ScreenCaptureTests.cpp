@@ -31,7 +31,8 @@ protected:
     xcb_window_t startWindow(const std::string& title, const std::string& colour,
                              const std::string& geometry = "400x300+100+100",
                              std::vector<std::string> extra = {}) {
-        std::vector<std::string> arguments{"--window", "--title", title, "--colour", colour, "--geometry", geometry};
+        std::vector<std::string> arguments{"--window", "--title",    title,   "--colour",
+                                           colour,     "--geometry", geometry};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         const pid_t client = desktop->startClient(arguments);
         EXPECT_GT(client, 0);
@@ -49,7 +50,8 @@ protected:
         return task.isCompleted() ? *task.result() : nullptr;
     }
 
-    std::optional<ShareableWindow> listed(xcb_window_t window, ShareableContentOptions options = {true, false}) {
+    std::optional<ShareableWindow> listed(xcb_window_t window,
+                                          ShareableContentOptions options = {true, false}) {
         const ShareableContentReference content = inventory(options);
         if (!content) {
             return std::nullopt;
@@ -75,8 +77,12 @@ protected:
     static void expectFilledWith(const ImageReference& image, const Rgba& colour) {
         ASSERT_TRUE(image);
         const int right = image->pixelWidth - 1, bottom = image->pixelHeight - 1;
-        for (const auto& [x, y] : std::initializer_list<std::pair<int, int>>{
-                 {0, 0}, {right, 0}, {0, bottom}, {right, bottom}, {right / 2, bottom / 2}, {right, bottom / 2}}) {
+        for (const auto& [x, y] : std::initializer_list<std::pair<int, int>>{{0, 0},
+                                                                             {right, 0},
+                                                                             {0, bottom},
+                                                                             {right, bottom},
+                                                                             {right / 2, bottom / 2},
+                                                                             {right, bottom / 2}}) {
             EXPECT_EQ(describe(pixelAt(*image, x, y)), describe(colour)) << "at " << x << "," << y;
         }
     }
@@ -91,8 +97,8 @@ TEST_F(X11ScreenCaptureTest, CapturesAWindowAtTheRequestedPixelSizeInItsOwnColou
         const char* name;
         int width, height;
     };
-    for (const Row& row : {Row{"card-sized", 120, 90}, Row{"other aspect", 50, 200}, Row{"same size", 400, 300},
-                           Row{"enlarged", 800, 600}, Row{"one pixel", 1, 1}}) {
+    for (const Row& row : {Row{"card-sized", 120, 90}, Row{"other aspect", 50, 200},
+                           Row{"same size", 400, 300}, Row{"enlarged", 800, 600}, Row{"one pixel", 1, 1}}) {
         SCOPED_TRACE(row.name);
         const ImageReference image = capture(window, row.width, row.height);
         ASSERT_TRUE(image);
@@ -104,11 +110,35 @@ TEST_F(X11ScreenCaptureTest, CapturesAWindowAtTheRequestedPixelSizeInItsOwnColou
     }
     // Kept: later captures reuse the pixmap named at the first.
     EXPECT_EQ(platform->screenCapture->namedWindowCountForTesting(), 1u);
+    // The window redirected to name its pixmap still shows on screen.
+    const Rect frame = platform->session->client(window)->frame;
+    EXPECT_EQ(desktop->screenPixel(int(frame.origin.x) + 10, int(frame.origin.y) + 10), 0x3366ccu);
+}
+
+TEST_F(X11ScreenCaptureTest, ReadsWindowsOfDepth32WithStraightAlpha) {
+    struct Row {
+        const char* name;
+        const char* premultipliedPixel;
+        Rgba expected;
+    };
+    for (const Row& row :
+         {Row{"opaque", "ff3366cc", blue}, Row{"half transparent", "80193366", {0x33, 0x66, 0xcc, 0x80}}}) {
+        SCOPED_TRACE(row.name);
+        const xcb_window_t window = startWindow(row.name, row.premultipliedPixel);
+        const ImageReference image = capture(window, 80, 60);
+        ASSERT_TRUE(image);
+        const Rgba centre = pixelAt(*image, 40, 30);
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            // Premultiplying at 8 bits loses up to two steps of a channel.
+            EXPECT_NEAR(centre[channel], row.expected[channel], 2) << describe(centre);
+        }
+    }
 }
 
 TEST_F(X11ScreenCaptureTest, RefusesSizesNoPictureCanHave) {
     const xcb_window_t window = startWindow("Blue", "3366cc");
-    for (const auto& [width, height] : std::initializer_list<std::pair<int, int>>{{0, 10}, {10, -1}, {9000, 10}}) {
+    for (const auto& [width, height] :
+         std::initializer_list<std::pair<int, int>>{{0, 10}, {10, -1}, {9000, 10}}) {
         EXPECT_FALSE(capture(window, width, height)) << width << " x " << height;
     }
 }
@@ -142,6 +172,7 @@ TEST_F(X11ScreenCaptureTest, AMinimizedWindowKeepsItsLastPicture) {
     // Shown again, it has a new pixmap, named at the next capture.
     desktop->activate(window);
     ASSERT_TRUE(runUntil([&] { return !platform->session->client(window)->isMinimized(); }));
+    ASSERT_TRUE(runUntil([&] { return !platform->screenCapture->holdsPictureForTesting(window); }));
     expectFilledWith(capture(window, 100, 75), green);
 }
 
@@ -207,7 +238,8 @@ TEST_F(X11ScreenCaptureTest, TheThumbnailServiceGivesCardSizedPreviewsOfRealWind
         previews.push_back(service->captureThumbnail(switchable));
     }
     ASSERT_TRUE(runUntil([&] {
-        return std::all_of(previews.begin(), previews.end(), [](const auto& task) { return task.isCompleted(); });
+        return std::all_of(previews.begin(), previews.end(),
+                           [](const auto& task) { return task.isCompleted(); });
     }));
     for (std::size_t index = 0; index < previews.size(); ++index) {
         SCOPED_TRACE(index);

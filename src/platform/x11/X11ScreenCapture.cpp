@@ -92,8 +92,8 @@ void X11ScreenCapture::queryExtensions() {
     XcbReply<xcb_render_query_pict_formats_reply_t> formats(
         xcb_render_query_pict_formats_reply(c, formatsCookie, nullptr));
     connection.noteSynchronousReply();
-    const bool namesPixmaps = compositeVersion && (compositeVersion->major_version > 0 ||
-                                                   compositeVersion->minor_version >= 2);
+    const bool namesPixmaps =
+        compositeVersion && (compositeVersion->major_version > 0 || compositeVersion->minor_version >= 2);
     if (!namesPixmaps || !renderVersion || !formats) {
         log.info("the X server's Composite is older than 0.2; windows show no previews");
         return;
@@ -161,8 +161,9 @@ Task<ShareableContentReference> X11ScreenCapture::shareableContent(ShareableCont
     return Task<ShareableContentReference>::completed(std::move(content));
 }
 
-Task<ImageReference> X11ScreenCapture::captureWindowImage(const ShareableWindow& window,
-                                                          const WindowScreenshotConfiguration& configuration) {
+Task<ImageReference>
+X11ScreenCapture::captureWindowImage(const ShareableWindow& window,
+                                     const WindowScreenshotConfiguration& configuration) {
     return capture(shared_from_this(), window.windowID, configuration);
 }
 
@@ -218,10 +219,10 @@ X11ScreenCapture::nameWindowPixmap(std::shared_ptr<X11ScreenCapture> self, xcb_w
     const auto cookie = xcb_get_geometry(c, pixmap);
     const X11Connection::Reply reply = co_await connection.replyAsync(cookie.sequence);
     const auto geometry = X11Connection::replyAs<xcb_get_geometry_reply_t>(reply);
-    const xcb_render_pictformat_t format =
-        !geometry ? XCB_NONE
-                  : geometry->depth == 32 ? self->argb32Format_
-                                          : geometry->depth == 24 ? self->rgb24Format_ : XCB_NONE;
+    const xcb_render_pictformat_t format = !geometry               ? XCB_NONE
+                                           : geometry->depth == 32 ? self->argb32Format_
+                                           : geometry->depth == 24 ? self->rgb24Format_
+                                                                   : XCB_NONE;
     if (!geometry || format == XCB_NONE) {
         if (geometry) {
             xcb_free_pixmap(c, pixmap);
@@ -229,8 +230,8 @@ X11ScreenCapture::nameWindowPixmap(std::shared_ptr<X11ScreenCapture> self, xcb_w
         } else {
             log.debug("cannot name the pixmap of window %u (not viewable, or gone)", window);
         }
-        if (const auto found = self->named_.find(window); found != self->named_.end() &&
-                                                           found->second.pixmap == pixmap) {
+        if (const auto found = self->named_.find(window);
+            found != self->named_.end() && found->second.pixmap == pixmap) {
             self->named_.erase(found);
         }
         co_return nullptr;
@@ -319,11 +320,11 @@ ImageReference X11ScreenCapture::imageFrom(const xcb_get_image_reply_t& reply, i
         const std::uint8_t* row = data + stride * std::size_t(y);
         for (int x = 0; x < pixelWidth; ++x, out += 4) {
             const std::uint8_t* in = row + std::size_t(x) * 4;
-            const std::uint32_t pixel =
-                mostSignificantFirst ? (std::uint32_t(in[0]) << 24 | std::uint32_t(in[1]) << 16 |
-                                        std::uint32_t(in[2]) << 8 | in[3])
-                                     : (std::uint32_t(in[3]) << 24 | std::uint32_t(in[2]) << 16 |
-                                        std::uint32_t(in[1]) << 8 | in[0]);
+            const std::uint32_t pixel = mostSignificantFirst
+                                            ? (std::uint32_t(in[0]) << 24 | std::uint32_t(in[1]) << 16 |
+                                               std::uint32_t(in[2]) << 8 | in[3])
+                                            : (std::uint32_t(in[3]) << 24 | std::uint32_t(in[2]) << 16 |
+                                               std::uint32_t(in[1]) << 8 | in[0]);
             const std::uint32_t alpha = pixel >> 24;
             const std::uint32_t red = (pixel >> 16) & 0xff, green = (pixel >> 8) & 0xff, blue = pixel & 0xff;
             if (alpha == 0) {

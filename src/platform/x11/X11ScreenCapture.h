@@ -78,8 +78,8 @@ private:
                                                        xcb_window_t window, xcb_pixmap_t pixmap);
     static Task<ImageReference> capture(std::shared_ptr<X11ScreenCapture> self, xcb_window_t window,
                                         WindowScreenshotConfiguration configuration);
-    static Task<ImageReference> scaledImage(std::shared_ptr<X11ScreenCapture> self, NamedPixmapReference source,
-                                            int pixelWidth, int pixelHeight);
+    static Task<ImageReference> scaledImage(std::shared_ptr<X11ScreenCapture> self,
+                                            NamedPixmapReference source, int pixelWidth, int pixelHeight);
     ImageReference imageFrom(const xcb_get_image_reply_t& reply, int pixelWidth, int pixelHeight) const;
 
     std::shared_ptr<X11Session> session_;

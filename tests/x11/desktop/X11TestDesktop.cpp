@@ -341,6 +341,20 @@ std::optional<std::uint32_t> X11TestDesktop::managedState(xcb_window_t window) {
     return state && !state->empty() ? std::optional((*state)[0]) : std::nullopt;
 }
 
+std::optional<std::uint32_t> X11TestDesktop::screenPixel(int x, int y) {
+    Freed<xcb_get_image_reply_t> reply{
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(x),
+                                          std::int16_t(y), 1, 1, ~0u),
+                            nullptr)};
+    if (!reply.pointer || xcb_get_image_data_length(reply.pointer) < 4) {
+        return std::nullopt;
+    }
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply.pointer), 4);
+    return pixel & 0xFFFFFF;
+}
+
 std::optional<xcb_window_t> X11TestDesktop::waitForClientTitled(const std::string& wanted,
                                                                 Deadline deadline) {
     std::optional<xcb_window_t> found;
