@@ -16,12 +16,16 @@
 #include "platform/qt/QtScreens.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <csignal>
 #include <iostream>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace wendlo {
 namespace {
@@ -72,6 +76,34 @@ void showAboutPanel() {
         box->setIconPixmap(logo);
     }
     box->show();
+}
+
+// SIGINT and SIGTERM end the program as Quit does. The handler only writes a byte (all a handler may
+// safely do); the event loop reads it and quits, so termination runs its usual steps.
+int signalPipe[2] = {-1, -1};
+
+void writeSignalByte(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> quitOnTerminationSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        return nullptr;
+    }
+    auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = writeSignalByte;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return notifier;
 }
 
 } // namespace
@@ -163,6 +195,7 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
             strong->applicationShouldHandleReopen(false);
         }
     });
+    const auto signalNotifier = quitOnTerminationSignals();
     const int status = QApplication::exec();
     delegate.reset();
     return status;

@@ -84,6 +84,9 @@ public:
 private:
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
     void watchClients();
+    // A client message to the window manager, as the window-manager conventions send them.
+    void sendRootMessage(xcb_window_t window, const std::string& type, std::uint32_t data0,
+                         std::uint32_t data1 = 0);
 
     pid_t server_;
     pid_t windowManager_;
