@@ -341,6 +341,20 @@ std::optional<std::uint32_t> X11TestDesktop::managedState(xcb_window_t window) {
     return state && !state->empty() ? std::optional((*state)[0]) : std::nullopt;
 }
 
+std::optional<std::uint32_t> X11TestDesktop::screenPixel(int x, int y) {
+    Freed<xcb_get_image_reply_t> reply{
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(x),
+                                          std::int16_t(y), 1, 1, ~0u),
+                            nullptr)};
+    if (!reply.pointer || xcb_get_image_data_length(reply.pointer) < 4) {
+        return std::nullopt;
+    }
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply.pointer), 4);
+    return pixel & 0xFFFFFF;
+}
+
 std::optional<xcb_window_t> X11TestDesktop::waitForClientTitled(const std::string& wanted,
                                                                 Deadline deadline) {
     std::optional<xcb_window_t> found;
@@ -461,6 +475,12 @@ void X11TestDesktop::activate(xcb_window_t window) {
 
 void X11TestDesktop::minimize(xcb_window_t window) {
     sendRootMessage(window, "WM_CHANGE_STATE", 3);
+}
+
+void X11TestDesktop::resize(xcb_window_t window, std::uint16_t width, std::uint16_t height) {
+    const std::uint32_t size[] = {width, height};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(connection_);
 }
 
 void X11TestDesktop::setTitle(xcb_window_t window, const std::string& title) {

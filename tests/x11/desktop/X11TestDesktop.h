@@ -61,6 +61,8 @@ public:
     xcb_window_t activeWindow();
     std::string title(xcb_window_t window);
     std::optional<std::uint32_t> managedState(xcb_window_t window); // WM_STATE: 1 normal, 3 iconic
+    // What the screen shows at a root position, as 0xRRGGBB (a true-colour screen of depth 24).
+    std::optional<std::uint32_t> screenPixel(int x, int y);
     // The client window titled `title`, waiting for it to be managed.
     std::optional<xcb_window_t> waitForClientTitled(const std::string& title,
                                                     Deadline deadline = defaultDeadline);
@@ -71,6 +73,8 @@ public:
     void setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value);
     void setClass(xcb_window_t window, const std::string& instance, const std::string& className);
     void minimize(xcb_window_t window);
+    // A configure request, which the window manager carries out.
+    void resize(xcb_window_t window, std::uint16_t width, std::uint16_t height);
 
     xcb_atom_t atom(const std::string& name);
 
