@@ -141,6 +141,17 @@ TEST_F(X11SwitchingTest, EscapeCancelsAndTheActiveWindowStays) {
     EXPECT_EQ(desktop->activeWindow(), inbox);
 }
 
+TEST_F(X11SwitchingTest, ControlAsTheHoldModifierIsGrabbedAsSoonAsThePreferencesSayIt) {
+    focusInOrder({todo, draft, shell, inbox});
+    SwitcherPreferences preferences = delegate->preferencesStore()->preferences();
+    preferences.shortcutConfiguration.holdModifier = SwitcherHoldModifier::control;
+    delegate->preferencesStore()->setPreferences(preferences);
+    keys->press("LCTL");
+    keys->tap("TAB");
+    keys->release("LCTL");
+    EXPECT_TRUE(becomesActive(shell));
+}
+
 // What another client on the root sees of the window manager requests (a pager's view).
 class RootRequestListener {
 public:
