@@ -236,17 +236,25 @@ TEST_F(X11EventTapTest, TheLauncherGetsTypedTextUntilEscapeClosesIt) {
 
 TEST_F(X11EventTapTest, TheWatchdogPassesAFrozenKeyOnWhenNoTapCanTakeIt) {
     taps->enableTap(*interceptor->eventTap(), false);
-    pressHoldAndTap("LALT", "TAB");
+    pressHoldAndTap("LALT", "TLDE");
     ASSERT_TRUE(runUntil([&] { return taps->pendingEventCountForTesting() > 0; }));
     client->drain();
-    EXPECT_FALSE(client->hasReceived("TAB", true)) << "the keyboard waits for the tap";
+    EXPECT_FALSE(client->hasReceived("TLDE", true)) << "the keyboard waits for the tap";
     session.runLoop->advance(X11EventTapSystem::watchdogInterval);
-    ASSERT_TRUE(runUntil([&] { return client->hasReceived("TAB", true); }));
+    ASSERT_TRUE(runUntil([&] { return client->hasReceived("TLDE", true); }));
     EXPECT_TRUE(session.log->contains(LogCategory::shortcutInterception, LogLevel::error,
                                       "no event tap answered a key within 100 ms; the key was passed on"));
     client->release("LALT");
     settle();
     EXPECT_FALSE(overlay->presented);
+
+    // The passed key leaves nothing behind: the next session takes and gives back the keyboard.
+    taps->enableTap(*interceptor->eventTap(), true);
+    pressHoldAndTap("LALT", "TAB");
+    ASSERT_TRUE(runUntil([&] { return overlay->presented && taps->holdsKeyboard(); }));
+    client->release("LALT");
+    ASSERT_TRUE(runUntil([&] { return !activation->activated.empty(); }));
+    EXPECT_FALSE(taps->holdsKeyboard());
 }
 
 TEST_F(X11EventTapTest, ABrokenKeyboardGrabIsReportedAsTheTapDisabledByUserInput) {

@@ -125,6 +125,8 @@ private:
         Event event;
         xcb_timestamp_t time = XCB_CURRENT_TIME;
         bool isKey = false; // a key event, answered with AllowEvents
+        bool isPress = false;
+        xcb_keycode_t x11KeyCode = 0;
     };
 
     void setUpExtension();
@@ -149,6 +151,7 @@ private:
     Passage passThroughTaps(Event& event);
     bool deliverable(const Tap& tap) const;
     void answer(const PendingEvent& pending, bool swallowed);
+    void replay(const PendingEvent& pending);
     void watchdogFired();
     void updateKeyboardHold();
     void releaseKeyboard();
