@@ -53,7 +53,15 @@ protected:
     void TearDown() override {
         interceptor.reset();
         taps.reset();
-        client.reset();
+        if (client) {
+            // The next test starts from a desktop without this window.
+            const xcb_window_t window = client->window();
+            client.reset();
+            EXPECT_TRUE(display_->waitUntil([&] {
+                const std::vector<xcb_window_t> clients = display_->clientList();
+                return std::find(clients.begin(), clients.end(), window) == clients.end();
+            }));
+        }
         if (connection_) {
             xcb_disconnect(connection_);
             connection_ = nullptr;

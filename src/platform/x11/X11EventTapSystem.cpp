@@ -395,6 +395,7 @@ bool X11EventTapSystem::handleEvent(const xcb_generic_event_t& event) {
 
 void X11EventTapSystem::setSynchronousReplyNotice(std::function<void()> noticeSynchronousReply) {
     noticeSynchronousReply_ = std::move(noticeSynchronousReply);
+    noteSynchronousReplies(); // the constructor waited for the keyboard's map and state
 }
 
 void X11EventTapSystem::noteSynchronousReplies() {

@@ -91,7 +91,8 @@ public:
     // Every event the connection receives; answers whether it was one of this system's.
     bool handleEvent(const xcb_generic_event_t& event);
     // Called after this system waited for replies: xcb may have queued events on the way, which the
-    // connection's owner must hand on later (X11Connection::noteSynchronousReply).
+    // connection's owner must hand on later (X11Connection::noteSynchronousReply). Called once at
+    // once, for the replies the constructor waited for.
     void setSynchronousReplyNotice(std::function<void()> noticeSynchronousReply);
 
     // The shortcuts whose grab another client holds, as of the last grabbing.
