@@ -13,27 +13,6 @@ namespace wendlo {
 
 namespace {
 
-// Until the key grabs exist, no tap can be made; the engine retries as it does without permission.
-class UnavailableEventTapSystem final : public EventTapSystem {
-public:
-    std::optional<EventTapHandle> createTap(EventTapLocation, EventTapPlacement, EventTapOptions, EventMask,
-                                            EventTapCallback, void*) override {
-        return std::nullopt;
-    }
-    std::shared_ptr<RunLoopSource> createRunLoopSource(EventTapHandle, std::int64_t) override {
-        return nullptr;
-    }
-    void enableTap(EventTapHandle, bool) override {}
-    bool isTapEnabled(EventTapHandle) const override { return false; }
-    void invalidateTap(EventTapHandle) override {}
-    std::int64_t integerValueField(const Event& event, EventField field) const override {
-        return event.integerFields[static_cast<std::size_t>(field)];
-    }
-    EventFlags flags(const Event& event) const override { return event.flags; }
-    EventFlags sourceFlagsState(EventSourceState) const override { return 0; }
-    std::size_t keyboardUnicodeString(const Event&, std::size_t, char16_t*) const override { return 0; }
-};
-
 // The program has no windows of its own yet.
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
@@ -64,7 +43,31 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
     platform->alertSound = std::make_shared<X11AlertSound>(session->sharedConnection());
     platform->fileManager =
         std::make_shared<XdgApplicationFileManager>(std::make_shared<PosixFileManager>(), platform->bundles);
-    platform->eventTaps = std::make_shared<UnavailableEventTapSystem>();
+    platform->eventTaps = std::make_shared<X11EventTapSystem>(
+        session->connection().connection(), session->connection().root(), platform->runLoop,
+        [weakSession = std::weak_ptr<X11Session>(session)] {
+            const auto strong = weakSession.lock();
+            return strong ? strong->windowManagerName() : std::string();
+        },
+        session->sharedConnection());
+    platform->eventTaps->setSynchronousReplyNotice(
+        [weakConnection = std::weak_ptr<X11Connection>(session->sharedConnection())] {
+            if (auto connection = weakConnection.lock()) {
+                connection->noteSynchronousReply();
+            }
+        });
+    session->setUserInput(
+        [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)] {
+            const auto taps = weakTaps.lock();
+            return taps ? taps->lastEventTime() : xcb_timestamp_t{XCB_CURRENT_TIME};
+        },
+        platform->runLoop);
+    platform->eventTapEvents = session->connection().observeEvents(
+        [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)](const xcb_generic_event_t& event) {
+            if (auto taps = weakTaps.lock()) {
+                taps->handleEvent(event);
+            }
+        });
     platform->application = std::make_shared<QtSharedApplication>(platform->defaultCenter);
     platform->applicationWindows = std::make_shared<ApplicationWindowList>();
     platform->screenCapture = X11ScreenCapture::make(session);

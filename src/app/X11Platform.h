@@ -7,6 +7,7 @@
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11AccessibilityObservation.h"
 #include "platform/x11/X11AlertSound.h"
+#include "platform/x11/X11EventTapSystem.h"
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11WindowServer.h"
@@ -20,8 +21,8 @@ namespace wendlo {
 
 // The engine's platform on a real X11 desktop: the Qt run loop, the adapters over one X11Session,
 // the installed applications from desktop entries, logind for sleep and lock, the preferences in the
-// user's configuration folder. The event tap is not there yet: its creation is refused, so the
-// engine keeps retrying. Needs a QCoreApplication before `open`.
+// user's configuration folder, the event taps over key grabs on the session's connection. Needs a
+// QCoreApplication before `open`.
 struct X11Platform {
     // Nothing when the display cannot be reached.
     static std::unique_ptr<X11Platform> open(const std::string& displayName = {});
@@ -41,7 +42,8 @@ struct X11Platform {
     std::shared_ptr<X11Workspace> workspace;
     std::shared_ptr<X11AlertSound> alertSound;
     std::shared_ptr<FileManager> fileManager;
-    std::shared_ptr<EventTapSystem> eventTaps;
+    std::shared_ptr<X11EventTapSystem> eventTaps;
+    Subscription eventTapEvents; // the session's events, to the taps
     std::shared_ptr<SharedApplication> application;
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     std::shared_ptr<X11ScreenCapture> screenCapture;

@@ -77,6 +77,15 @@ inline constexpr std::int64_t downArrow = 125;
 inline constexpr std::int64_t upArrow = 126;
 } // namespace VirtualKeyCode
 
+// A key with the modifiers (shift, control, alternate, command) that make it a shortcut. A platform
+// that has to claim its shortcuts before their keys are pressed (X11 key grabs) is told which ones the
+// program intercepts; elsewhere every key passes the taps anyway.
+struct KeyboardShortcut {
+    EventFlags modifiers = 0;
+    std::int64_t keyCode = 0;
+    friend bool operator==(const KeyboardShortcut&, const KeyboardShortcut&) = default;
+};
+
 enum class EventTapLocation : std::uint32_t {
     hidEventTap = 0,
     sessionEventTap = 1,

@@ -1,3 +1,4 @@
+#include "app/X11KeyboardBinding.h"
 #include "app/X11Platform.h"
 #include "app/diagnostics/BugReportComposer.h"
 #include "app/diagnostics/MainBundle.h"
@@ -62,6 +63,9 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
         if (auto loop = runLoop.lock()) {
             loop->setEventTracking(tracking);
         }
+    };
+    desktop.attachEngine = [platform](const wendlo::WendloApplicationDelegate& delegate) {
+        return wendlo::bindKeyboardToEngine(platform->eventTaps, delegate);
     };
     return desktop;
 }

@@ -16,9 +16,9 @@
 #include "platform/qt/QtScreens.h"
 
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -152,6 +152,7 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
     installApplicationLogSink(commandLine.verbose, desktop->services.mainRunLoop->clock());
     completeDesktopServices(desktop->services);
     std::shared_ptr<WendloApplicationDelegate> delegate = WendloApplicationDelegate::make(desktop->services);
+    Subscription engineAttachment = desktop->attachEngine ? desktop->attachEngine(*delegate) : Subscription();
 
     const MenuActionHandlers handlers{showAboutPanel, [] { QCoreApplication::quit(); }};
     std::weak_ptr<WendloApplicationDelegate> weakDelegate = delegate;
@@ -197,6 +198,7 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
     });
     const auto signalNotifier = quitOnTerminationSignals();
     const int status = QApplication::exec();
+    engineAttachment.reset();
     delegate.reset();
     return status;
 }

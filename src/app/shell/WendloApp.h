@@ -2,6 +2,7 @@
 
 #include "app/PlatformServices.h"
 #include "app/shell/CommandLine.h"
+#include "platform/Observable.h"
 
 #include <functional>
 #include <memory>
@@ -10,12 +11,17 @@
 
 namespace wendlo {
 
+class WendloApplicationDelegate;
+
 // A desktop the program can run on: its platform services and whatever must live as long as they.
 struct DesktopPlatform {
     PlatformServices services;
     std::shared_ptr<void> keepAlive;
     // Puts the main run loop in its event-tracking mode (an open menu) and back.
     std::function<void(bool tracking)> setEventTracking;
+    // Ties the desktop to the engine once the delegate exists, before it finishes launching (the X11
+    // key grabs follow the preferences); the subscription lives as long as the delegate.
+    std::function<Subscription(const WendloApplicationDelegate& delegate)> attachEngine;
 };
 
 // Opens the desktop; nothing (after saying why on standard error) when it cannot be reached.

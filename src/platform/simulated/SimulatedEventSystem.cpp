@@ -10,64 +10,41 @@ SimulatedEventSystem::SimulatedEventSystem(std::shared_ptr<SimulatedDesktop> des
     : desktop_(std::move(desktop)) {}
 
 std::optional<EventTapHandle> SimulatedEventSystem::createTap(EventTapLocation, EventTapPlacement placement,
-                                                              EventTapOptions, EventMask eventsOfInterest,
+                                                              EventTapOptions options,
+                                                              EventMask eventsOfInterest,
                                                               EventTapCallback callback, void* userInfo) {
     if (!desktop_->isAccessibilityTrusted() || !callback) {
         return std::nullopt;
     }
-    Tap created;
-    created.handle = EventTapHandle{nextHandle_++};
-    created.eventsOfInterest = eventsOfInterest;
-    created.callback = callback;
-    created.userInfo = userInfo;
-    if (placement == EventTapPlacement::headInsertEventTap) {
-        taps_.insert(taps_.begin(), created);
-    } else {
-        taps_.push_back(created);
-    }
-    return created.handle;
+    return taps_.add(placement, options, eventsOfInterest, callback, userInfo);
 }
 
 std::shared_ptr<RunLoopSource> SimulatedEventSystem::createRunLoopSource(EventTapHandle handle,
                                                                          std::int64_t) {
-    Tap* target = tap(handle);
-    if (runLoopSourceCreationFails_ || !target || !target->valid) {
+    if (runLoopSourceCreationFails_) {
         return nullptr;
     }
-    auto source = std::make_shared<RunLoopSource>(
-        [weakSystem = std::weak_ptr<SimulatedEventSystem*>(lifetime_), handle] {
-            if (auto system = weakSystem.lock()) {
-                (*system)->deliverPendingNotices(handle);
-            }
-        });
-    target->source = source;
-    return source;
+    return taps_.makeSource(handle, [weakSystem = std::weak_ptr<SimulatedEventSystem*>(lifetime_), handle] {
+        if (auto system = weakSystem.lock()) {
+            (*system)->taps_.deliverPendingNotices(handle, *system);
+        }
+    });
 }
 
 void SimulatedEventSystem::enableTap(EventTapHandle handle, bool enable) {
-    if (Tap* target = tap(handle); target && target->valid) {
-        target->enabled = enable;
-    }
+    taps_.setEnabled(handle, enable);
 }
 
 bool SimulatedEventSystem::isTapEnabled(EventTapHandle handle) const {
-    const Tap* target = tap(handle);
-    return target && target->valid && target->enabled;
+    return taps_.isEnabled(handle);
 }
 
 void SimulatedEventSystem::invalidateTap(EventTapHandle handle) {
-    if (Tap* target = tap(handle)) {
-        target->valid = false;
-        target->enabled = false;
-        if (auto source = target->source.lock()) {
-            source->invalidate();
-        }
-    }
+    taps_.invalidate(handle);
 }
 
 std::int64_t SimulatedEventSystem::integerValueField(const Event& event, EventField field) const {
-    const auto index = static_cast<std::size_t>(field);
-    return index < event.integerFields.size() ? event.integerFields[index] : 0;
+    return eventIntegerValueField(event, field);
 }
 
 EventFlags SimulatedEventSystem::flags(const Event& event) const {
@@ -80,11 +57,7 @@ EventFlags SimulatedEventSystem::sourceFlagsState(EventSourceState) const {
 
 std::size_t SimulatedEventSystem::keyboardUnicodeString(const Event& event, std::size_t maximumLength,
                                                         char16_t* buffer) const {
-    const std::size_t count = std::min({maximumLength, event.unicodeLength, event.unicodeString.size()});
-    if (buffer) {
-        std::copy_n(event.unicodeString.begin(), count, buffer);
-    }
-    return buffer ? count : 0;
+    return copyEventUnicodeString(event, maximumLength, buffer);
 }
 
 void SimulatedEventSystem::post(const Event& event) {
@@ -92,8 +65,7 @@ void SimulatedEventSystem::post(const Event& event) {
         sessionFlags_ = event.flags & EventFlag::modifiers;
     }
     Event travelling = event;
-    // Handles, not references: a callback may create or invalidate taps.
-    const std::vector<EventTapHandle> order = taps();
+    const std::vector<EventTapHandle> order = taps_.handlesInStreamOrder();
     bool swallowed = false;
     for (const EventTapHandle handle : order) {
         if (!passThroughTap(handle, travelling)) {
@@ -107,7 +79,7 @@ void SimulatedEventSystem::post(const Event& event) {
 }
 
 bool SimulatedEventSystem::passThroughTap(EventTapHandle handle, Event& event) {
-    const Tap* target = tap(handle);
+    const Tap* target = taps_.find(handle);
     if (!target || !delivers(*target, event.type)) {
         return true;
     }
@@ -129,66 +101,25 @@ bool SimulatedEventSystem::passThroughTap(EventTapHandle handle, Event& event) {
 }
 
 void SimulatedEventSystem::disableTap(EventTapHandle handle, EventType reason) {
-    Tap* target = tap(handle);
-    if (!target || !target->valid) {
-        return;
-    }
-    target->enabled = false;
-    target->pendingNotices.push_back(reason);
-    if (auto source = target->source.lock()) {
-        desktop_->runLoop().signal(source);
-    }
-}
-
-void SimulatedEventSystem::deliverPendingNotices(EventTapHandle handle) {
-    Tap* target = tap(handle);
-    if (!target) {
-        return;
-    }
-    const std::vector<EventType> notices = std::exchange(target->pendingNotices, {});
-    for (const EventType reason : notices) {
-        const Tap* current = tap(handle);
-        if (!current || !current->valid) {
-            return;
-        }
-        Event notice;
-        notice.type = reason;
-        current->callback(this, reason, &notice, current->userInfo);
-    }
+    taps_.disable(handle, reason, desktop_->runLoop());
 }
 
 std::vector<EventTapHandle> SimulatedEventSystem::taps() const {
-    std::vector<EventTapHandle> handles;
-    handles.reserve(taps_.size());
-    for (const Tap& each : taps_) {
-        handles.push_back(each.handle);
-    }
-    return handles;
+    return taps_.handlesInStreamOrder();
 }
 
 std::size_t SimulatedEventSystem::validTapCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(taps_.begin(), taps_.end(), [](const Tap& each) { return each.valid; }));
+    return taps_.validCount();
 }
 
 Event* SimulatedEventSystem::invokeTapCallbackForTesting(EventTapHandle handle, EventType type,
                                                          Event& event) {
-    const Tap* target = tap(handle);
+    const Tap* target = taps_.find(handle);
     return target ? target->callback(this, type, &event, target->userInfo) : &event;
 }
 
-SimulatedEventSystem::Tap* SimulatedEventSystem::tap(EventTapHandle handle) {
-    auto found =
-        std::find_if(taps_.begin(), taps_.end(), [&](const Tap& each) { return each.handle == handle; });
-    return found == taps_.end() ? nullptr : &*found;
-}
-
-const SimulatedEventSystem::Tap* SimulatedEventSystem::tap(EventTapHandle handle) const {
-    return const_cast<SimulatedEventSystem*>(this)->tap(handle);
-}
-
 bool SimulatedEventSystem::delivers(const Tap& candidate, EventType type) const {
-    if (!candidate.valid || !candidate.enabled || !(candidate.eventsOfInterest & eventMaskBit(type))) {
+    if (!candidate.valid || !candidate.enabled || !candidate.isInterestedIn(type)) {
         return false;
     }
     auto source = candidate.source.lock();

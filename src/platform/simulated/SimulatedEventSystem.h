@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EventTap.h"
+#include "platform/EventTapTable.h"
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <memory>
@@ -74,28 +75,15 @@ public:
     Event* invokeTapCallbackForTesting(EventTapHandle tap, EventType type, Event& event);
 
 private:
-    struct Tap {
-        EventTapHandle handle;
-        EventMask eventsOfInterest = 0;
-        EventTapCallback callback = nullptr;
-        void* userInfo = nullptr;
-        bool enabled = true;
-        bool valid = true;
-        std::weak_ptr<RunLoopSource> source;
-        std::vector<EventType> pendingNotices;
-    };
+    using Tap = EventTapTable::Tap;
 
-    Tap* tap(EventTapHandle handle);
-    const Tap* tap(EventTapHandle handle) const;
     bool delivers(const Tap& candidate, EventType type) const;
     // Runs one tap's callback; answers false when the tap swallowed the event.
     bool passThroughTap(EventTapHandle handle, Event& event);
-    void deliverPendingNotices(EventTapHandle handle);
     void deliverToApplication(const Event& event);
 
     std::shared_ptr<SimulatedDesktop> desktop_;
-    std::vector<Tap> taps_; // stream order
-    std::uint64_t nextHandle_ = 1;
+    EventTapTable taps_;
     EventFlags sessionFlags_ = 0;
     bool runLoopSourceCreationFails_ = false;
     std::vector<ApplicationKeyEvent> received_;

@@ -13,6 +13,7 @@ namespace wendlo {
 namespace {
 
 const Logger log{LogCategory::lifecycle};
+const Logger activationLog{LogCategory::windowActivation};
 
 constexpr xcb_window_t noWindow = 0;
 constexpr xcb_atom_t noAtom = 0;
@@ -529,8 +530,38 @@ void X11Session::requestActivation(xcb_window_t window) {
     if (const X11Client* known = client(window)) {
         mainWindowByProcess_[known->processIdentifier] = window;
     }
-    connection_->sendRootMessage(window, atoms_->activeWindow, sourceIndicationPager, lastServerTime_,
-                                 activeWindow_);
+    xcb_timestamp_t time = lastServerTime_;
+    if (latestUserInputTime_) {
+        if (const xcb_timestamp_t input = latestUserInputTime_(); input != XCB_CURRENT_TIME) {
+            time = input;
+        }
+    }
+    connection_->sendRootMessage(window, atoms_->activeWindow, sourceIndicationPager, time, activeWindow_);
+    if (runLoop_) {
+        runLoop_->dispatchAfter(activationFollowUpDelay, [weakSession = weak_from_this(), window] {
+            if (auto session = weakSession.lock()) {
+                session->followUpActivation(window);
+            }
+        });
+    }
+}
+
+void X11Session::setUserInput(std::function<xcb_timestamp_t()> latestUserInputTime,
+                              std::shared_ptr<RunLoop> runLoop) {
+    latestUserInputTime_ = std::move(latestUserInputTime);
+    runLoop_ = std::move(runLoop);
+}
+
+void X11Session::followUpActivation(xcb_window_t window) {
+    if (activeWindow_ == window || !client(window)) {
+        return;
+    }
+    constexpr std::uint32_t addState = 1;
+    constexpr std::uint32_t sourceApplication = 1;
+    connection_->sendRootMessage(window, connection_->atom("_NET_WM_STATE"), addState,
+                                 connection_->atom("_NET_WM_STATE_DEMANDS_ATTENTION"), 0, sourceApplication);
+    activationLog.error("window %u did not become active within 200 ms; marked as demanding attention",
+                        static_cast<std::uint32_t>(window));
 }
 
 void X11Session::requestMinimize(xcb_window_t window) {

@@ -2,6 +2,7 @@
 
 #include "platform/AccessibilityElement.h"
 #include "platform/Observable.h"
+#include "platform/RunLoop.h"
 #include "platform/x11/X11Connection.h"
 
 #include <cstdint>
@@ -107,6 +108,14 @@ public:
     // Requests to the window manager, as a pager makes them (source indication 2). The timestamp is
     // the latest server time the session has seen.
     void requestActivation(xcb_window_t window);
+
+    // The user's input behind activation requests: `latestUserInputTime` answers the server time of
+    // the key the program acts on (XCB_CURRENT_TIME when there is none), which a request then carries
+    // instead, so that the window manager's focus-stealing prevention lets it through; on `runLoop`, a
+    // window that is not active `activationFollowUpDelay` seconds after the request is marked as
+    // demanding attention (and that is logged).
+    static constexpr double activationFollowUpDelay = 0.2;
+    void setUserInput(std::function<xcb_timestamp_t()> latestUserInputTime, std::shared_ptr<RunLoop> runLoop);
     void requestMinimize(xcb_window_t window);
     void requestRaise(xcb_window_t window);
 
@@ -137,6 +146,7 @@ private:
     void readWindowManager();
     void refreshRootProperty(xcb_atom_t property);
     void report(const X11SessionChange& change);
+    void followUpActivation(xcb_window_t window);
 
     std::shared_ptr<X11Connection> connection_;
     Subscription eventSubscription_;
@@ -149,6 +159,8 @@ private:
     std::string windowManagerName_;
     std::vector<xcb_atom_t> supported_;
     xcb_timestamp_t lastServerTime_ = XCB_CURRENT_TIME;
+    std::function<xcb_timestamp_t()> latestUserInputTime_;
+    std::shared_ptr<RunLoop> runLoop_;
     std::uint64_t generation_ = 0;
     ObserverList<const X11SessionChange&> changeObservers_;
 

@@ -162,7 +162,7 @@ const char* X11TestDesktop::testClientPath() {
     return WENDLO_X11_TEST_CLIENT;
 }
 
-std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot) {
+std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, WindowManagerKeys keys) {
     if (!executableOnPath("Xvfb")) {
         whyNot = "Xvfb is not installed (scripts/install-dependencies installs it)";
         return nullptr;
@@ -208,8 +208,11 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot) {
         whyNot = "cannot connect to the new Xvfb display " + display;
         return nullptr;
     }
-    const std::string configuration = folder + "/rc.xml";
-    std::ofstream(configuration) << windowManagerConfiguration;
+    std::string configuration = "/etc/xdg/openbox/rc.xml";
+    if (keys == WindowManagerKeys::none) {
+        configuration = folder + "/rc.xml";
+        std::ofstream(configuration) << windowManagerConfiguration;
+    }
     const Spawned windowManager =
         spawn("openbox", {"--sm-disable", "--config-file", configuration},
               {"DISPLAY=" + display, "XDG_CACHE_HOME=" + folder, "XDG_CONFIG_HOME=" + folder}, false);
@@ -232,7 +235,27 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot) {
         whyNot = "openbox did not take the display";
         return nullptr;
     }
+    if (keys == WindowManagerKeys::stock && !desktop->waitForWindowManagerKeyGrabs()) {
+        whyNot = "openbox did not grab its keys";
+        return nullptr;
+    }
     return desktop;
+}
+
+bool X11TestDesktop::waitForWindowManagerKeyGrabs() {
+    // Openbox grabs its bindings after it manages the screen: wait until its Alt+Tab is taken.
+    constexpr xcb_keycode_t tab = 23; // TAB in the server's evdev key codes
+    return waitUntil([&] {
+        xcb_generic_error_t* error =
+            xcb_request_check(connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
+                                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        if (!error) {
+            xcb_ungrab_key(connection_, tab, root_, XCB_MOD_MASK_1);
+            xcb_flush(connection_);
+        }
+        std::free(error);
+        return error != nullptr;
+    });
 }
 
 X11TestDesktop* X11TestDesktop::shared(std::string& whyNot) {

@@ -25,8 +25,13 @@ public:
     using Deadline = std::chrono::milliseconds;
     static constexpr Deadline defaultDeadline{5000};
 
+    // Which key bindings openbox starts with: none, or those of the system's own configuration
+    // (which binds Alt+Tab, Alt+Shift+Tab and Alt+Space); `start` then waits until they are grabbed.
+    enum class WindowManagerKeys { none, stock };
+
     // Starts a desktop; nothing, with the reason in `whyNot`, when Xvfb or openbox is missing or fails.
-    static std::unique_ptr<X11TestDesktop> start(std::string& whyNot);
+    static std::unique_ptr<X11TestDesktop> start(std::string& whyNot,
+                                                 WindowManagerKeys keys = WindowManagerKeys::none);
     // One desktop for the whole program, started on first use; null when it cannot be.
     static X11TestDesktop* shared(std::string& whyNot);
     ~X11TestDesktop();
@@ -82,6 +87,7 @@ public:
                    xcb_connection_t* connection);
 
 private:
+    bool waitForWindowManagerKeyGrabs();
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
     void watchClients();
     // A client message to the window manager, as the window-manager conventions send them.

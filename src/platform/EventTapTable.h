@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/EventTap.h"
+#include "platform/RunLoop.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace wendlo {
+
+// The bookkeeping every event-tap system shares: the taps in stream order (head-inserted first,
+// newest first), their enabled and valid states, their run-loop sources, and the notices of a disable
+// that reach a tap's callback through its source on the run loop's next pass. What reaches a tap, and
+// when, is the system's own business.
+class EventTapTable {
+public:
+    struct Tap {
+        EventTapHandle handle;
+        EventMask eventsOfInterest = 0;
+        EventTapCallback callback = nullptr;
+        void* userInfo = nullptr;
+        bool swallows = true; // false for a listen-only tap
+        bool enabled = true;
+        bool valid = true;
+        std::weak_ptr<RunLoopSource> source;
+        std::vector<EventType> pendingNotices;
+
+        bool isInterestedIn(EventType type) const { return eventsOfInterest & eventMaskBit(type); }
+    };
+
+    EventTapHandle add(EventTapPlacement placement, EventTapOptions options, EventMask eventsOfInterest,
+                       EventTapCallback callback, void* userInfo);
+    Tap* find(EventTapHandle handle);
+    const Tap* find(EventTapHandle handle) const;
+    // Handles, not references: a callback may add or invalidate taps while the stream is delivered.
+    std::vector<EventTapHandle> handlesInStreamOrder() const;
+    const std::vector<Tap>& taps() const { return taps_; }
+    std::size_t validCount() const;
+
+    // The source performs `perform` (which should deliver the notices); null for an invalid tap.
+    std::shared_ptr<RunLoopSource> makeSource(EventTapHandle handle, std::function<void()> perform);
+    void setEnabled(EventTapHandle handle, bool enable);
+    bool isEnabled(EventTapHandle handle) const;
+    // Answers whether the tap was valid until now. Its source is invalidated with it.
+    bool invalidate(EventTapHandle handle);
+    // Disables a valid tap and queues the notice, signalling its source on `runLoop`.
+    void disable(EventTapHandle handle, EventType reason, RunLoop& runLoop);
+    // Calls the tap's callback with each queued notice, as long as it stays valid.
+    void deliverPendingNotices(EventTapHandle handle, EventTapProxy proxy);
+
+private:
+    std::vector<Tap> taps_;
+    std::uint64_t nextHandle_ = 1;
+};
+
+// CGEventGetIntegerValueField and CGEventKeyboardGetUnicodeString over the event's own storage.
+std::int64_t eventIntegerValueField(const Event& event, EventField field);
+std::size_t copyEventUnicodeString(const Event& event, std::size_t maximumLength, char16_t* buffer);
+
+} // namespace wendlo

@@ -1,0 +1,257 @@
+#include "KeyboardTestClient.h"
+#include "X11EngineTest.h"
+#include "app/WendloApplicationDelegate.h"
+#include "app/X11KeyboardBinding.h"
+#include "overlay/views/QtOverlayPanelFactory.h"
+#include "platform/qt/QtScreens.h"
+#include "platform/simulated/SimulatedUserDefaults.h"
+#include "windows/AccessibilityWindowEnumerationService.h"
+
+#include <iostream>
+#include <map>
+#include <unistd.h>
+
+namespace wendlo::testing {
+namespace {
+
+// The whole engine on the private desktop: real clients, real keys through XTEST, the real grabs, the
+// Qt overlay (drawn offscreen), and the window manager's _NET_ACTIVE_WINDOW as the outcome. The
+// preferences are kept in memory.
+class X11SwitchingTest : public X11EngineTest {
+protected:
+    void SetUp() override {
+        X11EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const pid_t mail = desktop->startClient(
+            {"--class", "mail", "Mail", "--window", "--title", "Inbox", "--window", "--title", "Draft"});
+        const pid_t terminal =
+            desktop->startClient({"--class", "term", "Terminal", "--window", "--title", "shell"});
+        const pid_t notes =
+            desktop->startClient({"--class", "notes", "Notes", "--window", "--title", "todo"});
+        for (const pid_t client : {mail, terminal, notes}) {
+            ASSERT_TRUE(desktop->waitUntilManaged(client));
+        }
+        inbox = desktop->windowsOf(mail)[0];
+        draft = desktop->windowsOf(mail)[1];
+        shell = desktop->windowsOf(terminal)[0];
+        todo = desktop->windowsOf(notes)[0];
+        ASSERT_TRUE(waitForModel({inbox, draft, shell, todo}));
+
+        logScope_ = std::make_unique<ScopedLogSink>(log_);
+        PlatformServices services = platform->services();
+        auto screens = std::make_shared<QtScreens>();
+        services.screens = screens;
+        services.pointerLocation = screens;
+        services.overlayPanelFactory = qtOverlayPanelFactory(services.workspace);
+        services.userDefaults = std::make_shared<SimulatedUserDefaults>();
+        delegate = WendloApplicationDelegate::make(services);
+        keyboardBinding = bindKeyboardToEngine(platform->eventTaps, *delegate);
+        delegate->applicationDidFinishLaunching();
+        ASSERT_TRUE(delegate->globalShortcutInterceptor()->eventTap());
+        keys = std::make_unique<KeyboardTestClient>(desktop->displayName(), KeyboardTestClient::Window::none);
+        ASSERT_TRUE(keys->isReady());
+        enumeration = std::make_unique<AccessibilityWindowEnumerationService>(
+            platform->windowServer, platform->accessibility, platform->workspace,
+            ProcessIdentifier(::getpid()), platform->runLoop->clock());
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const LogRecord& record : log_->records()) {
+                if (record.category != LogCategory::windowEnumeration) {
+                    std::cerr << record.category << " " << logLevelName(record.level) << " " << record.text
+                              << "\n";
+                }
+            }
+        }
+        logScope_.reset();
+        if (delegate) {
+            delegate->applicationWillTerminate();
+        }
+        keyboardBinding.reset();
+        delegate.reset();
+        keys.reset();
+        enumeration.reset();
+        X11EngineTest::TearDown();
+    }
+
+    // Focus moves as a click would move it, oldest first; the tracker hears of each.
+    void focusInOrder(const std::vector<xcb_window_t>& windows) {
+        for (const xcb_window_t window : windows) {
+            desktop->activate(window);
+            ASSERT_TRUE(runUntil([&] {
+                const auto ordered =
+                    delegate->recencyTracker()->orderedByRecency(enumeration->enumerateSwitchableWindows());
+                return !ordered.empty() && ordered.front().windowIdentifier == window;
+            }));
+        }
+    }
+
+    bool becomesActive(xcb_window_t window) {
+        return runUntil([&] { return desktop->activeWindow() == window; });
+    }
+
+    // The engine's log, shown when a test fails.
+    std::shared_ptr<RecordingLogSink> log_ = std::make_shared<RecordingLogSink>();
+    std::unique_ptr<ScopedLogSink> logScope_;
+    xcb_window_t inbox = 0, draft = 0, shell = 0, todo = 0;
+    std::shared_ptr<WendloApplicationDelegate> delegate;
+    Subscription keyboardBinding;
+    std::unique_ptr<KeyboardTestClient> keys;
+    std::unique_ptr<AccessibilityWindowEnumerationService> enumeration;
+};
+
+struct Gesture {
+    const char* name;
+    std::vector<std::pair<bool, const char*>> keys; // pressed?, XKB key name
+    const char* expectedTitle;
+};
+
+class X11SwitchingGestureTest : public X11SwitchingTest, public ::testing::WithParamInterface<Gesture> {};
+
+// Recency after the set-up: Inbox (active), shell, Draft, todo.
+TEST_P(X11SwitchingGestureTest, TheGestureBringsItsWindowToTheFront) {
+    focusInOrder({todo, draft, shell, inbox});
+    for (const auto& [pressed, keyName] : GetParam().keys) {
+        pressed ? keys->press(keyName) : keys->release(keyName);
+    }
+    const std::map<std::string, xcb_window_t> byTitle = {
+        {"Inbox", inbox}, {"Draft", draft}, {"shell", shell}, {"todo", todo}};
+    const xcb_window_t expected = byTitle.at(GetParam().expectedTitle);
+    EXPECT_TRUE(becomesActive(expected)) << "active: " << desktop->title(desktop->activeWindow());
+    EXPECT_TRUE(runUntil([&] { return !platform->eventTaps->holdsKeyboard(); }));
+}
+
+constexpr bool down = true;
+constexpr bool up = false;
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, X11SwitchingGestureTest,
+    ::testing::Values(
+        Gesture{
+            "AltTabToThePreviousWindow", {{down, "LALT"}, {down, "TAB"}, {up, "TAB"}, {up, "LALT"}}, "shell"},
+        Gesture{"TabTab",
+                {{down, "LALT"}, {down, "TAB"}, {up, "TAB"}, {down, "TAB"}, {up, "TAB"}, {up, "LALT"}},
+                "Draft"},
+        Gesture{"ShiftAltTabToTheLast",
+                {{down, "LALT"}, {down, "LFSH"}, {down, "TAB"}, {up, "TAB"}, {up, "LFSH"}, {up, "LALT"}},
+                "todo"},
+        Gesture{"AltGraveWithinTheFrontmostApplication",
+                {{down, "LALT"}, {down, "TLDE"}, {up, "TLDE"}, {up, "LALT"}},
+                "Draft"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11SwitchingTest, EscapeCancelsAndTheActiveWindowStays) {
+    focusInOrder({todo, draft, shell, inbox});
+    keys->press("LALT");
+    keys->tap("TAB");
+    ASSERT_TRUE(runUntil([&] { return delegate->switcherSessionCoordinator()->isSessionActive(); }));
+    keys->tap("ESC");
+    ASSERT_TRUE(runUntil([&] { return !delegate->switcherSessionCoordinator()->isSessionActive(); }));
+    keys->release("LALT");
+    ASSERT_TRUE(runUntil([&] { return !platform->eventTaps->holdsKeyboard(); }));
+    EXPECT_EQ(desktop->activeWindow(), inbox);
+}
+
+TEST_F(X11SwitchingTest, ControlAsTheHoldModifierIsGrabbedAsSoonAsThePreferencesSayIt) {
+    focusInOrder({todo, draft, shell, inbox});
+    SwitcherPreferences preferences = delegate->preferencesStore()->preferences();
+    preferences.shortcutConfiguration.holdModifier = SwitcherHoldModifier::control;
+    delegate->preferencesStore()->setPreferences(preferences);
+    keys->press("LCTL");
+    keys->tap("TAB");
+    keys->release("LCTL");
+    EXPECT_TRUE(becomesActive(shell));
+}
+
+// What another client on the root sees of the window manager requests (a pager's view).
+class RootRequestListener {
+public:
+    explicit RootRequestListener(const std::string& displayName)
+        : connection_(xcb_connect(displayName.c_str(), nullptr)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~RootRequestListener() { xcb_disconnect(connection_); }
+
+    // The messages of `type` received so far.
+    std::vector<xcb_client_message_event_t> messages(xcb_atom_t type) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                received_.push_back(*reinterpret_cast<xcb_client_message_event_t*>(event));
+            }
+            std::free(event);
+        }
+        std::vector<xcb_client_message_event_t> matching;
+        for (const auto& message : received_) {
+            if (message.type == type) {
+                matching.push_back(message);
+            }
+        }
+        return matching;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    std::vector<xcb_client_message_event_t> received_;
+};
+
+TEST_F(X11SwitchingTest, TheActivationCarriesTheTimeOfTheKeyThatCommitted) {
+    focusInOrder({todo, draft, shell, inbox});
+    RootRequestListener listener(desktop->displayName());
+    keys->press("LALT");
+    keys->tap("TAB");
+    keys->release("LALT");
+    ASSERT_TRUE(becomesActive(shell));
+    const xcb_atom_t activeWindow = desktop->atom("_NET_ACTIVE_WINDOW");
+    std::vector<xcb_client_message_event_t> requests;
+    ASSERT_TRUE(runUntil([&] {
+        requests = listener.messages(activeWindow);
+        return !requests.empty();
+    }));
+    const xcb_client_message_event_t& request = requests.back();
+    EXPECT_EQ(request.window, shell);
+    EXPECT_EQ(request.data.data32[0], 2u) << "as a pager asks";
+    const xcb_timestamp_t keyTime = platform->eventTaps->lastEventTime();
+    EXPECT_NE(request.data.data32[1], xcb_timestamp_t{XCB_CURRENT_TIME});
+    EXPECT_LE(request.data.data32[1], keyTime);
+    EXPECT_GE(request.data.data32[1] + 1000, keyTime) << "the time of this gesture's keys";
+}
+
+TEST_F(X11SwitchingTest, AWindowThatDoesNotBecomeActiveIsMarkedAsDemandingAttention) {
+    focusInOrder({todo, draft, shell, inbox});
+    // The shell takes no input from now on: the window manager will not focus it.
+    const std::uint32_t hints[9] = {1u, 0u, 1u, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, shell, XCB_ATOM_WM_HINTS,
+                        XCB_ATOM_WM_HINTS, 32, 9, hints);
+    xcb_flush(desktop->connection());
+    keys->press("LALT");
+    keys->tap("TAB");
+    keys->release("LALT");
+    const xcb_atom_t demandsAttention = desktop->atom("_NET_WM_STATE_DEMANDS_ATTENTION");
+    const xcb_atom_t state = desktop->atom("_NET_WM_STATE");
+    ASSERT_TRUE(runUntil([&] {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            desktop->connection(),
+            xcb_get_property(desktop->connection(), 0, shell, state, XCB_ATOM_ATOM, 0, 32), nullptr);
+        bool marked = false;
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            marked = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, demandsAttention) !=
+                     atoms + xcb_get_property_value_length(reply) / 4;
+        }
+        std::free(reply);
+        return marked;
+    }));
+    EXPECT_NE(desktop->activeWindow(), shell);
+    EXPECT_TRUE(log_->contains(LogCategory::windowActivation, LogLevel::error,
+                               "window " + std::to_string(shell) +
+                                   " did not become active within 200 ms; marked as demanding attention"));
+}
+
+} // namespace
+} // namespace wendlo::testing
