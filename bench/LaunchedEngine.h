@@ -82,14 +82,14 @@ struct LaunchedEngine {
         PlatformServices services = platform.services();
         if (answers == Answers::prepared) {
             services.windowServer = std::make_shared<bench::PreparedWindowServer>(services.windowServer);
-            services.accessibility = std::make_shared<bench::PreparedAccessibility>(services.accessibility);
-        }
-        if (answers == Answers::prepared) {
+            preparedAccessibility = std::make_shared<bench::PreparedAccessibility>(services.accessibility);
+            services.accessibility = preparedAccessibility;
             // One enumeration as the engine makes it asks every question a press asks.
             AccessibilityWindowEnumerationService(services.windowServer, services.accessibility,
                                                   services.workspace, services.currentProcessIdentifier,
                                                   services.mainRunLoop->clock())
                 .enumerateSwitchableWindows();
+            preparedAccessibility->completePreparation();
         }
         delegate = WendloApplicationDelegate::make(services, presenter);
         delegate->applicationDidFinishLaunching();
@@ -107,6 +107,8 @@ struct LaunchedEngine {
     }
 
     SimulatedPlatform platform;
+    // Null over the simulated desktop.
+    std::shared_ptr<bench::PreparedAccessibility> preparedAccessibility;
     std::shared_ptr<StopwatchPresenter> presenter = std::make_shared<StopwatchPresenter>();
     std::shared_ptr<WendloApplicationDelegate> delegate;
     std::optional<StopwatchTap> stopwatchTap;

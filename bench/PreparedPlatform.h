@@ -3,10 +3,10 @@
 #include "platform/Accessibility.h"
 #include "platform/WindowServer.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -16,30 +16,37 @@ namespace wendlo::bench {
 
 // A window server whose answers cost nothing: each list the engine asks for is read from the wrapped
 // one the first time only (a warm-up press, outside the timed part) and then handed out as the same
-// shared value, so a benchmark over it times the engine alone.
+// shared value, so a benchmark over it times the engine alone. The engine asks for two lists, so they
+// are kept side by side and found by comparing their integer keys.
 class PreparedWindowServer final : public WindowServer {
 public:
     explicit PreparedWindowServer(std::shared_ptr<const WindowServer> source) : source_(std::move(source)) {}
 
     CFValue copyWindowInfo(std::uint32_t options, WindowIdentifier relativeToWindow) const override {
         const std::uint64_t key = (std::uint64_t(options) << 32) | relativeToWindow;
-        auto answer = answers_.find(key);
-        if (answer == answers_.end()) {
-            answer = answers_.emplace(key, source_->copyWindowInfo(options, relativeToWindow)).first;
+        for (const auto& [prepared, answer] : answers_) {
+            if (prepared == key) {
+                return answer;
+            }
         }
-        return answer->second;
+        return answers_.emplace_back(key, source_->copyWindowInfo(options, relativeToWindow)).second;
     }
 
 private:
     std::shared_ptr<const WindowServer> source_;
-    mutable std::unordered_map<std::uint64_t, CFValue> answers_;
+    mutable std::vector<std::pair<std::uint64_t, CFValue>> answers_;
 };
 
 // Accessibility whose attribute reads cost next to nothing: each answer is read from the wrapped
-// implementation the first time it is asked for and kept with the element's other answers. The engine
-// reads an element's attributes one after another, so the element last looked up is kept at hand and
-// most reads compare a few attribute names only. Writes and actions go straight through, and forget
-// what was prepared.
+// implementation the first time it is asked for (a warm-up enumeration, outside the timed part) and
+// found again through integers alone. Window elements are numbered densely by the desktop, so an
+// element's answers sit at its element number in one table; application elements (number 0) are few
+// and sit in a second table by process. The attribute names the program reads are constants, so an
+// attribute is told by the address of its name before its bytes are compared, and becomes an index
+// into the element's row; the answers themselves lie in one run, in the order they were first asked
+// for, which is the order an enumeration reads them again. Anything else (an element numbered far
+// beyond the others, an attribute the program does not read) goes straight to the wrapped
+// implementation, as do writes and actions, which also forget what was prepared.
 class PreparedAccessibility final : public Accessibility {
 public:
     explicit PreparedAccessibility(std::shared_ptr<Accessibility> source) : source_(std::move(source)) {}
@@ -48,19 +55,26 @@ public:
 
     AttributeValueResult copyAttributeValue(const AXUIElement& element,
                                             std::string_view attribute) const override {
-        const ElementKey key{element.processIdentifier(), element.elementNumber()};
-        if (!lastElement_ || lastElement_->first != key) {
-            lastElement_ = &*elements_.try_emplace(key).first;
+        const std::size_t column = columnOf(attribute);
+        Row* row = column == unknownColumn ? nullptr : rowOf(element);
+        if (!row || (row->answers[column] == 0 && isComplete_)) {
+            ++unpreparedReads_;
+            return source_->copyAttributeValue(element, attribute);
         }
-        std::vector<Answer>& answers = lastElement_->second;
-        for (const Answer& answer : answers) {
-            if (answer.attribute == attribute) {
-                return answer.result;
-            }
+        std::uint32_t& answer = row->answers[column];
+        if (answer == 0) {
+            answers_.push_back(source_->copyAttributeValue(element, attribute));
+            answer = static_cast<std::uint32_t>(answers_.size());
         }
-        answers.push_back({std::string(attribute), source_->copyAttributeValue(element, attribute)});
-        return answers.back().result;
+        return answers_[answer - 1];
     }
+
+    // From now on nothing more is prepared: a question not asked before goes to the wrapped
+    // implementation each time, so that the tables do not grow (and count as the engine's memory)
+    // while a benchmark times or weighs the engine.
+    void completePreparation() { isComplete_ = true; }
+    // Reads answered by the wrapped implementation since preparation was complete.
+    std::size_t unpreparedReads() const { return unpreparedReads_; }
     AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
                               const CFValue& value) override {
         forget();
@@ -76,30 +90,81 @@ public:
     }
 
 private:
-    using ElementKey = std::pair<ProcessIdentifier, std::uint64_t>;
-    struct ElementKeyHash {
-        // Element numbers and process identifiers are small and dense: mixed, so that they spread.
-        std::size_t operator()(const ElementKey& key) const {
-            std::uint64_t mixed = key.second ^ (std::uint64_t(std::uint32_t(key.first)) << 40);
-            mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9u;
-            mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebu;
-            return mixed ^ (mixed >> 31);
+    static constexpr std::string_view attributes[] = {
+        AccessibilityAttribute::windows,       AccessibilityAttribute::title,
+        AccessibilityAttribute::position,      AccessibilityAttribute::size,
+        AccessibilityAttribute::subrole,       AccessibilityAttribute::minimized,
+        AccessibilityAttribute::main,          AccessibilityAttribute::focused,
+        AccessibilityAttribute::focusedWindow,
+    };
+    static constexpr std::size_t columnCount = std::size(attributes);
+    static constexpr std::size_t unknownColumn = columnCount;
+    // Past this element number the table would mostly hold empty rows.
+    static constexpr std::uint64_t denseElementLimit = 1u << 22;
+
+    // Positions in `answers_` plus one; 0 until the answer is prepared.
+    struct Row {
+        ProcessIdentifier process = 0;
+        bool isPrepared = false;
+        std::array<std::uint32_t, columnCount> answers{};
+    };
+
+    static std::size_t columnOf(std::string_view attribute) {
+        for (std::size_t column = 0; column < columnCount; ++column) {
+            if (attribute.data() == attributes[column].data() &&
+                attribute.size() == attributes[column].size()) {
+                return column;
+            }
         }
-    };
-    struct Answer {
-        std::string attribute;
-        AttributeValueResult result;
-    };
-    using Elements = std::unordered_map<ElementKey, std::vector<Answer>, ElementKeyHash>;
+        for (std::size_t column = 0; column < columnCount; ++column) {
+            if (attribute == attributes[column]) {
+                return column;
+            }
+        }
+        return unknownColumn;
+    }
+
+    Row* rowOf(const AXUIElement& element) const {
+        if (!element) {
+            return nullptr;
+        }
+        const ProcessIdentifier process = element.processIdentifier();
+        Row* row = nullptr;
+        if (element.isApplication()) {
+            if (isComplete_) {
+                const auto found = applicationRows_.find(process);
+                row = found == applicationRows_.end() ? nullptr : &found->second;
+            } else {
+                row = &applicationRows_[process];
+            }
+        } else if (element.elementNumber() < windowRows_.size()) {
+            row = &windowRows_[element.elementNumber()];
+        } else if (element.elementNumber() < denseElementLimit && !isComplete_) {
+            windowRows_.resize(element.elementNumber() + 1);
+            row = &windowRows_[element.elementNumber()];
+        }
+        if (!row || (!row->isPrepared && isComplete_)) {
+            return nullptr;
+        }
+        if (!row->isPrepared) {
+            row->process = process;
+            row->isPrepared = true;
+        }
+        return row->process == process ? row : nullptr;
+    }
 
     void forget() {
-        elements_.clear();
-        lastElement_ = nullptr;
+        windowRows_.clear();
+        applicationRows_.clear();
+        answers_.clear();
     }
 
     std::shared_ptr<Accessibility> source_;
-    mutable Elements elements_;
-    mutable Elements::value_type* lastElement_ = nullptr;
+    mutable std::vector<Row> windowRows_;
+    mutable std::unordered_map<ProcessIdentifier, Row> applicationRows_;
+    mutable std::vector<AttributeValueResult> answers_;
+    bool isComplete_ = false;
+    mutable std::size_t unpreparedReads_ = 0;
 };
 
 } // namespace wendlo::bench

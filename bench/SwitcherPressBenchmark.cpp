@@ -29,7 +29,7 @@ void optionTabUntilPresented(benchmark::State& state, Answers answers) {
         state.SkipWithError("the event taps could not be installed");
         return;
     }
-    // The first press fills the prepared answers (and warms the caches of either platform).
+    // The first press warms the caches of either platform.
     pressOnce(engine);
     const std::size_t expectedCards = bench::switchableWindowCount(windowCount);
     for (auto _ : state) {
@@ -47,6 +47,12 @@ void optionTabUntilPresented(benchmark::State& state, Answers answers) {
         state.SetIterationTime(elapsed->count());
     }
     state.counters["cards"] = static_cast<double>(engine.presenter->cardCount);
+    if (engine.preparedAccessibility) {
+        // Questions the preparing enumeration did not ask, answered afresh on every press.
+        state.counters["unpreparedReads"] =
+            benchmark::Counter(static_cast<double>(engine.preparedAccessibility->unpreparedReads()) /
+                               double(state.iterations() + 1));
+    }
     state.counters["perWindow"] =
         benchmark::Counter(static_cast<double>(windowCount) * state.iterations(),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -1,7 +1,6 @@
 // The engine's enumeration on real X clients under a private Xvfb + openbox, served from the
 // X11Session's model, and how soon another client's property change reaches that model.
-#include "X11TestDesktop.h"
-#include "app/X11Platform.h"
+#include "X11BenchmarkMain.h"
 #include "platform/Task.h"
 #include "support/RunQtUntil.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
@@ -96,28 +95,6 @@ BENCHMARK(propertyChangeReachesModel)->UseManualTime()->Unit(benchmark::kMillise
 } // namespace wendlo
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    std::string whyNot;
-    auto started = wendlo::testing::X11TestDesktop::start(whyNot);
-    if (!started) {
-        std::cout << "X11EnumerationBenchmark skipped: " << whyNot << "\n";
-        return 0;
-    }
-    wendlo::desktop = started.get();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
     char name[] = "X11EnumerationBenchmark";
-    char* qtArgv[] = {name, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    wendlo::platform = wendlo::X11Platform::open(started->displayName());
-    if (!wendlo::platform) {
-        std::cout << "X11EnumerationBenchmark skipped: cannot connect to " << started->displayName() << "\n";
-        return 0;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wendlo::platform.reset();
-    wendlo::installTaskRunLoop({});
-    started->stopAllClients();
-    return 0;
+    return wendlo::runX11Benchmarks(argc, argv, name, wendlo::desktop, wendlo::platform);
 }

@@ -1,6 +1,5 @@
 #include "app/X11Platform.h"
 
-#include "platform/UnavailableScreenCapture.h"
 #include "platform/posix/PosixDynamicLoader.h"
 #include "platform/posix/PosixFileManager.h"
 #include "platform/posix/PropertyListFileUserDefaults.h"
@@ -71,7 +70,7 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
         });
     platform->application = std::make_shared<QtSharedApplication>(platform->defaultCenter);
     platform->applicationWindows = std::make_shared<ApplicationWindowList>();
-    platform->screenCapture = std::make_shared<UnavailableScreenCapture>();
+    platform->screenCapture = X11ScreenCapture::make(session);
     platform->userDefaults = std::make_shared<PropertyListFileUserDefaults>();
     platform->dynamicLoader = std::make_shared<PosixDynamicLoader>();
     platform->logind =

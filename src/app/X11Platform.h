@@ -8,6 +8,7 @@
 #include "platform/x11/X11AccessibilityObservation.h"
 #include "platform/x11/X11AlertSound.h"
 #include "platform/x11/X11EventTapSystem.h"
+#include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
@@ -45,7 +46,7 @@ struct X11Platform {
     Subscription eventTapEvents; // the session's events, to the taps
     std::shared_ptr<SharedApplication> application;
     std::shared_ptr<ApplicationWindowList> applicationWindows;
-    std::shared_ptr<ScreenCapture> screenCapture;
+    std::shared_ptr<X11ScreenCapture> screenCapture;
     std::shared_ptr<UserDefaults> userDefaults;
     std::shared_ptr<DynamicLoader> dynamicLoader;
     std::unique_ptr<LogindSessionMonitor> logind;

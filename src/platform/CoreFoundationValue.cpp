@@ -1,5 +1,6 @@
 #include "platform/CoreFoundationValue.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -177,14 +178,15 @@ CFValue rectangleDictionaryRepresentation(const Rect& rect) {
 }
 
 std::optional<Rect> rectangleFromDictionaryRepresentation(const CFValue& value) {
-    if (!value.dictionaryValue()) {
+    const CFDictionary* dictionary = value.dictionaryValue();
+    if (!dictionary) {
         return std::nullopt;
     }
+    static constexpr std::array<std::string_view, 4> keys = {"X", "Y", "Width", "Height"};
+    const auto found = dictionary->findEach(keys);
     double components[4];
-    const char* keys[4] = {"X", "Y", "Width", "Height"};
-    for (int index = 0; index < 4; ++index) {
-        const CFValue* component = value.find(keys[index]);
-        auto number = component ? component->numberValue() : std::nullopt;
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        auto number = found[index] ? found[index]->numberValue() : std::nullopt;
         if (!number) {
             return std::nullopt;
         }

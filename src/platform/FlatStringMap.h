@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -55,23 +58,40 @@ public:
 
     const_iterator find(std::string_view key) const {
         if (entries_.size() <= linearSearchLimit) {
-            // Lengths first: most keys differ in length. Keys of the same length often share a long
-            // prefix ("kCGWindowNumber", "kCGWindowBounds"), so their last bytes are compared before
-            // the whole keys.
-            if (key.empty()) {
-                return std::find_if(entries_.begin(), entries_.end(),
-                                    [](const value_type& entry) { return entry.first.empty(); });
-            }
-            const char last = key.back();
-            return std::find_if(entries_.begin(), entries_.end(), [key, last](const value_type& entry) {
-                return entry.first.size() == key.size() && entry.first.back() == last &&
-                       std::char_traits<char>::compare(entry.first.data(), key.data(), key.size()) == 0;
+            // Lengths first: most keys differ in length.
+            return std::find_if(entries_.begin(), entries_.end(), [key](const value_type& entry) {
+                return entry.first.size() == key.size() &&
+                       sameBytes(entry.first.data(), key.data(), key.size());
             });
         }
         const auto position = lowerBound(key);
         return position != entries_.end() && position->first == key ? const_iterator(position) : end();
     }
     bool contains(std::string_view key) const { return find(key) != end(); }
+
+    // The values under each of `keys` (distinct), null where a key is missing: what `find` gives for
+    // each, found in one pass over the entries, which is cheaper for several keys of a small map.
+    template <std::size_t Count>
+    std::array<const Value*, Count> findEach(const std::array<std::string_view, Count>& keys) const {
+        std::array<const Value*, Count> found{};
+        if (entries_.size() > linearSearchLimit) {
+            for (std::size_t index = 0; index < Count; ++index) {
+                const auto entry = find(keys[index]);
+                found[index] = entry == end() ? nullptr : &entry->second;
+            }
+            return found;
+        }
+        for (const value_type& entry : entries_) {
+            for (std::size_t index = 0; index < Count; ++index) {
+                if (entry.first.size() == keys[index].size() && !found[index] &&
+                    sameBytes(entry.first.data(), keys[index].data(), keys[index].size())) {
+                    found[index] = &entry.second;
+                    break;
+                }
+            }
+        }
+        return found;
+    }
 
     template <class Key, class... Arguments>
     std::pair<iterator, bool> emplace(Key&& key, Arguments&&... arguments) {
@@ -120,6 +140,36 @@ public:
     friend bool operator==(const FlatStringMap& left, const FlatStringMap& right) = default;
 
 private:
+    static std::uint64_t eightBytesAt(const char* bytes) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    }
+
+    // Keys of the same length often share a long prefix ("kCGWindowNumber", "kCGWindowBounds") and
+    // are seldom longer than 32 bytes, so such keys are compared as eight-byte words from the end
+    // (the last word overlapping the one before when the length is no multiple of eight), without a
+    // call; shorter ones byte by byte.
+    static bool sameBytes(const char* left, const char* right, std::size_t size) {
+        if (size >= 8 && size <= 32) {
+            for (std::size_t offset = size; offset > 8; offset -= 8) {
+                if (eightBytesAt(left + offset - 8) != eightBytesAt(right + offset - 8)) {
+                    return false;
+                }
+            }
+            return eightBytesAt(left) == eightBytesAt(right);
+        }
+        if (size < 8) {
+            for (std::size_t index = 0; index < size; ++index) {
+                if (left[index] != right[index]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        return std::char_traits<char>::compare(left, right, size) == 0;
+    }
+
     // Past this size a binary search beats comparing every key.
     static constexpr size_type linearSearchLimit = 16;
 

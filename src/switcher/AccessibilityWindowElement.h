@@ -34,7 +34,10 @@ private:
 
 } // namespace wendlo
 
+// Cheap and never failing, so hash tables keep no copy of it beside each element.
 template <>
 struct std::hash<wendlo::AccessibilityWindowElement> {
-    std::size_t operator()(const wendlo::AccessibilityWindowElement& element) const { return element.hash(); }
+    std::size_t operator()(const wendlo::AccessibilityWindowElement& element) const noexcept {
+        return element.hash();
+    }
 };

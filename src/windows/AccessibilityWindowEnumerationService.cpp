@@ -66,9 +66,9 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
         log_.error("CoreGraphics window list is empty; returning no switchable windows");
         return {};
     }
-    const Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
+    Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
     const std::size_t entryCount = entries.size();
-    auto correlation = windowCorrelation_.correlate(std::move(entries), snapshotsByProcess);
+    auto correlation = windowCorrelation_.correlate(std::move(entries), std::move(snapshotsByProcess));
     for (const ExcludedWindowListEntry& excluded : correlation.excludedEntries) {
         log_.debug("Skipped window %u of process %d: %{public}s", excluded.windowListEntry.windowIdentifier,
                    excluded.windowListEntry.owningProcessIdentifier, description(excluded.exclusionReason));
@@ -166,21 +166,44 @@ void AccessibilityWindowEnumerationService::appendWindowListEntries(
         return;
     }
     entries.reserve(entries.size() + dictionaries->size());
+    if (onScreen) {
+        listed.onScreenDictionaries.reserve(dictionaries->size());
+    }
     for (const CFValue& dictionary : *dictionaries) {
-        // Every dictionary is read whole, duplicates of on-screen windows included: a malformed one is
-        // skipped with its log line whichever list it is in.
-        auto entry = windowListEntryFromDictionary(dictionary, onScreen);
-        if (!entry) {
+        // A malformed dictionary is skipped with its log line whichever list it is in, so a window
+        // listed already is still checked (once read, its dictionary is known), though nothing more
+        // is read from it.
+        const CFDictionary* contents = dictionary.dictionaryValue();
+        std::optional<bool> listedAndWellFormed;
+        if (!onScreen) {
+            auto& known = listed.onScreenDictionaries;
+            if (listed.nextOnScreenDictionary < known.size() &&
+                known[listed.nextOnScreenDictionary].first == contents) {
+                listedAndWellFormed = known[listed.nextOnScreenDictionary++].second;
+            } else if (const auto identifier = windowIdentifierFromDictionary(dictionary);
+                       identifier && listed.contains(*identifier)) {
+                listedAndWellFormed = hasRequiredWindowListFields(dictionary, *identifier);
+            }
+        }
+        std::optional<CoreGraphicsWindowListEntry> entry;
+        if (!listedAndWellFormed) {
+            entry = windowListEntryFromDictionary(dictionary, onScreen);
+            if (onScreen) {
+                listed.onScreenDictionaries.emplace_back(contents, entry.has_value());
+            }
+        }
+        if (listedAndWellFormed ? !*listedAndWellFormed : !entry) {
             log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
             continue;
         }
-        // The on-screen list keeps every entry; its windows are noted once it is read.
-        if (onScreen) {
-            entries.push_back(std::move(*entry));
-        } else if (!listed.contains(entry->windowIdentifier)) {
-            listed.offScreen.insert(entry->windowIdentifier);
-            entries.push_back(std::move(*entry));
+        if (listedAndWellFormed) {
+            continue;
         }
+        // The on-screen list keeps every entry; its windows are noted once it is read.
+        if (!onScreen) {
+            listed.offScreen.insert(entry->windowIdentifier);
+        }
+        entries.push_back(std::move(*entry));
     }
 }
 

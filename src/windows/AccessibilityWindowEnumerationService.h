@@ -47,10 +47,15 @@ private:
     using Snapshot = Correlation::Snapshot;
 
     // The windows read so far: those of the on-screen list sorted (one block, no node per window),
-    // and the few that only the complete list gives.
+    // and the few that only the complete list gives. The complete list holds the on-screen windows
+    // in the same order and may hand out the same dictionaries again (they are immutable), so the
+    // on-screen list's dictionaries are kept in order with whether each was well formed, and one met
+    // again in that order is not read again.
     struct ListedWindows {
         std::vector<WindowIdentifier> onScreen;
         std::unordered_set<WindowIdentifier> offScreen;
+        std::vector<std::pair<const CFDictionary*, bool>> onScreenDictionaries;
+        std::size_t nextOnScreenDictionary = 0;
         bool contains(WindowIdentifier window) const;
     };
     std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;

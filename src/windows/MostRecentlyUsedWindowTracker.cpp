@@ -167,14 +167,17 @@ std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> windows) {
     registerEnumeratedWindows(windows);
     resolvePendingFocusObservations();
-    reconcileWithEnumeratedWindows(windows);
+    reconcileWithEnumeratedWindows(!windows.empty());
     return arrangedByRecency(std::move(windows));
 }
 
+// Each listed window is marked, so that reconciling tells the listed windows from the others without
+// a set of them.
 void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
     for (const SwitchableWindow& window : windows) {
         windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
-        trackWindow(window.windowIdentifier, window.owningProcessIdentifier);
+        trackWindow(window.windowIdentifier, window.owningProcessIdentifier).consecutiveAbsenceCount =
+            listedNow;
     }
 }
 
@@ -194,19 +197,13 @@ void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
     pendingFocusObservations_ = std::move(stillPending);
 }
 
-void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(
-    const std::vector<SwitchableWindow>& windows) {
-    if (windows.empty()) {
+void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumeratedAny) {
+    if (!enumeratedAny) {
         return;
-    }
-    std::unordered_set<WindowIdentifier> enumerated;
-    enumerated.reserve(windows.size());
-    for (const SwitchableWindow& window : windows) {
-        enumerated.insert(window.windowIdentifier);
     }
     std::vector<WindowIdentifier> marked;
     for (auto& [identifier, tracked] : trackedWindowsByWindowIdentifier_) {
-        if (enumerated.contains(identifier)) {
+        if (tracked.consecutiveAbsenceCount == listedNow) {
             tracked.consecutiveAbsenceCount = 0;
         } else if (++tracked.consecutiveAbsenceCount >= reconciliationAbsenceThreshold) {
             marked.push_back(identifier);
@@ -261,21 +258,19 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
     });
     std::vector<SwitchableWindow> ordered;
     ordered.reserve(windows.size());
-    const auto append = [&](std::size_t index) {
-        SwitchableWindow& window = ordered.emplace_back(std::move(windows[index]));
+    // Only windows in the recency list have a last focus, so only theirs is looked up.
+    for (const RankedWindow& entry : ranked) {
+        SwitchableWindow& window = ordered.emplace_back(std::move(windows[entry.index]));
         if (auto tracked = trackedWindowsByWindowIdentifier_.find(window.windowIdentifier);
             tracked != trackedWindowsByWindowIdentifier_.end() && tracked->second.lastFocus) {
             window.lastFocusedTimestamp = tracked->second.lastFocus->timestamp;
         }
-    };
-    for (const RankedWindow& entry : ranked) {
-        append(entry.index);
     }
     for (const FallbackWindow& entry : fallback) {
-        append(entry.index);
+        ordered.emplace_back(std::move(windows[entry.index]));
     }
     for (const std::size_t index : rest) {
-        append(index);
+        ordered.emplace_back(std::move(windows[index]));
     }
     return ordered;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -65,13 +66,30 @@ private:
         Date timestamp;
         std::uint64_t observationSequence = 0;
     };
+    // A focus mark or none, in the space of a mark (a tracked window is kept for every window listed,
+    // most of them never focused): no observation is ever numbered `noObservation`.
+    class LastFocus {
+    public:
+        explicit operator bool() const { return mark_.observationSequence != noObservation; }
+        const FocusMark* operator->() const { return &mark_; }
+        LastFocus& operator=(const FocusMark& mark) {
+            mark_ = mark;
+            return *this;
+        }
+
+    private:
+        static constexpr std::uint64_t noObservation = std::numeric_limits<std::uint64_t>::max();
+        FocusMark mark_{Date::distantPast(), noObservation};
+    };
     // Everything the tracker knows of one window. `lastFocus` is set exactly while the window is in
-    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it.
+    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it,
+    // and is `listedNow` from the moment the enumeration being ordered lists it until it is reconciled.
     struct TrackedWindow {
         ProcessIdentifier owningProcessIdentifier = 0;
-        std::optional<FocusMark> lastFocus;
         int consecutiveAbsenceCount = 0;
+        LastFocus lastFocus;
     };
+    static constexpr int listedNow = -1;
 
     FocusMark focusMarkNow() { return {currentDateProvider_(), nextObservationSequence_++}; }
     TrackedWindow& trackWindow(WindowIdentifier identifier, ProcessIdentifier owner);
@@ -86,7 +104,7 @@ private:
 
     void registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
     void resolvePendingFocusObservations();
-    void reconcileWithEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
+    void reconcileWithEnumeratedWindows(bool enumeratedAny);
     std::vector<SwitchableWindow> arrangedByRecency(std::vector<SwitchableWindow> windows) const;
 
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;

@@ -76,6 +76,9 @@ public:
         }
     }
 
+    // Whether `titled` has indexed the titles, which it then views where they lie.
+    bool indexesTitles() const { return titlesBuilt_; }
+
     // The snapshots titled `title`, in ascending index order.
     const std::vector<std::size_t>& titled(const std::string& title) {
         if (!titlesBuilt_) {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -58,6 +59,21 @@ public:
     WindowCorrelationResult<ElementHandle>
     correlate(std::vector<CoreGraphicsWindowListEntry> windowListEntries,
               const SnapshotsByProcess& snapshotsByProcess) const {
+        return correlated(std::move(windowListEntries), snapshotsByProcess);
+    }
+    // The same pairing; each paired snapshot moves on into its correlated window rather than being
+    // copied, as far as the pass no longer needs it.
+    WindowCorrelationResult<ElementHandle>
+    correlate(std::vector<CoreGraphicsWindowListEntry> windowListEntries,
+              SnapshotsByProcess&& snapshotsByProcess) const {
+        return correlated(std::move(windowListEntries), snapshotsByProcess);
+    }
+
+private:
+    template <class Snapshots>
+    WindowCorrelationResult<ElementHandle>
+    correlated(std::vector<CoreGraphicsWindowListEntry> windowListEntries,
+               Snapshots& snapshotsByProcess) const {
         WindowCorrelationResult<ElementHandle> result;
         result.correlatedWindows.reserve(windowListEntries.size());
         PairingPass<Snapshot> pass(snapshotsByProcess);
@@ -83,13 +99,25 @@ public:
                 continue;
             }
             std::string title = resolvedTitle(entry, snapshot);
-            result.correlatedWindows.emplace_back(std::move(entry), snapshot, std::move(title),
-                                                  snapshot.isMinimized.value_or(false));
+            const bool isMinimized = snapshot.isMinimized.value_or(false);
+            if constexpr (std::is_const_v<Snapshots>) {
+                result.correlatedWindows.emplace_back(std::move(entry), snapshot, std::move(title),
+                                                      isMinimized);
+            } else {
+                // A claimed snapshot is never looked at again, except for its title when the process's
+                // index of titles already holds a view of it.
+                auto& owned = const_cast<Snapshot&>(snapshot);
+                const bool titleIsIndexed = pairing->lookup && pairing->lookup->indexesTitles();
+                Snapshot moved{std::move(owned.elementHandle),
+                               titleIsIndexed ? owned.windowTitle : std::move(owned.windowTitle), owned.frame,
+                               std::move(owned.subrole), owned.isMinimized};
+                result.correlatedWindows.emplace_back(std::move(entry), std::move(moved), std::move(title),
+                                                      isMinimized);
+            }
         }
         return result;
     }
 
-private:
     // Up to this many snapshots a process is searched by walking them all; beyond, through an index.
     static constexpr std::size_t linearSearchLimit = 16;
 

@@ -2,7 +2,9 @@
 
 #include "platform/WindowServer.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace wendlo {
 
@@ -25,36 +27,70 @@ std::optional<std::int64_t> integralNumber(const CFValue* value) {
     return static_cast<std::int64_t>(*number);
 }
 
-std::optional<std::string> stringUnder(const CFValue& dictionary, std::string_view key) {
-    const CFValue* value = dictionary.find(key);
+std::optional<std::string> stringIn(const CFValue* value) {
     const std::string* text = value ? value->stringValue() : nullptr;
     return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+// The fields without which a dictionary is no entry; nothing when one is missing or unreadable.
+struct RequiredFields {
+    WindowIdentifier number;
+    std::int64_t owner;
+    Rect bounds;
+};
+
+std::optional<WindowIdentifier> windowIdentifierIn(const CFValue* value) {
+    const auto number = integralNumber(value);
+    return number ? std::optional(static_cast<WindowIdentifier>(*number)) : std::nullopt;
+}
+
+std::optional<RequiredFields> requiredFields(std::optional<WindowIdentifier> number,
+                                             const CFValue* ownerValue, const CFValue* boundsValue) {
+    const auto owner = integralNumber(ownerValue);
+    const auto bounds = boundsValue ? rectangleFromDictionaryRepresentation(*boundsValue) : std::nullopt;
+    if (!number || !owner || !bounds) {
+        return std::nullopt;
+    }
+    return RequiredFields{*number, *owner, *bounds};
 }
 
 } // namespace
 
 std::optional<WindowIdentifier> windowIdentifierFromDictionary(const CFValue& dictionary) {
-    const auto number = integralNumber(dictionary.find(WindowListKey::number));
-    return number ? std::optional(static_cast<WindowIdentifier>(*number)) : std::nullopt;
+    return windowIdentifierIn(dictionary.find(WindowListKey::number));
 }
 
+bool hasRequiredWindowListFields(const CFValue& dictionary, WindowIdentifier number) {
+    return requiredFields(number, dictionary.find(WindowListKey::ownerProcessIdentifier),
+                          dictionary.find(WindowListKey::bounds))
+        .has_value();
+}
+
+// Every key is looked for in one pass over the dictionary's entries.
 std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
                                                                          bool isPresentInOnScreenList) {
-    const auto number = windowIdentifierFromDictionary(dictionary);
-    const auto owner = integralNumber(dictionary.find(WindowListKey::ownerProcessIdentifier));
-    const CFValue* boundsValue = dictionary.find(WindowListKey::bounds);
-    const auto bounds = boundsValue ? rectangleFromDictionaryRepresentation(*boundsValue) : std::nullopt;
-    if (!number || !owner || !bounds) {
+    const CFDictionary* entries = dictionary.dictionaryValue();
+    if (!entries) {
+        return std::nullopt;
+    }
+    static constexpr std::array<std::string_view, 7> keys = {
+        WindowListKey::number, WindowListKey::ownerProcessIdentifier,
+        WindowListKey::bounds, WindowListKey::ownerName,
+        WindowListKey::name,   WindowListKey::layer,
+        WindowListKey::alpha,
+    };
+    const auto [number, owner, bounds, ownerName, name, layer, alpha] = entries->findEach(keys);
+    const auto required = requiredFields(windowIdentifierIn(number), owner, bounds);
+    if (!required) {
         return std::nullopt;
     }
     CoreGraphicsWindowListEntry entry;
-    entry.windowIdentifier = *number;
-    entry.owningProcessIdentifier = static_cast<ProcessIdentifier>(*owner);
-    entry.bounds = *bounds;
-    entry.owningApplicationName = stringUnder(dictionary, WindowListKey::ownerName);
-    entry.windowTitle = stringUnder(dictionary, WindowListKey::name);
-    entry.windowLayer = integralNumber(dictionary.find(WindowListKey::layer)).value_or(0);
-    const CFValue* alpha = dictionary.find(WindowListKey::alpha);
+    entry.windowIdentifier = required->number;
+    entry.owningProcessIdentifier = static_cast<ProcessIdentifier>(required->owner);
+    entry.bounds = required->bounds;
+    entry.owningApplicationName = stringIn(ownerName);
+    entry.windowTitle = stringIn(name);
+    entry.windowLayer = integralNumber(layer).value_or(0);
     entry.alphaValue = (alpha ? alpha->numberValue() : std::nullopt).value_or(1.0);
     entry.isPresentInOnScreenList = isPresentInOnScreenList;
     return entry;

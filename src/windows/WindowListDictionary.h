@@ -17,4 +17,8 @@ std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const C
 // it; nothing when it is missing or unreadable.
 std::optional<WindowIdentifier> windowIdentifierFromDictionary(const CFValue& dictionary);
 
+// Whether `windowListEntryFromDictionary` gives an entry for a dictionary whose window number
+// `windowIdentifierFromDictionary` read as `number`, without reading the rest.
+bool hasRequiredWindowListFields(const CFValue& dictionary, WindowIdentifier number);
+
 } // namespace wendlo

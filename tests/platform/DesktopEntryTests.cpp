@@ -45,6 +45,29 @@ TEST(DesktopEntry, RejectsMalformedFiles) {
     }
 }
 
+TEST(DesktopEntry, LenientReadingSkipsOnlyTheLinesThatBreakTheRules) {
+    const std::string text = "Name=before any group\n"
+                             "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "not a key value line\n"
+                             "Bad_Key=a\n"
+                             "Name=App\n"
+                             "Name=Again\n"
+                             "Comment=\xff\xfe\n"
+                             "[Broken\n"
+                             "Icon=under the broken header\n"
+                             "[Desktop Entry]\n"
+                             "Exec=app\n";
+    EXPECT_EQ(DesktopEntry::parse(text), std::nullopt);
+    const DesktopEntry entry = DesktopEntry::parseLenient(text);
+    EXPECT_EQ(entry.string("Type"), "Application");
+    EXPECT_EQ(entry.string("Name"), "App");
+    EXPECT_EQ(entry.string("Comment"), std::nullopt);
+    EXPECT_EQ(entry.string("Icon"), std::nullopt);
+    EXPECT_EQ(entry.string("Exec"), "app");
+    EXPECT_EQ(entry.groups.size(), 1u);
+}
+
 TEST(DesktopEntry, SplitsExecLinesByTheQuotingRules) {
     struct Row {
         const char* exec;
@@ -65,6 +88,7 @@ TEST(DesktopEntry, SplitsExecLinesByTheQuotingRules) {
         {"app $HOME", std::nullopt},    // reserved character unquoted
         {R"("a\qb")", std::nullopt},    // not an escape inside quotes
         {"%U", std::nullopt},           // nothing to run
+        {R"("" app)", std::nullopt},    // no program
         {"", std::nullopt},
     };
     for (const Row& row : rows) {

@@ -1,9 +1,11 @@
 #include "platform/FlatStringMap.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wendlo {
@@ -33,7 +35,13 @@ std::string randomKey(std::mt19937& random) {
                                                   "kCGWindowAlpha",
                                                   "kCGWindowNumber",
                                                   "kCGWindowBounds",
-                                                  "kCGWindowOwnerPID"};
+                                                  "kCGWindowOwnerPID",
+                                                  "kCGWindowOwnerName",
+                                                  "abcdefgh",
+                                                  "abcdefgi",
+                                                  "X",
+                                                  "Width",
+                                                  "Height"};
     if (std::uniform_int_distribution(0, 3)(random) == 0) {
         return "key" + std::to_string(std::uniform_int_distribution(0, 40)(random));
     }
@@ -78,6 +86,15 @@ TEST(FlatStringMapTest, BehavesAsStdMapUnderRandomOperations) {
                 ASSERT_EQ(found == map.end(), expected == reference.end()) << key;
                 if (expected != reference.end()) {
                     EXPECT_EQ(found->second, expected->second);
+                }
+                // Several keys at once find what each finds alone.
+                static constexpr std::array<std::string_view, 7> several = {
+                    "",      "ab", "abcdefgi", "kCGWindowAlpha", "kCGWindowOwnerPID", "kCGWindowOwnerName",
+                    "Height"};
+                const auto each = map.findEach(several);
+                for (std::size_t index = 0; index < several.size(); ++index) {
+                    const auto alone = map.find(several[index]);
+                    EXPECT_EQ(each[index], alone == map.end() ? nullptr : &alone->second) << several[index];
                 }
             }
             }

@@ -1,3 +1,4 @@
+#include "platform/posix/DesktopEntry.h"
 #include "platform/posix/XdgApplicationCatalog.h"
 
 #include <gtest/gtest.h>
@@ -6,14 +7,15 @@ namespace wendlo {
 namespace {
 
 TEST(DesktopEntryGroup, ReadsOnlyTheEntryGroupWithEscapesUndone) {
-    const auto keys = parseDesktopEntryGroup("# comment\n[Desktop Action new]\nName=Action\n"
-                                             "[Desktop Entry]\nType=Application\nName = Two\\sWords \n"
-                                             "Name[de]=Zwei\nComment=a\\nb\\\\c\nName=Later\n");
-    EXPECT_EQ(keys.at("Name"), "Two Words"); // the first value of a key counts
-    EXPECT_EQ(keys.at("Name[de]"), "Zwei");
-    EXPECT_EQ(keys.at("Comment"), "a\nb\\c");
-    EXPECT_EQ(keys.at("Type"), "Application");
-    EXPECT_EQ(keys.size(), 4u);
+    const auto entry = DesktopEntry::parseLenient("# comment\n[Desktop Action new]\nName=Action\n"
+                                                  "[Desktop Entry]\nType=Application\nName = Two\\sWords \n"
+                                                  "Name[de]=Zwei\nComment=a\\nb\\\\c\nName=Later\n");
+    EXPECT_EQ(entry.string("Name"), "Two Words"); // the first value of a key counts
+    EXPECT_EQ(entry.string("Name[de]"), "Zwei");
+    EXPECT_EQ(entry.string("Comment"), "a\nb\\c");
+    EXPECT_EQ(entry.string("Type"), "Application");
+    ASSERT_TRUE(entry.group(desktopEntryGroupName));
+    EXPECT_EQ(entry.group(desktopEntryGroupName)->entries.size(), 4u);
 }
 
 TEST(ExecArguments, SplitsQuotesAndFieldCodes) {
@@ -32,6 +34,12 @@ TEST(ExecArguments, SplitsQuotesAndFieldCodes) {
         {"app \"unterminated", std::nullopt},
         {"   ", std::nullopt},
         {"%F", std::nullopt},
+        // Installed entries are read leniently: what the quoting rules forbid is taken as written.
+        {"app\t--tab 'single' a;b %z", std::vector<std::string>{"app", "--tab", "'single'", "a;b"}},
+        {"wine C:\\\\x \"a\\qb %f\" 50%", std::vector<std::string>{"wine", "C:\\\\x", "a\\qb %f", "50%"}},
+        // A field code that expands to nothing leaves no empty argument behind, nor an empty program.
+        {"app %U --new", std::vector<std::string>{"app", "--new"}},
+        {"\"\" app", std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.exec);

@@ -385,6 +385,22 @@ TEST(WindowCorrelation, AgreesWithThePlainRulesOnRandomDesktops) {
         }
         EXPECT_EQ(next, result.correlatedWindows.size());
         EXPECT_EQ(actual, referencePairing(entries, snapshots));
+        // Handing the snapshots over rather than lending them changes nothing in the result.
+        const auto moved =
+            standardCorrelation().correlate(entries, Correlation::SnapshotsByProcess(snapshots));
+        ASSERT_EQ(moved.correlatedWindows.size(), result.correlatedWindows.size());
+        for (std::size_t index = 0; index < moved.correlatedWindows.size(); ++index) {
+            const auto& lent = result.correlatedWindows[index];
+            const auto& handed = moved.correlatedWindows[index];
+            EXPECT_EQ(handed.windowListEntry, lent.windowListEntry);
+            EXPECT_EQ(handed.accessibilitySnapshot.elementHandle, lent.accessibilitySnapshot.elementHandle);
+            EXPECT_EQ(handed.accessibilitySnapshot.windowTitle, lent.accessibilitySnapshot.windowTitle);
+            EXPECT_EQ(handed.accessibilitySnapshot.subrole, lent.accessibilitySnapshot.subrole);
+            EXPECT_EQ(handed.accessibilitySnapshot.isMinimized, lent.accessibilitySnapshot.isMinimized);
+            EXPECT_EQ(handed.resolvedWindowTitle, lent.resolvedWindowTitle);
+            EXPECT_EQ(handed.isMinimized, lent.isMinimized);
+        }
+        EXPECT_TRUE(moved.excludedEntries == result.excludedEntries);
     }
 }
 

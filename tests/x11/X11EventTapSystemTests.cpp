@@ -53,7 +53,15 @@ protected:
     void TearDown() override {
         interceptor.reset();
         taps.reset();
-        client.reset();
+        if (client) {
+            // The next test starts from a desktop without this window.
+            const xcb_window_t window = client->window();
+            client.reset();
+            EXPECT_TRUE(display_->waitUntil([&] {
+                const std::vector<xcb_window_t> clients = display_->clientList();
+                return std::find(clients.begin(), clients.end(), window) == clients.end();
+            }));
+        }
         if (connection_) {
             xcb_disconnect(connection_);
             connection_ = nullptr;
@@ -236,17 +244,25 @@ TEST_F(X11EventTapTest, TheLauncherGetsTypedTextUntilEscapeClosesIt) {
 
 TEST_F(X11EventTapTest, TheWatchdogPassesAFrozenKeyOnWhenNoTapCanTakeIt) {
     taps->enableTap(*interceptor->eventTap(), false);
-    pressHoldAndTap("LALT", "TAB");
+    pressHoldAndTap("LALT", "TLDE");
     ASSERT_TRUE(runUntil([&] { return taps->pendingEventCountForTesting() > 0; }));
     client->drain();
-    EXPECT_FALSE(client->hasReceived("TAB", true)) << "the keyboard waits for the tap";
+    EXPECT_FALSE(client->hasReceived("TLDE", true)) << "the keyboard waits for the tap";
     session.runLoop->advance(X11EventTapSystem::watchdogInterval);
-    ASSERT_TRUE(runUntil([&] { return client->hasReceived("TAB", true); }));
+    ASSERT_TRUE(runUntil([&] { return client->hasReceived("TLDE", true); }));
     EXPECT_TRUE(session.log->contains(LogCategory::shortcutInterception, LogLevel::error,
                                       "no event tap answered a key within 100 ms; the key was passed on"));
     client->release("LALT");
     settle();
     EXPECT_FALSE(overlay->presented);
+
+    // The passed key leaves nothing behind: the next session takes and gives back the keyboard.
+    taps->enableTap(*interceptor->eventTap(), true);
+    pressHoldAndTap("LALT", "TAB");
+    ASSERT_TRUE(runUntil([&] { return overlay->presented && taps->holdsKeyboard(); }));
+    client->release("LALT");
+    ASSERT_TRUE(runUntil([&] { return !activation->activated.empty(); }));
+    EXPECT_FALSE(taps->holdsKeyboard());
 }
 
 TEST_F(X11EventTapTest, ABrokenKeyboardGrabIsReportedAsTheTapDisabledByUserInput) {

@@ -89,8 +89,10 @@ TEST_F(X11ObservationTest, LaunchAndTerminationAreNotifiedWhenAClientStartsAndQu
     EXPECT_EQ(launched.size(), 1u); // its second window is no second launch
 
     desktop->stopClient(client);
-    ASSERT_TRUE(runUntil([&] { return !terminated.empty(); }));
-    EXPECT_EQ(terminated, std::vector<ProcessIdentifier>{client});
+    // Other clients of the private desktop (the window manager's own windows) may come and go at the
+    // same moment on a loaded machine; what counts is that this client's end is told, once.
+    ASSERT_TRUE(runUntil([&] { return std::count(terminated.begin(), terminated.end(), client) > 0; }));
+    EXPECT_EQ(std::count(terminated.begin(), terminated.end(), client), 1);
     EXPECT_FALSE(platform->workspace->runningApplication(client).has_value());
     center.removeObserver(launchToken);
     center.removeObserver(terminateToken);

@@ -7,6 +7,7 @@
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 
+#include <iostream>
 #include <map>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ protected:
         todo = desktop->windowsOf(notes)[0];
         ASSERT_TRUE(waitForModel({inbox, draft, shell, todo}));
 
+        logScope_ = std::make_unique<ScopedLogSink>(log_);
         PlatformServices services = platform->services();
         auto screens = std::make_shared<QtScreens>();
         services.screens = screens;
@@ -56,6 +58,15 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure()) {
+            for (const LogRecord& record : log_->records()) {
+                if (record.category != LogCategory::windowEnumeration) {
+                    std::cerr << record.category << " " << logLevelName(record.level) << " " << record.text
+                              << "\n";
+                }
+            }
+        }
+        logScope_.reset();
         if (delegate) {
             delegate->applicationWillTerminate();
         }
@@ -82,6 +93,9 @@ protected:
         return runUntil([&] { return desktop->activeWindow() == window; });
     }
 
+    // The engine's log, shown when a test fails.
+    std::shared_ptr<RecordingLogSink> log_ = std::make_shared<RecordingLogSink>();
+    std::unique_ptr<ScopedLogSink> logScope_;
     xcb_window_t inbox = 0, draft = 0, shell = 0, todo = 0;
     std::shared_ptr<WendloApplicationDelegate> delegate;
     Subscription keyboardBinding;
@@ -139,6 +153,17 @@ TEST_F(X11SwitchingTest, EscapeCancelsAndTheActiveWindowStays) {
     keys->release("LALT");
     ASSERT_TRUE(runUntil([&] { return !platform->eventTaps->holdsKeyboard(); }));
     EXPECT_EQ(desktop->activeWindow(), inbox);
+}
+
+TEST_F(X11SwitchingTest, ControlAsTheHoldModifierIsGrabbedAsSoonAsThePreferencesSayIt) {
+    focusInOrder({todo, draft, shell, inbox});
+    SwitcherPreferences preferences = delegate->preferencesStore()->preferences();
+    preferences.shortcutConfiguration.holdModifier = SwitcherHoldModifier::control;
+    delegate->preferencesStore()->setPreferences(preferences);
+    keys->press("LCTL");
+    keys->tap("TAB");
+    keys->release("LCTL");
+    EXPECT_TRUE(becomesActive(shell));
 }
 
 // What another client on the root sees of the window manager requests (a pager's view).
@@ -204,8 +229,6 @@ TEST_F(X11SwitchingTest, AWindowThatDoesNotBecomeActiveIsMarkedAsDemandingAttent
     xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, shell, XCB_ATOM_WM_HINTS,
                         XCB_ATOM_WM_HINTS, 32, 9, hints);
     xcb_flush(desktop->connection());
-    auto log = std::make_shared<RecordingLogSink>();
-    const ScopedLogSink scope(log);
     keys->press("LALT");
     keys->tap("TAB");
     keys->release("LALT");
@@ -225,9 +248,9 @@ TEST_F(X11SwitchingTest, AWindowThatDoesNotBecomeActiveIsMarkedAsDemandingAttent
         return marked;
     }));
     EXPECT_NE(desktop->activeWindow(), shell);
-    EXPECT_TRUE(log->contains(LogCategory::windowActivation, LogLevel::error,
-                              "window " + std::to_string(shell) +
-                                  " did not become active within 200 ms; marked as demanding attention"));
+    EXPECT_TRUE(log_->contains(LogCategory::windowActivation, LogLevel::error,
+                               "window " + std::to_string(shell) +
+                                   " did not become active within 200 ms; marked as demanding attention"));
 }
 
 TEST_F(X11SwitchingTest, WhatWaitsForAnActivationRunsOnceTheWindowIsActiveOrAfterTheLimit) {

@@ -71,40 +71,76 @@ const std::string* DesktopEntry::Group::rawValue(std::string_view key) const {
     return nullptr;
 }
 
-std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
-    if (!isValidUtf8(text)) {
-        return std::nullopt;
+namespace {
+
+// Reads one line (trimmed) into `entry`; false when it breaks the rules. `current` is the group that
+// keys go to, none before the first group and after a malformed header.
+bool readLine(DesktopEntry& entry, std::optional<std::size_t>& current, std::string_view line, bool lenient) {
+    if (line.empty() || line.front() == '#') {
+        return true;
     }
+    if (!isValidUtf8(line)) {
+        if (line.front() == '[') {
+            current.reset();
+        }
+        return false;
+    }
+    if (line.front() == '[') {
+        const std::string_view name = line.substr(1, line.size() - 1);
+        if (line.back() != ']' || name.size() < 2 ||
+            !std::all_of(name.begin(), name.end() - 1, isGroupNameCharacter)) {
+            current.reset();
+            return false;
+        }
+        const std::string_view groupName = name.substr(0, name.size() - 1);
+        for (std::size_t index = 0; index < entry.groups.size(); ++index) {
+            if (entry.groups[index].name == groupName) {
+                current = index;
+                return lenient;
+            }
+        }
+        entry.groups.push_back({std::string(groupName), {}});
+        current = entry.groups.size() - 1;
+        return true;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos || !current) {
+        return false;
+    }
+    const std::string_view key = trimmed(line.substr(0, equals));
+    DesktopEntry::Group& group = entry.groups[*current];
+    if (!isValidKey(key) || group.rawValue(key)) {
+        return false;
+    }
+    group.entries.emplace_back(std::string(key), std::string(trimmed(line.substr(equals + 1))));
+    return true;
+}
+
+std::optional<DesktopEntry> read(std::string_view text, bool lenient) {
     DesktopEntry entry;
+    std::optional<std::size_t> current;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            const std::string_view name = line.substr(1, line.size() - 1);
-            if (line.back() != ']' || name.size() < 2 ||
-                !std::all_of(name.begin(), name.end() - 1, isGroupNameCharacter) ||
-                entry.group(name.substr(0, name.size() - 1))) {
-                return std::nullopt;
-            }
-            entry.groups.push_back({std::string(name.substr(0, name.size() - 1)), {}});
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || entry.groups.empty()) {
+        if (!readLine(entry, current, line, lenient) && !lenient) {
             return std::nullopt;
         }
-        const std::string_view key = trimmed(line.substr(0, equals));
-        Group& group = entry.groups.back();
-        if (!isValidKey(key) || group.rawValue(key)) {
-            return std::nullopt;
-        }
-        group.entries.emplace_back(std::string(key), std::string(trimmed(line.substr(equals + 1))));
     }
     return entry;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text) {
+    if (!isValidUtf8(text)) { // comments included
+        return std::nullopt;
+    }
+    return read(text, false);
+}
+
+DesktopEntry DesktopEntry::parseLenient(std::string_view text) {
+    return *read(text, true);
 }
 
 const DesktopEntry::Group* DesktopEntry::group(std::string_view name) const {
@@ -195,22 +231,24 @@ std::string escapeDesktopEntryString(std::string_view value) {
     return result;
 }
 
-std::optional<std::vector<std::string>> execArguments(std::string_view exec) {
+std::optional<std::vector<std::string>> execArguments(std::string_view exec, const ExecOptions& options) {
+    const bool lenient = options.lenient;
+    const auto separates = [lenient](char character) {
+        return character == ' ' || (lenient && character == '\t');
+    };
     std::vector<std::string> arguments;
     std::size_t index = 0;
     while (index < exec.size()) {
-        if (exec[index] == ' ') {
+        if (separates(exec[index])) {
             ++index;
             continue;
         }
         std::string argument;
-        bool onlyFieldCodes = true;
         bool quoted = false;
-        while (index < exec.size() && exec[index] != ' ') {
+        while (index < exec.size() && !separates(exec[index])) {
             const char character = exec[index];
             if (character == '"') {
                 quoted = true;
-                onlyFieldCodes = false;
                 for (++index;; ++index) {
                     if (index >= exec.size()) {
                         return std::nullopt;
@@ -219,13 +257,14 @@ std::optional<std::vector<std::string>> execArguments(std::string_view exec) {
                         ++index;
                         break;
                     }
-                    if (exec[index] == '\\') {
-                        if (index + 1 >= exec.size() ||
-                            std::string_view("\"`$\\").find(exec[index + 1]) == std::string_view::npos) {
-                            return std::nullopt;
-                        }
+                    const bool escapes =
+                        index + 1 < exec.size() &&
+                        std::string_view("\"`$\\").find(exec[index + 1]) != std::string_view::npos;
+                    if (exec[index] == '\\' && escapes) {
                         ++index;
-                    } else if (exec[index] == '%') {
+                    } else if (exec[index] == '\\' && !lenient) {
+                        return std::nullopt;
+                    } else if (exec[index] == '%' && !lenient) {
                         if (index + 1 >= exec.size() || exec[index + 1] != '%') {
                             return std::nullopt; // field codes may not stand inside quotes
                         }
@@ -235,32 +274,37 @@ std::optional<std::vector<std::string>> execArguments(std::string_view exec) {
                 }
                 continue;
             }
-            if (character == '%') {
-                if (index + 1 >= exec.size()) {
-                    return std::nullopt;
-                }
+            if (character == '%' && index + 1 < exec.size()) {
                 const char code = exec[index + 1];
                 index += 2;
                 if (code == '%') {
                     argument.push_back('%');
-                    onlyFieldCodes = false;
-                } else if (fieldCodes.find(code) == std::string_view::npos) {
+                } else if (code == 'c') {
+                    argument += options.name;
+                } else if (code == 'k') {
+                    argument += options.entryPath;
+                } else if (code == 'i') {
+                    if (!options.icon.empty() && argument.empty()) {
+                        arguments.push_back("--icon");
+                        argument = options.icon;
+                    }
+                } else if (fieldCodes.find(code) == std::string_view::npos && !lenient) {
                     return std::nullopt;
                 }
                 continue;
             }
-            if (reservedCharacters.find(character) != std::string_view::npos) {
+            if (!lenient &&
+                (character == '%' || reservedCharacters.find(character) != std::string_view::npos)) {
                 return std::nullopt;
             }
             argument.push_back(character);
-            onlyFieldCodes = false;
             ++index;
         }
-        if (!onlyFieldCodes || quoted) {
+        if (!argument.empty() || quoted) {
             arguments.push_back(std::move(argument));
         }
     }
-    if (arguments.empty()) {
+    if (arguments.empty() || arguments.front().empty()) {
         return std::nullopt;
     }
     return arguments;

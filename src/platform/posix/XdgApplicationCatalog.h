@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,15 +7,8 @@
 
 namespace wendlo {
 
-// The keys of a desktop entry's "[Desktop Entry]" group, values unescaped (\s \n \t \r \\).
-// Localised keys ("Name[de]") are kept under their full name; later duplicates are ignored.
-std::map<std::string, std::string, std::less<>> parseDesktopEntryGroup(std::string_view text);
-
-// The arguments of an Exec value: split at unquoted blanks, double quotes and the backslash
-// escapes inside them removed, field codes dropped (%f %F %u %U and the deprecated ones) or
-// expanded (%c to the name, %k to the entry's path, %i to "--icon ICON", %% to %). Nothing for an
-// unterminated quote or an empty command. The result is an argument vector for exec, never a
-// command line for a shell.
+// The arguments an installed application's Exec value runs: `execArguments` read leniently, with %c,
+// %k and %i standing for the application's name, entry path and icon.
 std::optional<std::vector<std::string>> execArguments(std::string_view exec, const std::string& name,
                                                       const std::string& icon, const std::string& entryPath);
 

@@ -2,69 +2,9 @@
 
 #include "platform/simulated/SimulatedAccessibility.h"
 
-#include <algorithm>
-#include <deque>
 #include <string>
 
 namespace wendlo {
-
-class SimulatedAccessibilityObservation::Observer final : public AccessibilityObserver {
-public:
-    struct Registration {
-        AXUIElement element;
-        std::string notification;
-        void* context = nullptr;
-    };
-
-    Observer(ProcessIdentifier processIdentifier, AXObserverCallback callback)
-        : processIdentifier_(processIdentifier), callback_(callback) {}
-
-    static std::shared_ptr<Observer> make(ProcessIdentifier processIdentifier, AXObserverCallback callback) {
-        auto observer = std::make_shared<Observer>(processIdentifier, callback);
-        observer->source_ =
-            std::make_shared<RunLoopSource>([weakObserver = std::weak_ptr<Observer>(observer)] {
-                if (auto strongObserver = weakObserver.lock()) {
-                    strongObserver->deliverNext();
-                }
-            });
-        return observer;
-    }
-
-    ProcessIdentifier processIdentifier() const override { return processIdentifier_; }
-    std::shared_ptr<RunLoopSource> runLoopSource() const override { return source_; }
-
-    std::vector<Registration> registrations;
-
-    // Queues one callback per matching registration; answers whether anything was queued.
-    bool enqueue(const AXUIElement& element, std::string_view notification) {
-        bool queued = false;
-        for (const Registration& registration : registrations) {
-            const bool covers = registration.element.isApplication() || registration.element == element;
-            if (covers && registration.notification == notification) {
-                pending_.push_back({element, std::string(notification), registration.context});
-                queued = true;
-            }
-        }
-        return queued;
-    }
-
-private:
-    // One notification per perform, so that notifications of several observers keep the order in
-    // which they were posted.
-    void deliverNext() {
-        if (pending_.empty()) {
-            return;
-        }
-        const Registration next = std::move(pending_.front());
-        pending_.pop_front();
-        callback_(*this, next.element, next.notification, next.context);
-    }
-
-    ProcessIdentifier processIdentifier_;
-    AXObserverCallback callback_;
-    std::shared_ptr<RunLoopSource> source_;
-    std::deque<Registration> pending_;
-};
 
 namespace {
 
@@ -111,25 +51,11 @@ AXError SimulatedAccessibilityObservation::createObserver(ProcessIdentifier proc
     if (!application->acceptsAccessibilityObservers) {
         return AXError::cannotComplete;
     }
-    auto created = Observer::make(processIdentifier, callback);
-    std::erase_if(observers_, [](const auto& entry) { return entry.expired(); });
-    observers_.push_back(created);
-    observer = std::move(created);
+    observer = observers_.create(processIdentifier, callback);
     return AXError::success;
 }
 
-SimulatedAccessibilityObservation::Observer*
-SimulatedAccessibilityObservation::ownObserver(const AXObserver& observer) const {
-    auto* own = dynamic_cast<Observer*>(observer.get());
-    if (!own) {
-        return nullptr;
-    }
-    const bool known = std::any_of(observers_.begin(), observers_.end(),
-                                   [&](const auto& entry) { return entry.lock().get() == own; });
-    return known ? own : nullptr;
-}
-
-AXError SimulatedAccessibilityObservation::admitSubscription(const Observer& observer,
+AXError SimulatedAccessibilityObservation::admitSubscription(const AccessibilityObserver& observer,
                                                              const AXUIElement& element) const {
     if (!desktop_->isAccessibilityTrusted()) {
         return AXError::apiDisabled;
@@ -161,26 +87,17 @@ AXError SimulatedAccessibilityObservation::addNotification(const AXObserver& obs
     if (!observer || !element || notification.empty()) {
         return AXError::illegalArgument;
     }
-    Observer* own = ownObserver(observer);
-    if (!own) {
+    if (!observers_.owns(observer)) {
         return AXError::invalidUIElementObserver;
     }
-    if (const AXError admitted = admitSubscription(*own, element); admitted != AXError::success) {
+    if (const AXError admitted = admitSubscription(*observer, element); admitted != AXError::success) {
         return admitted;
     }
     const SimulatedApplication* application = desktop_->application(element.processIdentifier());
     if (application->refusedAccessibilityNotifications.contains(std::string(notification))) {
         return AXError::notificationUnsupported;
     }
-    const bool alreadyRegistered =
-        std::any_of(own->registrations.begin(), own->registrations.end(), [&](const auto& registration) {
-            return registration.element == element && registration.notification == notification;
-        });
-    if (alreadyRegistered) {
-        return AXError::notificationAlreadyRegistered;
-    }
-    own->registrations.push_back({element, std::string(notification), context});
-    return AXError::success;
+    return observers_.subscribe(observer, element, notification, context);
 }
 
 AXError SimulatedAccessibilityObservation::removeNotification(const AXObserver& observer,
@@ -189,25 +106,7 @@ AXError SimulatedAccessibilityObservation::removeNotification(const AXObserver& 
     if (!observer || !element || notification.empty()) {
         return AXError::illegalArgument;
     }
-    Observer* own = ownObserver(observer);
-    if (!own) {
-        return AXError::invalidUIElementObserver;
-    }
-    const auto removed = std::erase_if(own->registrations, [&](const auto& registration) {
-        return registration.element == element && registration.notification == notification;
-    });
-    return removed > 0 ? AXError::success : AXError::notificationNotRegistered;
-}
-
-std::vector<std::shared_ptr<SimulatedAccessibilityObservation::Observer>>
-SimulatedAccessibilityObservation::liveObserversOf(ProcessIdentifier processIdentifier) const {
-    std::vector<std::shared_ptr<Observer>> live;
-    for (const auto& entry : observers_) {
-        if (auto observer = entry.lock(); observer && observer->processIdentifier() == processIdentifier) {
-            live.push_back(std::move(observer));
-        }
-    }
-    return live;
+    return observers_.unsubscribe(observer, element, notification);
 }
 
 void SimulatedAccessibilityObservation::post(const DesktopChange& change) {
@@ -224,24 +123,15 @@ void SimulatedAccessibilityObservation::post(const DesktopChange& change) {
     const AXUIElement element = change.kind == DesktopChange::Kind::applicationActivated
                                     ? AXUIElement::application(change.processIdentifier)
                                     : AXUIElement::make(change.processIdentifier, change.elementNumber);
-    for (const auto& observer : liveObserversOf(change.processIdentifier)) {
-        if (observer->enqueue(element, name)) {
-            desktop_->runLoop().signal(observer->runLoopSource());
-        }
-    }
+    observers_.post(change.processIdentifier, element, name, desktop_->runLoop());
 }
 
 std::size_t SimulatedAccessibilityObservation::liveObserverCount() const {
-    return static_cast<std::size_t>(std::count_if(observers_.begin(), observers_.end(),
-                                                  [](const auto& entry) { return !entry.expired(); }));
+    return observers_.liveObserverCount();
 }
 
 std::size_t SimulatedAccessibilityObservation::subscriptionCount(ProcessIdentifier processIdentifier) const {
-    std::size_t count = 0;
-    for (const auto& observer : liveObserversOf(processIdentifier)) {
-        count += observer->registrations.size();
-    }
-    return count;
+    return observers_.subscriptionCount(processIdentifier);
 }
 
 } // namespace wendlo

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/AccessibilityObservation.h"
+#include "platform/AccessibilityObserverRegistry.h"
 #include "platform/simulated/SimulatedDesktop.h"
 
 #include <memory>
-#include <vector>
 
 namespace wendlo {
 
@@ -37,15 +37,11 @@ public:
     std::size_t subscriptionCount(ProcessIdentifier processIdentifier) const;
 
 private:
-    class Observer;
-
-    Observer* ownObserver(const AXObserver& observer) const;
-    AXError admitSubscription(const Observer& observer, const AXUIElement& element) const;
+    AXError admitSubscription(const AccessibilityObserver& observer, const AXUIElement& element) const;
     void post(const DesktopChange& change);
-    std::vector<std::shared_ptr<Observer>> liveObserversOf(ProcessIdentifier processIdentifier) const;
 
     std::shared_ptr<SimulatedDesktop> desktop_;
-    std::vector<std::weak_ptr<Observer>> observers_;
+    AccessibilityObserverRegistry observers_;
     Subscription desktopSubscription_;
 };
 

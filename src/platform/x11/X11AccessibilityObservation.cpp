@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
-#include <string>
 
 namespace wendlo {
 
@@ -17,65 +15,6 @@ constexpr std::array supportedNotifications{
     AccessibilityNotification::windowMiniaturized,   AccessibilityNotification::windowDeminiaturized};
 
 } // namespace
-
-class X11AccessibilityObservation::Observer final : public AccessibilityObserver {
-public:
-    struct Registration {
-        AXUIElement element;
-        std::string notification;
-        void* context = nullptr;
-    };
-
-    Observer(ProcessIdentifier processIdentifier, AXObserverCallback callback)
-        : processIdentifier_(processIdentifier), callback_(callback) {}
-
-    static std::shared_ptr<Observer> make(ProcessIdentifier processIdentifier, AXObserverCallback callback) {
-        auto observer = std::make_shared<Observer>(processIdentifier, callback);
-        observer->source_ =
-            std::make_shared<RunLoopSource>([weakObserver = std::weak_ptr<Observer>(observer)] {
-                if (auto strongObserver = weakObserver.lock()) {
-                    strongObserver->deliverNext();
-                }
-            });
-        return observer;
-    }
-
-    ProcessIdentifier processIdentifier() const override { return processIdentifier_; }
-    std::shared_ptr<RunLoopSource> runLoopSource() const override { return source_; }
-
-    std::vector<Registration> registrations;
-
-    bool enqueue(const AXUIElement& element, std::string_view notification) {
-        bool queued = false;
-        for (const Registration& registration : registrations) {
-            const bool covers = registration.element.isApplication() || registration.element == element;
-            if (covers && registration.notification == notification) {
-                pending_.push_back({element, std::string(notification), registration.context});
-                queued = true;
-            }
-        }
-        return queued;
-    }
-
-    bool hasPending() const { return !pending_.empty(); }
-
-private:
-    // One per perform, re-signalling for the rest, so that the notifications of several observers keep
-    // the order in which they were posted.
-    void deliverNext() {
-        if (pending_.empty()) {
-            return;
-        }
-        const Registration next = std::move(pending_.front());
-        pending_.pop_front();
-        callback_(*this, next.element, next.notification, next.context);
-    }
-
-    ProcessIdentifier processIdentifier_;
-    AXObserverCallback callback_;
-    std::shared_ptr<RunLoopSource> source_;
-    std::deque<Registration> pending_;
-};
 
 X11AccessibilityObservation::X11AccessibilityObservation(std::shared_ptr<X11Session> session,
                                                          std::shared_ptr<RunLoop> runLoop)
@@ -94,58 +33,29 @@ AXError X11AccessibilityObservation::createObserver(ProcessIdentifier processIde
     if (!session_->hasWindowManager()) {
         return AXError::apiDisabled;
     }
-    auto created = Observer::make(processIdentifier, callback);
-    std::erase_if(observers_, [](const auto& entry) { return entry.expired(); });
-    observers_.push_back(created);
-    observer = std::move(created);
+    observer = observers_.create(processIdentifier, callback);
     return AXError::success;
-}
-
-X11AccessibilityObservation::Observer*
-X11AccessibilityObservation::ownObserver(const AXObserver& observer) const {
-    for (const auto& entry : observers_) {
-        if (auto live = entry.lock(); live && live.get() == observer.get()) {
-            return live.get();
-        }
-    }
-    return nullptr;
 }
 
 AXError X11AccessibilityObservation::addNotification(const AXObserver& observer, const AXUIElement& element,
                                                      std::string_view notification, void* context) {
-    Observer* own = ownObserver(observer);
-    if (!own) {
+    if (!observers_.owns(observer)) {
         return AXError::invalidUIElementObserver;
     }
-    if (!element || element.processIdentifier() != own->processIdentifier()) {
+    if (!element || element.processIdentifier() != observer->processIdentifier()) {
         return AXError::illegalArgument;
     }
     if (std::find(supportedNotifications.begin(), supportedNotifications.end(), notification) ==
         supportedNotifications.end()) {
         return AXError::notificationUnsupported;
     }
-    const bool repeated =
-        std::any_of(own->registrations.begin(), own->registrations.end(), [&](const auto& entry) {
-            return entry.element == element && entry.notification == notification;
-        });
-    if (repeated) {
-        return AXError::notificationAlreadyRegistered;
-    }
-    own->registrations.push_back({element, std::string(notification), context});
-    return AXError::success;
+    return observers_.subscribe(observer, element, notification, context);
 }
 
 AXError X11AccessibilityObservation::removeNotification(const AXObserver& observer,
                                                         const AXUIElement& element,
                                                         std::string_view notification) {
-    Observer* own = ownObserver(observer);
-    if (!own) {
-        return AXError::invalidUIElementObserver;
-    }
-    const auto removed = std::erase_if(own->registrations, [&](const auto& entry) {
-        return entry.element == element && entry.notification == notification;
-    });
-    return removed > 0 ? AXError::success : AXError::notificationNotRegistered;
+    return observers_.unsubscribe(observer, element, notification);
 }
 
 void X11AccessibilityObservation::handle(const X11SessionChange& change) {
@@ -185,13 +95,7 @@ void X11AccessibilityObservation::handle(const X11SessionChange& change) {
 
 void X11AccessibilityObservation::post(ProcessIdentifier process, const AXUIElement& element,
                                        std::string_view notification) {
-    for (const auto& entry : std::vector(observers_)) {
-        auto observer = entry.lock();
-        if (observer && observer->processIdentifier() == process &&
-            observer->enqueue(element, notification)) {
-            runLoop_->signal(observer->runLoopSource());
-        }
-    }
+    observers_.post(process, element, notification, *runLoop_);
 }
 
 } // namespace wendlo

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/AccessibilityObservation.h"
+#include "platform/AccessibilityObserverRegistry.h"
 #include "platform/x11/X11Session.h"
 
 #include <memory>
-#include <vector>
 
 namespace wendlo {
 
@@ -28,15 +28,12 @@ public:
                                std::string_view notification) override;
 
 private:
-    class Observer;
-
-    Observer* ownObserver(const AXObserver& observer) const;
     void handle(const X11SessionChange& change);
     void post(ProcessIdentifier process, const AXUIElement& element, std::string_view notification);
 
     std::shared_ptr<X11Session> session_;
     std::shared_ptr<RunLoop> runLoop_;
-    std::vector<std::weak_ptr<Observer>> observers_;
+    AccessibilityObserverRegistry observers_;
     Subscription sessionSubscription_;
 };
 

@@ -122,9 +122,7 @@ X11Connection::~X11Connection() {
     QObject::disconnect(aboutToBlock_);
     notifier_.reset();
     // Waiters get nothing rather than never hearing back.
-    for (auto& pending : std::exchange(pendingProperties_, {})) {
-        pending.completion.complete(std::nullopt);
-    }
+    failPendingReplies();
     xcb_disconnect(connection_);
 }
 
@@ -174,15 +172,34 @@ std::optional<X11PropertyValue> X11Connection::property(xcb_window_t window, xcb
 }
 
 Task<std::optional<X11PropertyValue>> X11Connection::propertyAsync(xcb_window_t window, xcb_atom_t property) {
-    PendingProperty pending{requestProperty(window, property).sequence, {}};
-    Task<std::optional<X11PropertyValue>> task = pending.completion.task();
-    if (hasError()) {
-        pending.completion.complete(std::nullopt);
-        return task;
-    }
-    pendingProperties_.push_back(std::move(pending));
-    xcb_flush(connection_);
+    TaskCompletionSource<std::optional<X11PropertyValue>> completion;
+    Task<std::optional<X11PropertyValue>> task = completion.task();
+    expectReply(requestProperty(window, property).sequence, [completion](const Reply& reply) {
+        completion.complete(valueOf(static_cast<xcb_get_property_reply_t*>(reply.get())));
+    });
     return task;
+}
+
+Task<X11Connection::Reply> X11Connection::replyAsync(unsigned int sequence) {
+    TaskCompletionSource<Reply> completion;
+    Task<Reply> task = completion.task();
+    expectReply(sequence, [completion](Reply reply) { completion.complete(std::move(reply)); });
+    return task;
+}
+
+void X11Connection::expectReply(unsigned int sequence, std::function<void(Reply)> deliver) {
+    if (hasError()) {
+        deliver(nullptr);
+        return;
+    }
+    pendingReplies_.push_back({sequence, std::move(deliver)});
+    xcb_flush(connection_);
+}
+
+void X11Connection::failPendingReplies() {
+    for (auto& pending : std::exchange(pendingReplies_, {})) {
+        pending.deliver(nullptr);
+    }
 }
 
 void X11Connection::sendRootMessage(xcb_window_t window, xcb_atom_t type, std::uint32_t data0,
@@ -260,20 +277,19 @@ void X11Connection::dispatch(xcb_generic_event_t* event) {
 }
 
 void X11Connection::completeArrivedReplies() {
-    while (!pendingProperties_.empty()) {
+    while (!pendingReplies_.empty()) {
         void* reply = nullptr;
         xcb_generic_error_t* error = nullptr;
-        if (!xcb_poll_for_reply(connection_, pendingProperties_.front().sequence, &reply, &error)) {
+        if (!xcb_poll_for_reply(connection_, pendingReplies_.front().sequence, &reply, &error)) {
             if (hasError()) {
                 reportBrokenConnectionOnce();
             }
             return;
         }
-        PendingProperty pending = std::move(pendingProperties_.front());
-        pendingProperties_.pop_front();
-        XcbReply<xcb_get_property_reply_t> owned(static_cast<xcb_get_property_reply_t*>(reply));
+        PendingReply pending = std::move(pendingReplies_.front());
+        pendingReplies_.pop_front();
         std::free(error);
-        pending.completion.complete(valueOf(owned.get()));
+        pending.deliver(reply ? Reply(reply, std::free) : nullptr);
     }
 }
 
@@ -285,9 +301,7 @@ void X11Connection::reportBrokenConnectionOnce() {
             notifier_->setEnabled(false);
         }
     }
-    for (auto& pending : std::exchange(pendingProperties_, {})) {
-        pending.completion.complete(std::nullopt);
-    }
+    failPendingReplies();
 }
 
 } // namespace wendlo

@@ -44,8 +44,9 @@ struct X11PropertyValue {
 // dispatcher does announce it. Code that waits for a reply on this connection by itself calls
 // `noteSynchronousReply()`.
 //
-// Replies asked for with `propertyAsync` complete their Task in request order as they arrive; a
-// connection that breaks completes every pending one with nothing, and reports it once in the log.
+// Replies asked for with `propertyAsync` or `replyAsync` complete their Task in request order as they
+// arrive; a connection that breaks completes every pending one with nothing, and reports it once in
+// the log.
 class X11Connection {
 public:
     // Nothing when the display cannot be reached (logged). An empty name means $DISPLAY.
@@ -73,6 +74,18 @@ public:
     // gone) on a later pass of the loop.
     Task<std::optional<X11PropertyValue>> propertyAsync(xcb_window_t window, xcb_atom_t property);
 
+    // The reply of any request that has one, by its cookie's sequence number, without waiting for it:
+    // the Task completes with the reply (freed when the last copy goes) on a later pass of the loop,
+    // or with null when the server answered with an error or the connection broke. Every request
+    // sent before this one has been answered by then, so an error of an earlier unchecked request is
+    // already in the event queue.
+    using Reply = std::shared_ptr<void>;
+    Task<Reply> replyAsync(unsigned int sequence);
+    template <class ReplyType>
+    static std::shared_ptr<ReplyType> replyAs(const Reply& reply) {
+        return std::static_pointer_cast<ReplyType>(reply);
+    }
+
     // Sends a client message to the root window as a pager does (SubstructureRedirect|Notify).
     void sendRootMessage(xcb_window_t window, xcb_atom_t type, std::uint32_t data0, std::uint32_t data1 = 0,
                          std::uint32_t data2 = 0, std::uint32_t data3 = 0, std::uint32_t data4 = 0);
@@ -99,10 +112,13 @@ public:
     X11Connection(ConstructionKey, xcb_connection_t* connection, int screenNumber);
 
 private:
-    struct PendingProperty {
+    struct PendingReply {
         unsigned int sequence;
-        TaskCompletionSource<std::optional<X11PropertyValue>> completion;
+        std::function<void(Reply)> deliver; // with null for an error or a broken connection
     };
+
+    void expectReply(unsigned int sequence, std::function<void(Reply)> deliver);
+    void failPendingReplies();
 
     void drainQueued();
     void dispatch(xcb_generic_event_t* event);
@@ -115,7 +131,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     QMetaObject::Connection aboutToBlock_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;
-    std::deque<PendingProperty> pendingProperties_;
+    std::deque<PendingReply> pendingReplies_;
     ObserverList<const xcb_generic_event_t&> eventObservers_;
     bool queuedEventDrainEnabled_ = true;
     bool drainScheduled_ = false;

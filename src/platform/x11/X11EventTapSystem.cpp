@@ -395,6 +395,7 @@ bool X11EventTapSystem::handleEvent(const xcb_generic_event_t& event) {
 
 void X11EventTapSystem::setSynchronousReplyNotice(std::function<void()> noticeSynchronousReply) {
     noticeSynchronousReply_ = std::move(noticeSynchronousReply);
+    noteSynchronousReplies(); // the constructor waited for the keyboard's map and state
 }
 
 void X11EventTapSystem::noteSynchronousReplies() {
@@ -445,6 +446,8 @@ bool X11EventTapSystem::dispatch(const xcb_generic_event_t& event) {
 void X11EventTapSystem::handleKey(const xcb_key_press_event_t& key, bool pressed) {
     PendingEvent pending;
     pending.isKey = true;
+    pending.isPress = pressed;
+    pending.x11KeyCode = key.detail;
     pending.time = key.time;
     Event& event = pending.event;
     event.type = pressed ? EventTypeCode::keyDown : EventTypeCode::keyUp;
@@ -602,7 +605,7 @@ void X11EventTapSystem::answer(const PendingEvent& pending, bool swallowed) {
     }
     if (!swallowed && !holdsKeyboard_) {
         // Replayed before any hold: only a key of a passive grab can still reach its client.
-        xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+        replay(pending);
         updateKeyboardHold();
     } else {
         // Taking the hold converts a passive grab (the keyboard stays frozen); giving it up thaws.
@@ -614,17 +617,26 @@ void X11EventTapSystem::answer(const PendingEvent& pending, bool swallowed) {
                      XCB_CURRENT_TIME);
 }
 
+void X11EventTapSystem::replay(const PendingEvent& pending) {
+    xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+    if (pending.isPress) {
+        // Its release goes to the client that gets the press: this system never sees it come up.
+        keysDown_.erase(pending.x11KeyCode);
+    }
+}
+
 void X11EventTapSystem::watchdogFired() {
     watchdog_.reset();
     if (delivering_ || pending_.empty()) {
         return;
     }
     log_.error("no event tap answered a key within 100 ms; the key was passed on");
+    const PendingEvent stuck = pending_.front();
     pending_.pop_front();
     if (holdsKeyboard_) {
         releaseKeyboard();
     }
-    xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+    replay(stuck);
     xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
     deliverPending();
 }

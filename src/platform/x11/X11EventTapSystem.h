@@ -91,7 +91,8 @@ public:
     // Every event the connection receives; answers whether it was one of this system's.
     bool handleEvent(const xcb_generic_event_t& event);
     // Called after this system waited for replies: xcb may have queued events on the way, which the
-    // connection's owner must hand on later (X11Connection::noteSynchronousReply).
+    // connection's owner must hand on later (X11Connection::noteSynchronousReply). Called once at
+    // once, for the replies the constructor waited for.
     void setSynchronousReplyNotice(std::function<void()> noticeSynchronousReply);
 
     // The shortcuts whose grab another client holds, as of the last grabbing.
@@ -125,6 +126,8 @@ private:
         Event event;
         xcb_timestamp_t time = XCB_CURRENT_TIME;
         bool isKey = false; // a key event, answered with AllowEvents
+        bool isPress = false;
+        xcb_keycode_t x11KeyCode = 0;
     };
 
     void setUpExtension();
@@ -149,6 +152,7 @@ private:
     Passage passThroughTaps(Event& event);
     bool deliverable(const Tap& tap) const;
     void answer(const PendingEvent& pending, bool swallowed);
+    void replay(const PendingEvent& pending);
     void watchdogFired();
     void updateKeyboardHold();
     void releaseKeyboard();

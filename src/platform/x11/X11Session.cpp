@@ -367,7 +367,7 @@ void X11Session::applyClientProperty(X11Client& client, xcb_atom_t property,
     }
 }
 
-X11Client X11Session::readClient(xcb_window_t window) {
+std::optional<X11Client> X11Session::readClient(xcb_window_t window) {
     xcb_connection_t* c = connection_->connection();
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &clientEventMask);
     const Atoms& atoms = *atoms_;
@@ -392,10 +392,11 @@ X11Client X11Session::readClient(xcb_window_t window) {
     XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(c, translateCookie, nullptr));
-    if (geometry && origin) {
-        client.frame = Rect{{double(origin->dst_x), double(origin->dst_y)},
-                            {double(geometry->width), double(geometry->height)}};
+    if (!geometry || !origin) {
+        return std::nullopt;
     }
+    client.frame = Rect{{double(origin->dst_x), double(origin->dst_y)},
+                        {double(geometry->width), double(geometry->height)}};
     // The legacy name first, so that _NET_WM_NAME overrides it without another read.
     client.title = values[2] ? values[2]->text() : std::string();
     if (values[1] && values[1]->format == 8) {
@@ -475,10 +476,14 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
             ++entry;
         }
     }
-    for (const xcb_window_t window : added) {
-        X11Client client = readClient(window);
-        clients_.emplace(window, std::move(client));
-    }
+    // A list can still name a window whose destruction was already handled; it is not read back in.
+    std::erase_if(added, [this](xcb_window_t window) {
+        std::optional<X11Client> client = readClient(window);
+        if (client) {
+            clients_.emplace(window, std::move(*client));
+        }
+        return !client;
+    });
     const bool reordered = stackingBottomToTop_ != stacking;
     stackingBottomToTop_.assign(stacking.begin(), stacking.end());
     ++generation_;

@@ -149,7 +149,8 @@ private:
     void forgetClient(const X11Client& gone);
     void applyClientProperty(X11Client& client, xcb_atom_t property,
                              const std::optional<X11PropertyValue>& value);
-    X11Client readClient(xcb_window_t window);
+    // Nothing when the window is already gone (a client list read before its destruction).
+    std::optional<X11Client> readClient(xcb_window_t window);
     void refreshFrame(xcb_window_t window);
     ProcessIdentifier resolveProcess(xcb_window_t window, const std::optional<X11PropertyValue>& wmPid,
                                      bool& fromProperty);

@@ -4,11 +4,15 @@
 //   wendlo-x11-test-client [--no-pid] [--class INSTANCE CLASS] --window [--title T] [--type
 //   normal|dialog|utility|toolbar|splash|
 //       dock|desktop|notification|tooltip|none] [--transient-for INDEX] [--iconic] [--skip-taskbar]
-//       [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--count N] --window ...
+//       [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--placed] [--colour [AA]RRGGBB]
+//       [--count N] --window ...
 //
 // A --class before the first --window is every window's default.
 // INDEX counts the windows of this client from 0. With --count N the window is made N times, titled
-// "T 1" to "T N". Once every window is mapped the client prints "ready" and the ids of its windows,
+// "T 1" to "T N". --placed asks the window manager to keep the geometry's position (a user-specified
+// position), even partly off screen. --colour fills the window with that colour (its background on a
+// true-colour screen); with eight digits the window has depth 32 and the colour is its premultiplied
+// ARGB pixel. Once every window is mapped the client prints "ready" and the ids of its windows,
 // in order, on one line of standard output.
 #include <cctype>
 #include <cstdio>
@@ -31,7 +35,26 @@ struct WindowSpecification {
     std::string className = "WendloTestClient";
     int width = 320, height = 200, x = 40, y = 40;
     int count = 1;
+    bool placed = false;
+    long colour = -1;
+    bool depth32 = false;
 };
+
+// The screen's 32-bit true-colour visual (the ARGB visual a compositing-capable server offers).
+xcb_visualid_t argbVisual(xcb_screen_t* screen) {
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0; xcb_depth_next(&depths)) {
+        if (depths.data->depth != 32) {
+            continue;
+        }
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                return visuals.data->visual_id;
+            }
+        }
+    }
+    return 0;
+}
 
 xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -83,6 +106,12 @@ int main(int argc, char** argv) {
         } else if (argument == "--class" && index + 2 < argc) {
             specifications.back().instance = argv[++index];
             specifications.back().className = argv[++index];
+        } else if (argument == "--placed") {
+            specifications.back().placed = true;
+        } else if (argument == "--colour" && hasValue) {
+            const std::string digits = argv[++index];
+            specifications.back().colour = std::strtol(digits.c_str(), nullptr, 16);
+            specifications.back().depth32 = digits.size() == 8;
         } else if (argument == "--count" && hasValue) {
             specifications.back().count = std::atoi(argv[++index]);
         } else if (argument == "--geometry" && hasValue) {
@@ -115,12 +144,30 @@ int main(int argc, char** argv) {
     for (const WindowSpecification& specification : specifications) {
         for (int copy = 1; copy <= specification.count; ++copy) {
             const xcb_window_t window = xcb_generate_id(connection);
-            const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE};
-            xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
-                              static_cast<int16_t>(specification.x), static_cast<int16_t>(specification.y),
-                              static_cast<uint16_t>(specification.width),
-                              static_cast<uint16_t>(specification.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                              screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+            const uint32_t background =
+                specification.colour >= 0 ? uint32_t(specification.colour) : screen->white_pixel;
+            if (specification.depth32) {
+                const xcb_visualid_t visual = argbVisual(screen);
+                if (visual == 0) {
+                    return fail("no 32-bit visual");
+                }
+                const xcb_colormap_t colormap = xcb_generate_id(connection);
+                xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
+                const uint32_t values[] = {background, 0, XCB_EVENT_MASK_PROPERTY_CHANGE, colormap};
+                xcb_create_window(
+                    connection, 32, window, screen->root, static_cast<int16_t>(specification.x),
+                    static_cast<int16_t>(specification.y), static_cast<uint16_t>(specification.width),
+                    static_cast<uint16_t>(specification.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
+            } else {
+                const uint32_t values[] = {background, XCB_EVENT_MASK_PROPERTY_CHANGE};
+                xcb_create_window(
+                    connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                    static_cast<int16_t>(specification.x), static_cast<int16_t>(specification.y),
+                    static_cast<uint16_t>(specification.width), static_cast<uint16_t>(specification.height),
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+            }
             const std::string title = specification.count > 1
                                           ? specification.title + " " + std::to_string(copy)
                                           : specification.title;
@@ -153,6 +200,13 @@ int main(int argc, char** argv) {
             // WM_HINTS: flags (InputHint | StateHint), input, initial_state, then unused fields.
             uint32_t hints[9] = {1u | 2u, 1u, specification.iconic ? 3u : 1u, 0, 0, 0, 0, 0, 0};
             setProperty(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+            if (specification.placed) {
+                // WM_NORMAL_HINTS: flags (USPosition | USSize), x, y, width, height, then unused fields.
+                uint32_t sizeHints[18] = {1u | 2u, uint32_t(specification.x), uint32_t(specification.y),
+                                          uint32_t(specification.width), uint32_t(specification.height)};
+                setProperty(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            sizeHints);
+            }
             xcb_map_window(connection, window);
             windows.push_back(window);
         }

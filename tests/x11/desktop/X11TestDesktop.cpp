@@ -364,6 +364,20 @@ std::optional<std::uint32_t> X11TestDesktop::managedState(xcb_window_t window) {
     return state && !state->empty() ? std::optional((*state)[0]) : std::nullopt;
 }
 
+std::optional<std::uint32_t> X11TestDesktop::screenPixel(int x, int y) {
+    Freed<xcb_get_image_reply_t> reply{
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(x),
+                                          std::int16_t(y), 1, 1, ~0u),
+                            nullptr)};
+    if (!reply.pointer || xcb_get_image_data_length(reply.pointer) < 4) {
+        return std::nullopt;
+    }
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply.pointer), 4);
+    return pixel & 0xFFFFFF;
+}
+
 std::optional<xcb_window_t> X11TestDesktop::waitForClientTitled(const std::string& wanted,
                                                                 Deadline deadline) {
     std::optional<xcb_window_t> found;
@@ -463,30 +477,32 @@ void X11TestDesktop::stopAllClients() {
     }
 }
 
-void X11TestDesktop::activate(xcb_window_t window) {
+void X11TestDesktop::sendRootMessage(xcb_window_t window, const std::string& type, std::uint32_t data0,
+                                     std::uint32_t data1) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
-    message.type = atom("_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = 2; // a pager
-    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.type = atom(type);
+    message.data.data32[0] = data0;
+    message.data.data32[1] = data1;
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
 }
 
+void X11TestDesktop::activate(xcb_window_t window) {
+    sendRootMessage(window, "_NET_ACTIVE_WINDOW", 2 /* a pager */, XCB_CURRENT_TIME);
+}
+
 void X11TestDesktop::minimize(xcb_window_t window) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom("WM_CHANGE_STATE");
-    message.data.data32[0] = 3;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    sendRootMessage(window, "WM_CHANGE_STATE", 3);
+}
+
+void X11TestDesktop::resize(xcb_window_t window, std::uint16_t width, std::uint16_t height) {
+    const std::uint32_t size[] = {width, height};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_flush(connection_);
 }
 

@@ -66,6 +66,8 @@ public:
     xcb_window_t activeWindow();
     std::string title(xcb_window_t window);
     std::optional<std::uint32_t> managedState(xcb_window_t window); // WM_STATE: 1 normal, 3 iconic
+    // What the screen shows at a root position, as 0xRRGGBB (a true-colour screen of depth 24).
+    std::optional<std::uint32_t> screenPixel(int x, int y);
     // The client window titled `title`, waiting for it to be managed.
     std::optional<xcb_window_t> waitForClientTitled(const std::string& title,
                                                     Deadline deadline = defaultDeadline);
@@ -76,6 +78,8 @@ public:
     void setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value);
     void setClass(xcb_window_t window, const std::string& instance, const std::string& className);
     void minimize(xcb_window_t window);
+    // A configure request, which the window manager carries out.
+    void resize(xcb_window_t window, std::uint16_t width, std::uint16_t height);
 
     xcb_atom_t atom(const std::string& name);
 
@@ -86,6 +90,9 @@ private:
     bool waitForWindowManagerKeyGrabs();
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
     void watchClients();
+    // A client message to the window manager, as the window-manager conventions send them.
+    void sendRootMessage(xcb_window_t window, const std::string& type, std::uint32_t data0,
+                         std::uint32_t data1 = 0);
 
     pid_t server_;
     pid_t windowManager_;

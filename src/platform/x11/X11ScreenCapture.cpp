@@ -1,0 +1,348 @@
+#include "platform/x11/X11ScreenCapture.h"
+
+#include "platform/Logging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <xcb/composite.h>
+
+namespace wendlo {
+
+namespace {
+
+const Logger log{LogCategory::thumbnailCapture};
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+template <class T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_render_fixed_t fixed(double value) {
+    return static_cast<xcb_render_fixed_t>(std::lround(value * 65536.0));
+}
+
+bool isDirect(const xcb_render_pictforminfo_t& format, std::uint8_t depth, bool withAlpha) {
+    const xcb_render_directformat_t& direct = format.direct;
+    return format.type == XCB_RENDER_PICT_TYPE_DIRECT && format.depth == depth && direct.red_shift == 16 &&
+           direct.red_mask == 0xff && direct.green_shift == 8 && direct.green_mask == 0xff &&
+           direct.blue_shift == 0 && direct.blue_mask == 0xff &&
+           (withAlpha ? direct.alpha_shift == 24 && direct.alpha_mask == 0xff : direct.alpha_mask == 0);
+}
+
+// Premultiplied (as RENDER keeps it) to straight alpha (as an Image holds it).
+std::uint8_t unpremultiplied(std::uint32_t channel, std::uint32_t alpha) {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+}
+
+} // namespace
+
+std::shared_ptr<X11ScreenCapture> X11ScreenCapture::make(std::shared_ptr<X11Session> session) {
+    auto capture = std::make_shared<X11ScreenCapture>(ConstructionKey(), std::move(session));
+    capture->eventSubscription_ = capture->session_->connection().observeEvents(
+        [weakCapture = std::weak_ptr(capture)](const xcb_generic_event_t& event) {
+            if (auto strong = weakCapture.lock()) {
+                strong->handleEvent(event);
+            }
+        });
+    capture->sessionSubscription_ = capture->session_->observeChanges(
+        [weakCapture = std::weak_ptr(capture)](const X11SessionChange& change) {
+            auto strong = weakCapture.lock();
+            if (strong && change.kind == X11SessionChange::Kind::clientRemoved) {
+                strong->named_.erase(change.window);
+            }
+        });
+    return capture;
+}
+
+X11ScreenCapture::X11ScreenCapture(ConstructionKey, std::shared_ptr<X11Session> session)
+    : session_(std::move(session)) {
+    queryExtensions();
+}
+
+X11ScreenCapture::NamedPixmap::~NamedPixmap() {
+    if (auto strong = connection.lock()) {
+        if (picture != XCB_NONE) {
+            xcb_render_free_picture(strong->connection(), picture);
+        }
+        xcb_free_pixmap(strong->connection(), pixmap);
+    }
+}
+
+void X11ScreenCapture::queryExtensions() {
+    X11Connection& connection = session_->connection();
+    xcb_connection_t* c = connection.connection();
+    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(c, &xcb_composite_id);
+    const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
+    connection.noteSynchronousReply();
+    if (!composite || !composite->present || !render || !render->present) {
+        log.info("the X server lacks Composite or RENDER; windows show no previews");
+        return;
+    }
+    const auto compositeCookie = xcb_composite_query_version(c, 0, 4);
+    const auto renderCookie = xcb_render_query_version(c, 0, 11);
+    const auto formatsCookie = xcb_render_query_pict_formats(c);
+    XcbReply<xcb_composite_query_version_reply_t> compositeVersion(
+        xcb_composite_query_version_reply(c, compositeCookie, nullptr));
+    XcbReply<xcb_render_query_version_reply_t> renderVersion(
+        xcb_render_query_version_reply(c, renderCookie, nullptr));
+    XcbReply<xcb_render_query_pict_formats_reply_t> formats(
+        xcb_render_query_pict_formats_reply(c, formatsCookie, nullptr));
+    connection.noteSynchronousReply();
+    const bool namesPixmaps =
+        compositeVersion && (compositeVersion->major_version > 0 || compositeVersion->minor_version >= 2);
+    if (!namesPixmaps || !renderVersion || !formats) {
+        log.info("the X server's Composite is older than 0.2; windows show no previews");
+        return;
+    }
+    padsEdges_ = renderVersion->major_version > 0 || renderVersion->minor_version >= 10;
+    for (auto format = xcb_render_query_pict_formats_formats_iterator(formats.get()); format.rem > 0;
+         xcb_render_pictforminfo_next(&format)) {
+        if (isDirect(*format.data, 24, false)) {
+            rgb24Format_ = format.data->id;
+        } else if (isDirect(*format.data, 32, true)) {
+            argb32Format_ = format.data->id;
+        }
+    }
+    available_ = rgb24Format_ != XCB_NONE && argb32Format_ != XCB_NONE;
+    if (!available_) {
+        log.info("the X server's RENDER has no 24- and 32-bit true-colour formats; windows show no previews");
+    }
+}
+
+void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        const auto found = named_.find(notify.window);
+        if (found == named_.end()) {
+            break;
+        }
+        // A resized window has a new pixmap; the one named before keeps the old size and picture.
+        const NamedPixmapReference* named = found->second.naming.result();
+        if (!named || !*named || (*named)->width != notify.width || (*named)->height != notify.height) {
+            named_.erase(found);
+        }
+        break;
+    }
+    case XCB_MAP_NOTIFY:
+        // Mapping gives the window a new pixmap as well.
+        named_.erase(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
+        break;
+    case XCB_DESTROY_NOTIFY: {
+        const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+        named_.erase(window);
+        redirected_.erase(window);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+Task<ShareableContentReference> X11ScreenCapture::shareableContent(ShareableContentOptions options) {
+    if (!available_) {
+        return Task<ShareableContentReference>::completed(nullptr);
+    }
+    auto content = std::make_shared<ShareableContent>();
+    for (const X11Client* client : session_->clientsFrontToBack()) {
+        const bool onScreen = session_->isOnScreen(*client);
+        if ((options.excludingDesktopWindows && client->type == X11Client::Type::desktop) ||
+            (options.onScreenWindowsOnly && !onScreen) ||
+            (client->isMinimized() && !named_.contains(client->window))) {
+            continue;
+        }
+        content->windows.push_back(
+            {client->window, client->processIdentifier, client->title, client->frame, onScreen});
+    }
+    return Task<ShareableContentReference>::completed(std::move(content));
+}
+
+Task<ImageReference>
+X11ScreenCapture::captureWindowImage(const ShareableWindow& window,
+                                     const WindowScreenshotConfiguration& configuration) {
+    return capture(shared_from_this(), window.windowID, configuration);
+}
+
+Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture> self, xcb_window_t window,
+                                               WindowScreenshotConfiguration configuration) {
+    const int width = configuration.pixelWidth, height = configuration.pixelHeight;
+    if (width < 1 || height < 1 || width > largestCapturePixelLength || height > largestCapturePixelLength) {
+        log.debug("refused a capture of window %u at %d x %d pixels", window, width, height);
+        co_return nullptr;
+    }
+    // A window the session no longer manages may already be gone, or its id taken by another one.
+    if (!self->available_ || !self->session_->client(window)) {
+        co_return nullptr;
+    }
+    const Task<NamedPixmapReference> naming = self->namedPixmap(window);
+    const NamedPixmapReference named = co_await naming;
+    if (!named) {
+        co_return nullptr;
+    }
+    const Task<ImageReference> scaled = scaledImage(self, named, width, height);
+    ImageReference image = co_await scaled;
+    co_return image;
+}
+
+Task<X11ScreenCapture::NamedPixmapReference> X11ScreenCapture::namedPixmap(xcb_window_t window) {
+    if (const auto found = named_.find(window); found != named_.end()) {
+        return found->second.naming;
+    }
+    xcb_connection_t* c = session_->connection().connection();
+    // Only a redirected window has a pixmap of its own to name. Automatic: the server still draws it
+    // on screen as before.
+    if (redirected_.insert(window).second) {
+        xcb_composite_redirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    }
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_composite_name_window_pixmap(c, window, pixmap);
+    Task<NamedPixmapReference> naming = nameWindowPixmap(shared_from_this(), window, pixmap);
+    // A naming that fails later takes its entry out again; one that failed at once (a broken
+    // connection) leaves none.
+    if (!naming.isCompleted() || *naming.result()) {
+        named_[window] = {pixmap, naming};
+    }
+    return naming;
+}
+
+Task<X11ScreenCapture::NamedPixmapReference>
+X11ScreenCapture::nameWindowPixmap(std::shared_ptr<X11ScreenCapture> self, xcb_window_t window,
+                                   xcb_pixmap_t pixmap) {
+    X11Connection& connection = self->session_->connection();
+    xcb_connection_t* c = connection.connection();
+    // The geometry of the pixmap tells whether the naming worked (it fails for a window that is not
+    // viewable) and gives its depth and size.
+    const auto cookie = xcb_get_geometry(c, pixmap);
+    const X11Connection::Reply reply = co_await connection.replyAsync(cookie.sequence);
+    const auto geometry = X11Connection::replyAs<xcb_get_geometry_reply_t>(reply);
+    const xcb_render_pictformat_t format = !geometry               ? XCB_NONE
+                                           : geometry->depth == 32 ? self->argb32Format_
+                                           : geometry->depth == 24 ? self->rgb24Format_
+                                                                   : XCB_NONE;
+    if (!geometry || format == XCB_NONE) {
+        if (geometry) {
+            xcb_free_pixmap(c, pixmap);
+            log.debug("window %u has depth %u; no capture", window, unsigned(geometry->depth));
+        } else {
+            log.debug("cannot name the pixmap of window %u (not viewable, or gone)", window);
+        }
+        if (const auto found = self->named_.find(window);
+            found != self->named_.end() && found->second.pixmap == pixmap) {
+            self->named_.erase(found);
+        }
+        co_return nullptr;
+    }
+    auto named = std::make_shared<NamedPixmap>();
+    named->connection = self->session_->sharedConnection();
+    named->pixmap = pixmap;
+    named->width = geometry->width;
+    named->height = geometry->height;
+    named->picture = xcb_generate_id(c);
+    xcb_render_create_picture(c, named->picture, pixmap, format, 0, nullptr);
+    static constexpr char bilinear[] = "bilinear";
+    xcb_render_set_picture_filter(c, named->picture, sizeof bilinear - 1, bilinear, 0, nullptr);
+    if (self->padsEdges_) {
+        const std::uint32_t repeat = XCB_RENDER_REPEAT_PAD;
+        xcb_render_change_picture(c, named->picture, XCB_RENDER_CP_REPEAT, &repeat);
+    }
+    co_return named;
+}
+
+Task<ImageReference> X11ScreenCapture::scaledImage(std::shared_ptr<X11ScreenCapture> self,
+                                                   NamedPixmapReference source, int pixelWidth,
+                                                   int pixelHeight) {
+    X11Connection& connection = self->session_->connection();
+    xcb_connection_t* c = connection.connection();
+    const auto width = static_cast<std::uint16_t>(pixelWidth);
+    const auto height = static_cast<std::uint16_t>(pixelHeight);
+    const xcb_pixmap_t target = xcb_generate_id(c);
+    xcb_create_pixmap(c, 32, target, connection.root(), width, height);
+    const xcb_render_picture_t targetPicture = xcb_generate_id(c);
+    xcb_render_create_picture(c, targetPicture, target, self->argb32Format_, 0, nullptr);
+    // Maps each target pixel to the source area it stands for.
+    const xcb_render_transform_t scale{fixed(double(source->width) / pixelWidth),
+                                       0,
+                                       0,
+                                       0,
+                                       fixed(double(source->height) / pixelHeight),
+                                       0,
+                                       0,
+                                       0,
+                                       fixed(1.0)};
+    xcb_render_set_picture_transform(c, source->picture, scale);
+    xcb_render_composite(c, XCB_RENDER_PICT_OP_SRC, source->picture, XCB_NONE, targetPicture, 0, 0, 0, 0, 0,
+                         0, width, height);
+    xcb_render_free_picture(c, targetPicture);
+    const auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, 0, 0, width, height, ~0u);
+    xcb_free_pixmap(c, target);
+    source.reset();
+    const X11Connection::Reply reply = co_await connection.replyAsync(cookie.sequence);
+    const auto image = X11Connection::replyAs<xcb_get_image_reply_t>(reply);
+    if (!image) {
+        co_return nullptr;
+    }
+    co_return self->imageFrom(*image, pixelWidth, pixelHeight);
+}
+
+ImageReference X11ScreenCapture::imageFrom(const xcb_get_image_reply_t& reply, int pixelWidth,
+                                           int pixelHeight) const {
+    const xcb_setup_t* setup = xcb_get_setup(session_->connection().connection());
+    int bitsPerPixel = 0, scanlinePad = 0;
+    for (auto format = xcb_setup_pixmap_formats_iterator(setup); format.rem > 0; xcb_format_next(&format)) {
+        if (format.data->depth == reply.depth) {
+            bitsPerPixel = format.data->bits_per_pixel;
+            scanlinePad = format.data->scanline_pad;
+        }
+    }
+    if (bitsPerPixel != 32 || scanlinePad % 8 != 0 || scanlinePad == 0) {
+        log.debug("unexpected image format: depth %u, %d bits a pixel", unsigned(reply.depth), bitsPerPixel);
+        return nullptr;
+    }
+    const std::size_t padBytes = std::size_t(scanlinePad) / 8;
+    const std::size_t stride = (std::size_t(pixelWidth) * 4 + padBytes - 1) / padBytes * padBytes;
+    const auto* data = xcb_get_image_data(&reply);
+    if (std::size_t(std::max(xcb_get_image_data_length(&reply), 0)) < stride * std::size_t(pixelHeight)) {
+        return nullptr;
+    }
+    const bool mostSignificantFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    auto image = std::make_shared<Image>();
+    image->name = "x11-window";
+    image->size = Size{double(pixelWidth), double(pixelHeight)};
+    image->pixelWidth = pixelWidth;
+    image->pixelHeight = pixelHeight;
+    image->rgbaPixels.resize(std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4);
+    std::uint8_t* out = image->rgbaPixels.data();
+    for (int y = 0; y < pixelHeight; ++y) {
+        const std::uint8_t* row = data + stride * std::size_t(y);
+        for (int x = 0; x < pixelWidth; ++x, out += 4) {
+            const std::uint8_t* in = row + std::size_t(x) * 4;
+            const std::uint32_t pixel = mostSignificantFirst
+                                            ? (std::uint32_t(in[0]) << 24 | std::uint32_t(in[1]) << 16 |
+                                               std::uint32_t(in[2]) << 8 | in[3])
+                                            : (std::uint32_t(in[3]) << 24 | std::uint32_t(in[2]) << 16 |
+                                               std::uint32_t(in[1]) << 8 | in[0]);
+            const std::uint32_t alpha = pixel >> 24;
+            const std::uint32_t red = (pixel >> 16) & 0xff, green = (pixel >> 8) & 0xff, blue = pixel & 0xff;
+            if (alpha == 0) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+            } else if (alpha == 255) {
+                out[0] = std::uint8_t(red);
+                out[1] = std::uint8_t(green);
+                out[2] = std::uint8_t(blue);
+                out[3] = 255;
+            } else {
+                out[0] = unpremultiplied(red, alpha);
+                out[1] = unpremultiplied(green, alpha);
+                out[2] = unpremultiplied(blue, alpha);
+                out[3] = std::uint8_t(alpha);
+            }
+        }
+    }
+    return image;
+}
+
+} // namespace wendlo
