@@ -66,21 +66,22 @@ TEST_F(PanelFixture, AGateThatOpensAfterThePanelIsGoneDoesNothing) {
 }
 
 TEST_F(PanelFixture, WithANativeMappingOnlyTheFirstShowGoesThroughQt) {
-    std::vector<bool> mappings;
-    panel.setDesktopHooks({.nativeMapping = [&](WId window, bool mapped) {
+    using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
+    std::vector<Visibility> mappings;
+    panel.setDesktopHooks({.nativeMapping = [&](WId window, Visibility visibility) {
         EXPECT_EQ(window, panel.window().winId());
-        mappings.push_back(mapped);
+        mappings.push_back(visibility);
     }});
     panel.orderFrontRegardless();
     EXPECT_TRUE(mappings.empty()) << "the first show is Qt's";
     EXPECT_TRUE(panel.window().isVisible());
     panel.orderOut();
     nextTurn();
-    EXPECT_EQ(mappings, std::vector<bool>{false});
+    EXPECT_EQ(mappings, std::vector<Visibility>{Visibility::unmapped});
     EXPECT_FALSE(panel.isVisible());
     panel.orderFrontRegardless();
     panel.orderFrontRegardless(); // already up: nothing more to map
-    EXPECT_EQ(mappings, (std::vector<bool>{false, true}));
+    EXPECT_EQ(mappings, (std::vector<Visibility>{Visibility::unmapped, Visibility::mapped}));
     EXPECT_TRUE(panel.isVisible());
 }
 

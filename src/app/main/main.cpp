@@ -77,12 +77,19 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
             hide();
         }
     };
-    desktop.overlayHooks.nativeMapping = [session](WId window, bool mapped) {
-        if (auto strong = session.lock()) {
+    desktop.overlayHooks.nativeMapping =
+        [session](WId window, wendlo::QtSwitcherOverlayPanel::NativeVisibility visibility) {
+            auto strong = session.lock();
+            if (!strong) {
+                return;
+            }
             const auto native = static_cast<xcb_window_t>(window);
-            mapped ? strong->mapOwnWindowOnTop(native) : strong->unmapOwnWindow(native);
-        }
-    };
+            if (visibility == wendlo::QtSwitcherOverlayPanel::NativeVisibility::mapped) {
+                strong->mapOwnWindowOnTop(native);
+            } else {
+                strong->unmapOwnWindow(native);
+            }
+        };
     return desktop;
 }
 

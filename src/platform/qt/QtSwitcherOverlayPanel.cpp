@@ -88,7 +88,7 @@ void QtSwitcherOverlayPanel::orderFrontRegardless() {
     // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
     if (hooks_.nativeMapping && window_->isVisible()) {
         if (wasOrderedOut) {
-            hooks_.nativeMapping(window_->winId(), true);
+            hooks_.nativeMapping(window_->winId(), NativeVisibility::mapped);
         }
         return;
     }
@@ -123,7 +123,7 @@ void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
         return;
     }
     if (hooks_.nativeMapping && window_->isVisible()) {
-        hooks_.nativeMapping(window_->winId(), false);
+        hooks_.nativeMapping(window_->winId(), NativeVisibility::unmapped);
         return;
     }
     window_->hide();

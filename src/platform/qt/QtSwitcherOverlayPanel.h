@@ -34,8 +34,9 @@ public:
     using CompositorQuery = std::function<bool()>;
     // Calls `hide` when the native window may go (at once, or once the desktop is ready for it).
     using HideGate = std::function<void(std::function<void()> hide)>;
-    // Maps (`mapped`) or unmaps the native window with this id, on top of every other window.
-    using NativeMapping = std::function<void(WId window, bool mapped)>;
+    // Maps the native window with this id on top of every other window, or unmaps it.
+    enum class NativeVisibility { mapped, unmapped };
+    using NativeMapping = std::function<void(WId window, NativeVisibility visibility)>;
     // What a desktop lends the panel; each part is optional.
     struct DesktopHooks {
         HideGate hideGate;

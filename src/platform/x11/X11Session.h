@@ -124,11 +124,11 @@ public:
     // after the request. What is drawn in the meantime (the windows a closing panel uncovers) would
     // otherwise queue at the server ahead of the window manager's focus change.
     static constexpr double activationSettleLimit = 0.05;
+    void whenActivationSettles(std::function<void()> action);
     // Maps one of the program's own override-redirect windows on top of the others, or unmaps it,
     // and flushes: no reply is awaited (the toolkit's own show waits for two).
     void mapOwnWindowOnTop(xcb_window_t window);
     void unmapOwnWindow(xcb_window_t window);
-    void whenActivationSettles(std::function<void()> action);
 
     [[nodiscard]] Subscription observeChanges(std::function<void(const X11SessionChange&)> handler) {
         return changeObservers_.add(std::move(handler));
