@@ -34,7 +34,6 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
     platform->defaultCenter = std::make_shared<SimulatedNotificationCenter>();
     platform->workspaceCenter = std::make_shared<SimulatedNotificationCenter>();
     platform->distributedCenter = std::make_shared<SimulatedNotificationCenter>();
-    platform->accessibility = std::make_shared<X11Accessibility>(session);
     platform->accessibilityObservation =
         std::make_shared<X11AccessibilityObservation>(session, platform->runLoop);
     platform->windowServer = std::make_shared<X11WindowServer>(session);
@@ -50,6 +49,11 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
             return strong ? strong->windowManagerName() : std::string();
         },
         session->sharedConnection());
+    platform->accessibility = std::make_shared<X11Accessibility>(
+        session, [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)] {
+            const auto taps = weakTaps.lock();
+            return taps && taps->deniesEveryShortcut();
+        });
     platform->eventTaps->setSynchronousReplyNotice(
         [weakConnection = std::weak_ptr<X11Connection>(session->sharedConnection())] {
             if (auto connection = weakConnection.lock()) {

@@ -3,10 +3,18 @@
 #include "app/WendloApplicationDelegate.h"
 #include "app/X11KeyboardBinding.h"
 #include "overlay/views/QtOverlayPanelFactory.h"
+#include "overlay/views/SwitcherOverlayView.h"
+#include "platform/posix/DesktopEntry.h"
 #include "platform/qt/QtScreens.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 
+#include <QColor>
+#include <QImage>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <unistd.h>
@@ -281,6 +289,176 @@ TEST_F(X11SwitchingTest, WhatWaitsForAnActivationRunsOnceTheWindowIsActiveOrAfte
     session.whenActivationSettles([&] { ran = true; });
     ASSERT_TRUE(runUntil([&] { return ran; }));
     EXPECT_NE(session.activeWindow(), todo);
+}
+
+// Typed as a user types: each lower-case letter its key of a US layout, pressed and released.
+void typeText(KeyboardTestClient& keys, const std::string& text) {
+    static const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const char* rowNames[] = {"AD", "AC", "AB"};
+    for (const char letter : text) {
+        for (int row = 0; row < 3; ++row) {
+            if (const auto column = rows[row].find(letter); column != std::string::npos) {
+                const std::string keyName =
+                    rowNames[row] + std::string(column < 9 ? "0" : "") + std::to_string(column + 1);
+                keys.tap(keyName.c_str());
+            }
+        }
+    }
+}
+
+TEST_F(X11SwitchingTest, TheLauncherActivatesTheWindowWhoseTitleWasTyped) {
+    focusInOrder({todo, draft, shell, inbox});
+    keys->press("LALT");
+    keys->tap("SPCE");
+    keys->release("LALT");
+    const auto& launcher = delegate->launcherSessionCoordinator();
+    ASSERT_TRUE(runUntil([&] { return launcher->isLauncherSessionActive(); }));
+    typeText(*keys, "draf");
+    ASSERT_TRUE(runUntil([&] { return launcher->searchQuery() == "draf"; })) << launcher->searchQuery();
+    ASSERT_FALSE(launcher->visibleItems().empty());
+    EXPECT_EQ(launcher->visibleItems().front().title, "Draft");
+    keys->tap("RTRN");
+    EXPECT_TRUE(becomesActive(draft)) << "active: " << desktop->title(desktop->activeWindow());
+    EXPECT_FALSE(launcher->isLauncherSessionActive());
+    EXPECT_TRUE(runUntil([&] { return !platform->eventTaps->holdsKeyboard(); }));
+}
+
+// The installed applications are those of a data folder of the test's own, holding one entry that
+// starts the test client on the test display.
+class X11LauncherApplicationsTest : public X11SwitchingTest {
+protected:
+    static constexpr const char* launchedTitle = "viewed";
+
+    void SetUp() override {
+        std::string whyNot;
+        X11TestDesktop* shared = X11TestDesktop::shared(whyNot);
+        if (!shared) {
+            GTEST_SKIP() << "X11 tests need a private X server: " << whyNot;
+        }
+        char pattern[] = "/tmp/wendlo-launcher-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(pattern));
+        dataFolder_ = pattern;
+        std::filesystem::create_directories(dataFolder_ / "applications");
+        std::string exec;
+        for (const std::string& argument :
+             {std::string("/usr/bin/env"), "DISPLAY=" + shared->displayName(),
+              std::string(X11TestDesktop::testClientPath()), std::string("--class"), std::string("viewer"),
+              std::string("Viewer"), std::string("--window"), std::string("--title"),
+              std::string(launchedTitle)}) {
+            exec += (exec.empty() ? "" : " ") + quoteExecArgument(argument);
+        }
+        std::ofstream(dataFolder_ / "applications" / "wendlo-test-viewer.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Picture Viewer\nExec="
+            << escapeDesktopEntryString(exec) << "\n";
+        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+            const char* value = std::getenv(name);
+            savedEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::setenv(name, dataFolder_.c_str(), 1);
+        }
+        X11SwitchingTest::SetUp();
+    }
+
+    void TearDown() override {
+        if (launched_ > 0) {
+            // Started by the engine on this test's behalf: stopped by this test, by its id.
+            const xcb_window_t window = launchedWindow_;
+            ::kill(launched_, SIGTERM);
+            EXPECT_TRUE(desktop->waitUntil([&] {
+                const std::vector<xcb_window_t> clients = desktop->clientList();
+                return std::find(clients.begin(), clients.end(), window) == clients.end();
+            }));
+        }
+        X11SwitchingTest::TearDown();
+        for (const auto& [name, value] : savedEnvironment_) {
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dataFolder_, ignored);
+    }
+
+    std::filesystem::path dataFolder_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    pid_t launched_ = -1;
+    xcb_window_t launchedWindow_ = 0;
+};
+
+TEST_F(X11LauncherApplicationsTest, ADesktopEntryIsLaunchedFromTheApplicationsMode) {
+    focusInOrder({todo, draft, shell, inbox});
+    const auto& launcher = delegate->launcherSessionCoordinator();
+    keys->press("LALT");
+    keys->tap("SPCE");
+    ASSERT_TRUE(runUntil([&] { return launcher->isLauncherSessionActive(); }));
+    keys->tap("SPCE");
+    ASSERT_TRUE(runUntil(
+        [&] { return launcher->activeModeSelection() == ActiveModeSelection::installedApplications; }));
+    keys->release("LALT");
+    typeText(*keys, "pictu");
+    ASSERT_TRUE(runUntil([&] { return launcher->searchQuery() == "pictu"; })) << launcher->searchQuery();
+    ASSERT_EQ(launcher->visibleItems().size(), 1u);
+    EXPECT_EQ(launcher->visibleItems().front().title, "Picture Viewer");
+    keys->tap("RTRN");
+
+    std::optional<xcb_window_t> window;
+    ASSERT_TRUE(runUntil([&] {
+        for (const xcb_window_t each : desktop->clientList()) {
+            if (desktop->title(each) == launchedTitle && desktop->managedState(each) == 1u) {
+                window = each;
+            }
+        }
+        return window.has_value();
+    })) << "the entry's program never mapped its window";
+    launchedWindow_ = *window;
+    ASSERT_TRUE(runUntil([&] { return platform->session->client(*window) != nullptr; }));
+    launched_ = static_cast<pid_t>(platform->session->client(*window)->processIdentifier);
+    EXPECT_GT(launched_, 0);
+    EXPECT_FALSE(launcher->isLauncherSessionActive());
+}
+
+// The cards' previews, read from the overlay's own render while Alt is held: the pictures of the
+// windows, in their colours.
+TEST_F(X11SwitchingTest, TheCardsShowPreviewsOfTheRealWindows) {
+    const pid_t painted =
+        desktop->startClient({"--class", "paint", "Paint", "--window", "--title", "red", "--colour", "D02020",
+                              "--window", "--title", "green", "--colour", "20B040"});
+    ASSERT_TRUE(desktop->waitUntilManaged(painted));
+    const xcb_window_t red = desktop->windowsOf(painted)[0];
+    const xcb_window_t green = desktop->windowsOf(painted)[1];
+    ASSERT_TRUE(waitForModel({red, green}));
+    focusInOrder({todo, draft, shell, inbox, red, green});
+
+    // Selected: Inbox, so that the probed cards carry no selection tint.
+    keys->press("LALT");
+    keys->tap("TAB");
+    keys->tap("TAB");
+    const SwitcherOverlayViewModel& viewModel = delegate->overlayCoordinator()->viewModel();
+    const bool thumbnailsArrived = runUntil([&] {
+        const ThumbnailsByWindowIdentifier& thumbnails = viewModel.thumbnailsByWindowIdentifier();
+        return thumbnails.contains(red) && thumbnails.contains(green);
+    });
+    SwitcherOverlayView* view = switcherOverlayViewOf(delegate->overlayCoordinator()->panel());
+    ASSERT_TRUE(view);
+    const QImage image = view->renderImage();
+    const SwitcherOverlayGeometry geometry = view->geometry();
+    const Rect visible = view->visibleRect();
+    keys->tap("ESC");
+    keys->release("LALT");
+    ASSERT_TRUE(runUntil([&] { return !platform->eventTaps->holdsKeyboard(); }));
+    ASSERT_TRUE(thumbnailsArrived);
+    image.save(QString::fromStdString(::testing::TempDir() + "x11-previews.png"));
+
+    for (const auto& [window, colour] :
+         {std::pair{red, QColor(0xD0, 0x20, 0x20)}, {green, QColor(0x20, 0xB0, 0x40)}}) {
+        const auto card =
+            std::find_if(geometry.cards.begin(), geometry.cards.end(),
+                         [&](const WindowCardGeometry& each) { return each.windowIdentifier == window; });
+        ASSERT_NE(card, geometry.cards.end()) << desktop->title(window);
+        EXPECT_TRUE(card->hasThumbnail);
+        const QColor probed = image.pixelColor(int(card->preview.midX() - visible.minX()),
+                                               int(card->preview.midY() - visible.minY()));
+        EXPECT_NEAR(probed.red(), colour.red(), 3) << desktop->title(window);
+        EXPECT_NEAR(probed.green(), colour.green(), 3) << desktop->title(window);
+        EXPECT_NEAR(probed.blue(), colour.blue(), 3) << desktop->title(window);
+    }
 }
 
 } // namespace

@@ -32,7 +32,7 @@ std::string_view X11Accessibility::subroleOf(const X11Client& client) {
 }
 
 bool X11Accessibility::isProcessTrusted() const {
-    return session_->hasWindowManager();
+    return session_->hasWindowManager() && !(deniesEveryShortcut_ && deniesEveryShortcut_());
 }
 
 const X11Client* X11Accessibility::clientOf(const AXUIElement& element) const {

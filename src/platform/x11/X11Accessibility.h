@@ -3,6 +3,7 @@
 #include "platform/Accessibility.h"
 #include "platform/x11/X11Session.h"
 
+#include <functional>
 #include <memory>
 
 namespace wendlo {
@@ -15,10 +16,14 @@ namespace wendlo {
 //
 // Subroles: a standard window for normal or untyped windows that are neither transient nor kept out of
 // the taskbar; a dialog for transient, modal and dialog windows; a floating window for utilities.
-// Trusted: connected to an EWMH window manager.
+// Trusted: connected to an EWMH window manager, and the shortcuts the program intercepts are not all
+// held by another client (asked through `deniesEveryShortcut`, when given): with every grab denied no
+// gesture can reach the program, however the window manager is.
 class X11Accessibility final : public Accessibility {
 public:
-    explicit X11Accessibility(std::shared_ptr<X11Session> session) : session_(std::move(session)) {}
+    explicit X11Accessibility(std::shared_ptr<X11Session> session,
+                              std::function<bool()> deniesEveryShortcut = {})
+        : session_(std::move(session)), deniesEveryShortcut_(std::move(deniesEveryShortcut)) {}
 
     bool isProcessTrusted() const override;
     AttributeValueResult copyAttributeValue(const AXUIElement& element,
@@ -37,6 +42,7 @@ private:
     const X11Client* clientOf(const AXUIElement& element) const;
 
     std::shared_ptr<X11Session> session_;
+    std::function<bool()> deniesEveryShortcut_;
 };
 
 } // namespace wendlo

@@ -257,6 +257,8 @@ void X11EventTapSystem::setShortcuts(std::vector<KeyboardShortcut> shortcuts) {
     shortcuts_ = std::move(shortcuts);
     if (wantsGrabs()) {
         renewGrabs();
+    } else {
+        deniedShortcuts_.clear(); // the answers were about the old shortcuts
     }
 }
 

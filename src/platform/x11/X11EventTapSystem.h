@@ -99,6 +99,11 @@ public:
     const std::vector<KeyboardShortcut>& deniedShortcuts() const { return deniedShortcuts_; }
     // Whether any shortcut is grabbed.
     bool hasGrabbedShortcuts() const { return !grabbedKeys_.empty(); }
+    // Whether another client held every one of the shortcuts at the last grabbing: then nothing the
+    // program intercepts can reach it.
+    bool deniesEveryShortcut() const {
+        return !shortcuts_.empty() && deniedShortcuts_.size() == shortcuts_.size();
+    }
     bool holdsKeyboard() const { return holdsKeyboard_; }
     // The server time of the last key or modifier change delivered to the taps: what a request made
     // on behalf of that key (activating a window) carries.

@@ -444,8 +444,8 @@ ProcessIdentifier X11Session::resolveProcess(xcb_window_t window,
         if (reply) {
             for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
                  xcb_res_client_id_value_next(&ids)) {
-                if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                    ids.data->length >= 4) {
+                const auto& [client, length] = *ids.data;
+                if ((client.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && length >= 4) {
                     const std::uint32_t pid = *xcb_res_client_id_value_value(ids.data);
                     if (pid > 0 && pid < 0x7FFFFFFF) {
                         return static_cast<ProcessIdentifier>(pid);

@@ -25,7 +25,7 @@
 
 namespace {
 
-struct WindowSpecification {
+struct WindowRequest {
     std::string title = "Untitled";
     std::string type = "none";
     int transientFor = -1;
@@ -79,43 +79,43 @@ int fail(const char* message) {
 
 int main(int argc, char** argv) {
     bool setPid = true;
-    WindowSpecification defaults;
-    std::vector<WindowSpecification> specifications;
+    WindowRequest defaults;
+    std::vector<WindowRequest> requests;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];
         const bool hasValue = index + 1 < argc;
         if (argument == "--no-pid") {
             setPid = false;
         } else if (argument == "--window") {
-            specifications.push_back(defaults);
-        } else if (specifications.empty() && argument == "--class" && index + 2 < argc) {
+            requests.push_back(defaults);
+        } else if (requests.empty() && argument == "--class" && index + 2 < argc) {
             defaults.instance = argv[++index];
             defaults.className = argv[++index];
-        } else if (specifications.empty()) {
+        } else if (requests.empty()) {
             return fail("options before the first --window");
         } else if (argument == "--title" && hasValue) {
-            specifications.back().title = argv[++index];
+            requests.back().title = argv[++index];
         } else if (argument == "--type" && hasValue) {
-            specifications.back().type = argv[++index];
+            requests.back().type = argv[++index];
         } else if (argument == "--transient-for" && hasValue) {
-            specifications.back().transientFor = std::atoi(argv[++index]);
+            requests.back().transientFor = std::atoi(argv[++index]);
         } else if (argument == "--iconic") {
-            specifications.back().iconic = true;
+            requests.back().iconic = true;
         } else if (argument == "--skip-taskbar") {
-            specifications.back().skipTaskbar = true;
+            requests.back().skipTaskbar = true;
         } else if (argument == "--class" && index + 2 < argc) {
-            specifications.back().instance = argv[++index];
-            specifications.back().className = argv[++index];
+            requests.back().instance = argv[++index];
+            requests.back().className = argv[++index];
         } else if (argument == "--placed") {
-            specifications.back().placed = true;
+            requests.back().placed = true;
         } else if (argument == "--colour" && hasValue) {
             const std::string digits = argv[++index];
-            specifications.back().colour = std::strtol(digits.c_str(), nullptr, 16);
-            specifications.back().depth32 = digits.size() == 8;
+            requests.back().colour = std::strtol(digits.c_str(), nullptr, 16);
+            requests.back().depth32 = digits.size() == 8;
         } else if (argument == "--count" && hasValue) {
-            specifications.back().count = std::atoi(argv[++index]);
+            requests.back().count = std::atoi(argv[++index]);
         } else if (argument == "--geometry" && hasValue) {
-            WindowSpecification& specification = specifications.back();
+            WindowRequest& specification = requests.back();
             if (std::sscanf(argv[++index], "%dx%d+%d+%d", &specification.width, &specification.height,
                             &specification.x, &specification.y) != 4) {
                 return fail("bad --geometry");
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     gethostname(host, sizeof host - 1);
 
     std::vector<xcb_window_t> windows;
-    for (const WindowSpecification& specification : specifications) {
+    for (const WindowRequest& specification : requests) {
         for (int copy = 1; copy <= specification.count; ++copy) {
             const xcb_window_t window = xcb_generate_id(connection);
             const uint32_t background =
