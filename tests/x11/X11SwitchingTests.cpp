@@ -261,6 +261,36 @@ TEST_F(X11SwitchingTest, AWindowThatDoesNotBecomeActiveIsMarkedAsDemandingAttent
                                    " did not become active within 200 ms; marked as demanding attention"));
 }
 
+TEST_F(X11SwitchingTest, WhatWaitsForAnActivationRunsOnceTheWindowIsActiveOrAfterTheLimit) {
+    focusInOrder({todo, draft, shell, inbox});
+    X11Session& session = *platform->session;
+    bool ran = false;
+    session.whenActivationSettles([&] { ran = true; });
+    EXPECT_TRUE(ran) << "nothing was waiting";
+
+    ran = false;
+    xcb_window_t activeWhenRun = XCB_WINDOW_NONE;
+    session.requestActivation(shell);
+    session.whenActivationSettles([&] {
+        ran = true;
+        activeWhenRun = session.activeWindow();
+    });
+    EXPECT_FALSE(ran) << "the window manager has not answered yet";
+    ASSERT_TRUE(runUntil([&] { return ran; }));
+    EXPECT_EQ(activeWhenRun, shell);
+
+    // A window that takes no input never becomes active: the wait ends at its limit all the same.
+    const std::uint32_t hints[9] = {1u, 0u, 1u, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, todo, XCB_ATOM_WM_HINTS,
+                        XCB_ATOM_WM_HINTS, 32, 9, hints);
+    xcb_flush(desktop->connection());
+    ran = false;
+    session.requestActivation(todo);
+    session.whenActivationSettles([&] { ran = true; });
+    ASSERT_TRUE(runUntil([&] { return ran; }));
+    EXPECT_NE(session.activeWindow(), todo);
+}
+
 // Typed as a user types: each lower-case letter its key of a US layout, pressed and released.
 void typeText(KeyboardTestClient& keys, const std::string& text) {
     static const std::string rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};

@@ -67,6 +67,29 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
     desktop.attachEngine = [platform](const wendlo::WendloApplicationDelegate& delegate) {
         return wendlo::bindKeyboardToEngine(platform->eventTaps, delegate);
     };
+    // The panel's window goes once the window manager has made the chosen window active, and comes
+    // and goes without Qt's round trips.
+    std::weak_ptr<wendlo::X11Session> session = platform->session;
+    desktop.overlayHooks.hideGate = [session](std::function<void()> hide) {
+        if (auto strong = session.lock()) {
+            strong->whenActivationSettles(std::move(hide));
+        } else {
+            hide();
+        }
+    };
+    desktop.overlayHooks.nativeMapping =
+        [session](WId window, wendlo::QtSwitcherOverlayPanel::NativeVisibility visibility) {
+            auto strong = session.lock();
+            if (!strong) {
+                return;
+            }
+            const auto native = static_cast<xcb_window_t>(window);
+            if (visibility == wendlo::QtSwitcherOverlayPanel::NativeVisibility::mapped) {
+                strong->mapOwnWindowOnTop(native);
+            } else {
+                strong->unmapOwnWindow(native);
+            }
+        };
     return desktop;
 }
 

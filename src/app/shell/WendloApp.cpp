@@ -46,11 +46,11 @@ std::string updateFeedAddress(const UserDefaults& defaults) {
 
 // The parts of the platform only the running program has: the screens, the overlay's Qt panel, the
 // clipboard, the machine's facts and the updater.
-void completeDesktopServices(PlatformServices& services) {
+void completeDesktopServices(PlatformServices& services, QtSwitcherOverlayPanel::DesktopHooks overlayHooks) {
     auto screens = std::make_shared<QtScreens>();
     services.screens = screens;
     services.pointerLocation = screens;
-    services.overlayPanelFactory = qtOverlayPanelFactory(services.workspace);
+    services.overlayPanelFactory = qtOverlayPanelFactory(services.workspace, {}, {}, std::move(overlayHooks));
     services.pasteboard = std::make_shared<QtPasteboard>();
     services.systemInformation = std::make_shared<PosixSystemInformation>();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -150,7 +150,7 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
         return 1;
     }
     installApplicationLogSink(commandLine.verbose, desktop->services.mainRunLoop->clock());
-    completeDesktopServices(desktop->services);
+    completeDesktopServices(desktop->services, desktop->overlayHooks);
     std::shared_ptr<WendloApplicationDelegate> delegate = WendloApplicationDelegate::make(desktop->services);
     Subscription engineAttachment = desktop->attachEngine ? desktop->attachEngine(*delegate) : Subscription();
 

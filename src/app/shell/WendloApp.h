@@ -3,6 +3,7 @@
 #include "app/PlatformServices.h"
 #include "app/shell/CommandLine.h"
 #include "platform/Observable.h"
+#include "platform/qt/QtSwitcherOverlayPanel.h"
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ struct DesktopPlatform {
     // Ties the desktop to the engine once the delegate exists, before it finishes launching (the X11
     // key grabs follow the preferences); the subscription lives as long as the delegate.
     std::function<Subscription(const WendloApplicationDelegate& delegate)> attachEngine;
+    // What the desktop lends the overlay's Qt panel (when its window may go, mapping it natively).
+    QtSwitcherOverlayPanel::DesktopHooks overlayHooks;
 };
 
 // Opens the desktop; nothing (after saying why on standard error) when it cannot be reached.

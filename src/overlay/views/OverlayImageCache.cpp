@@ -65,21 +65,29 @@ QImage OverlayImageCache::qtImage(const Image& image) {
     return converted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void OverlayImageCache::prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbnails, QSizeF area,
-                                          double devicePixelRatio) {
+OverlayImageCache::ThumbnailChanges
+OverlayImageCache::prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbnails, QSizeF area,
+                                     double devicePixelRatio) {
+    ThumbnailChanges changes;
     if (area != thumbnailArea_ || devicePixelRatio != thumbnailPixelRatio_) {
         thumbnails_.clear();
         thumbnailArea_ = area;
         thumbnailPixelRatio_ = devicePixelRatio;
+        changes.everyWindow = true;
     }
     std::erase_if(thumbnails_, [&](const auto& entry) {
         const auto listed = thumbnails.find(entry.first);
-        return listed == thumbnails.end() || listed->second != entry.second.source;
+        const bool gone = listed == thumbnails.end() || listed->second != entry.second.source;
+        if (gone) {
+            changes.windows.push_back(entry.first);
+        }
+        return gone;
     });
     for (const auto& [identifier, image] : thumbnails) {
         if (!image || thumbnails_.contains(identifier)) {
             continue;
         }
+        changes.windows.push_back(identifier);
         const Rect fitted = aspectFitRect(image->size, Rect::make(0, 0, area.width(), area.height()));
         QImage scaled = qtImage(*image).scaled(int(std::lround(fitted.width() * devicePixelRatio)),
                                                int(std::lround(fitted.height() * devicePixelRatio)),
@@ -87,6 +95,7 @@ void OverlayImageCache::prepareThumbnails(const ThumbnailsByWindowIdentifier& th
         scaled.setDevicePixelRatio(devicePixelRatio);
         thumbnails_[identifier] = {image, std::move(scaled)};
     }
+    return changes;
 }
 
 // Symbols are outlines of curves; flattening and filling them at every frame cost more than all the

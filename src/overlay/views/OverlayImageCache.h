@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace wendlo {
 
@@ -19,10 +20,15 @@ public:
     explicit OverlayImageCache(std::shared_ptr<const Workspace> workspace)
         : workspace_(std::move(workspace)) {}
 
+    // Which prepared thumbnails changed: those of `windows`, or every one.
+    struct ThumbnailChanges {
+        bool everyWindow = false;
+        std::vector<WindowIdentifier> windows;
+    };
     // Scales every thumbnail not yet prepared to fit `area` (points) at `devicePixelRatio`, and forgets
     // those no longer listed.
-    void prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbnails, QSizeF area,
-                           double devicePixelRatio);
+    ThumbnailChanges prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbnails, QSizeF area,
+                                       double devicePixelRatio);
     const QImage* thumbnail(WindowIdentifier windowIdentifier) const;
 
     // The window's application icon (`applicationIcon`), or the "macwindow" symbol.

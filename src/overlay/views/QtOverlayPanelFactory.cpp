@@ -9,10 +9,11 @@ namespace wendlo {
 
 SwitcherOverlayPanelFactory qtOverlayPanelFactory(std::shared_ptr<const Workspace> workspace,
                                                   QtSwitcherOverlayPanel::DisplayArea displayArea,
-                                                  QtSwitcherOverlayPanel::CompositorQuery compositorActive) {
+                                                  QtSwitcherOverlayPanel::CompositorQuery compositorActive,
+                                                  QtSwitcherOverlayPanel::DesktopHooks desktopHooks) {
     return [workspace = std::move(workspace), displayArea = std::move(displayArea),
-            compositorActive =
-                std::move(compositorActive)](std::shared_ptr<const SwitcherOverlayViewModel> viewModel)
+            compositorActive = std::move(compositorActive),
+            desktopHooks = std::move(desktopHooks)](std::shared_ptr<const SwitcherOverlayViewModel> viewModel)
                -> std::shared_ptr<SwitcherOverlayPanel> {
         auto view = std::make_unique<SwitcherOverlayView>(std::move(viewModel), workspace);
         SwitcherOverlayView* content = view.get();
@@ -20,6 +21,7 @@ SwitcherOverlayPanelFactory qtOverlayPanelFactory(std::shared_ptr<const Workspac
             std::move(view),
             [content](Size panelSize, Rect visible) { content->setPanelGeometry(panelSize, visible); },
             OverlayLayoutConstants::panelCornerRadius, displayArea, compositorActive);
+        panel->setDesktopHooks(desktopHooks);
         panel->window().winId();
         const SwitcherOverlayCardMetrics metrics = cardMetrics(SwitcherCardSize::medium);
         content->setPanelGeometry({metrics.cardWidth + 40, metrics.cardHeight + 40},

@@ -16,7 +16,8 @@ class SwitcherOverlayView;
 SwitcherOverlayPanelFactory
 qtOverlayPanelFactory(std::shared_ptr<const Workspace> workspace,
                       QtSwitcherOverlayPanel::DisplayArea displayArea = {},
-                      QtSwitcherOverlayPanel::CompositorQuery compositorActive = {});
+                      QtSwitcherOverlayPanel::CompositorQuery compositorActive = {},
+                      QtSwitcherOverlayPanel::DesktopHooks desktopHooks = {});
 
 // The view inside a panel made by that factory; null for any other panel.
 SwitcherOverlayView* switcherOverlayViewOf(SwitcherOverlayPanel& panel);

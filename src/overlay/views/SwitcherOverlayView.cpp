@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace wendlo {
@@ -38,24 +39,50 @@ void SwitcherOverlayView::setPanelGeometry(Size panelSize, Rect visible) {
 
 void SwitcherOverlayView::viewModelChanged(SwitcherOverlayViewModel::Property property) {
     using Property = SwitcherOverlayViewModel::Property;
-    if (property == Property::thumbnailsByWindowIdentifier || property == Property::cardSize) {
+    if (property == Property::thumbnailsByWindowIdentifier) {
+        // Previews arrive one by one: only the cards whose picture changed are drawn again.
+        const OverlayImageCache::ThumbnailChanges changes = prepareThumbnails();
+        if (changes.everyWindow) {
+            update();
+            return;
+        }
+        std::vector<Rect> cards;
+        for (const WindowCardGeometry& card : geometry().cards) {
+            const WindowIdentifier identifier = viewModel_->windows()[card.windowIndex].windowIdentifier;
+            if (std::find(changes.windows.begin(), changes.windows.end(), identifier) !=
+                changes.windows.end()) {
+                cards.push_back(card.card);
+            }
+        }
+        updateCards(cards);
+        return;
+    }
+    if (property == Property::cardSize) {
         prepareThumbnails();
     }
     if (property == Property::selectedIndex) {
         // Only the two cards whose highlight changed are drawn again.
         const std::optional<Rect> selected = selectedCardRect();
+        std::vector<Rect> cards;
         for (const std::optional<Rect>& card : {highlightedCard_, selected}) {
             if (card) {
-                update(QRectF(card->minX() - visible_.minX(), card->minY() - visible_.minY(), card->width(),
-                              card->height())
-                           .toAlignedRect()
-                           .adjusted(-1, -1, 1, 1));
+                cards.push_back(*card);
             }
         }
+        updateCards(cards);
         highlightedCard_ = selected;
         return;
     }
     update();
+}
+
+void SwitcherOverlayView::updateCards(const std::vector<Rect>& cards) {
+    for (const Rect& card : cards) {
+        update(
+            QRectF(card.minX() - visible_.minX(), card.minY() - visible_.minY(), card.width(), card.height())
+                .toAlignedRect()
+                .adjusted(-1, -1, 1, 1));
+    }
 }
 
 std::optional<Rect> SwitcherOverlayView::selectedCardRect() const {
@@ -73,10 +100,11 @@ std::optional<Rect> SwitcherOverlayView::selectedCardRect() const {
 }
 
 // Scaling happens here, once per arriving thumbnail, never while painting.
-void SwitcherOverlayView::prepareThumbnails() {
+OverlayImageCache::ThumbnailChanges SwitcherOverlayView::prepareThumbnails() {
     const SwitcherOverlayCardMetrics metrics = cardMetrics(viewModel_->cardSize());
-    images_.prepareThumbnails(viewModel_->thumbnailsByWindowIdentifier(),
-                              QSizeF(metrics.thumbnailWidth, metrics.thumbnailHeight), devicePixelRatioF());
+    return images_.prepareThumbnails(viewModel_->thumbnailsByWindowIdentifier(),
+                                     QSizeF(metrics.thumbnailWidth, metrics.thumbnailHeight),
+                                     devicePixelRatioF());
 }
 
 // The material and its hairline are drawn once per panel frame and then copied: filling a rounded

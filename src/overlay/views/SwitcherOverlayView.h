@@ -41,8 +41,9 @@ protected:
 
 private:
     void viewModelChanged(SwitcherOverlayViewModel::Property property);
-    void prepareThumbnails();
+    OverlayImageCache::ThumbnailChanges prepareThumbnails();
     std::optional<Rect> selectedCardRect() const;
+    void updateCards(const std::vector<Rect>& cards);
     void drawBackground(QPainter& painter, const Rect& area);
 
     std::shared_ptr<const SwitcherOverlayViewModel> viewModel_;

@@ -65,7 +65,7 @@ void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     layoutContent_(frame.size, Rect::make(native.x() - frame.minX(), native.y() - frame.minY(),
                                           native.width(), native.height()));
     applyShape();
-    if (display && window_->isVisible()) {
+    if (display && isVisible()) {
         content_->repaint();
     }
 }
@@ -83,6 +83,15 @@ void QtSwitcherOverlayPanel::applyShape() {
 }
 
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
+    const bool wasOrderedOut = orderedOut_;
+    orderedOut_ = false;
+    // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
+    if (hooks_.nativeMapping && window_->isVisible()) {
+        if (wasOrderedOut) {
+            hooks_.nativeMapping(window_->winId(), NativeVisibility::mapped);
+        }
+        return;
+    }
     window_->show();
     // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -91,11 +100,37 @@ void QtSwitcherOverlayPanel::orderFrontRegardless() {
 }
 
 void QtSwitcherOverlayPanel::orderOut() {
+    orderedOut_ = true;
+    // After this turn: the activation that usually follows a dismissal has then been requested.
+    QMetaObject::invokeMethod(
+        window_.get(),
+        [this] {
+            if (!hooks_.hideGate) {
+                hideIfStillOrderedOut();
+                return;
+            }
+            hooks_.hideGate([this, alive = std::weak_ptr<int>(lifetime_)] {
+                if (!alive.expired()) {
+                    hideIfStillOrderedOut();
+                }
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
+    if (!orderedOut_) {
+        return;
+    }
+    if (hooks_.nativeMapping && window_->isVisible()) {
+        hooks_.nativeMapping(window_->winId(), NativeVisibility::unmapped);
+        return;
+    }
     window_->hide();
 }
 
 bool QtSwitcherOverlayPanel::isVisible() const {
-    return window_->isVisible();
+    return !orderedOut_ && window_->isVisible();
 }
 
 } // namespace wendlo

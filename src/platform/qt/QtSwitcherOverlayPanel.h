@@ -14,6 +14,16 @@ namespace wendlo {
 // thousands of cards costs a screenful of pixels; its content is told which part that is.
 // Without a compositor translucent corners would show black, so the window is shaped to the
 // panel's rounded rectangle.
+//
+// `orderOut` counts the panel as hidden at once, but takes the native window down on the next turn
+// of the event loop, and then through the hide gate when there is one: the windows under a panel
+// repaint the moment it goes, and that drawing would queue at the X server ahead of the window
+// manager's answer to the activation that follows a dismissal. An `orderFrontRegardless` before the
+// window went keeps it up.
+//
+// With a native mapping (the X11 desktop's), only the first `orderFrontRegardless` shows the window
+// through Qt; later ones map and unmap the already-created native window directly, without the
+// round trips of Qt's show, and Qt paints it when the server reports it exposed.
 class QtSwitcherOverlayPanel final : public SwitcherOverlayPanel {
 public:
     // Lays the content out for the whole panel's size and the part of it on screen (panel coordinates).
@@ -22,6 +32,16 @@ public:
     using DisplayArea = std::function<Rect()>;
     // Whether a compositor draws translucency; without one, the window gets a shape mask.
     using CompositorQuery = std::function<bool()>;
+    // Calls `hide` when the native window may go (at once, or once the desktop is ready for it).
+    using HideGate = std::function<void(std::function<void()> hide)>;
+    // Maps the native window with this id on top of every other window, or unmaps it.
+    enum class NativeVisibility { mapped, unmapped };
+    using NativeMapping = std::function<void(WId window, NativeVisibility visibility)>;
+    // What a desktop lends the panel; each part is optional.
+    struct DesktopHooks {
+        HideGate hideGate;
+        NativeMapping nativeMapping;
+    };
 
     QtSwitcherOverlayPanel(std::unique_ptr<QWidget> content, ContentLayout layoutContent, double cornerRadius,
                            DisplayArea displayArea = {}, CompositorQuery compositorActive = {});
@@ -32,6 +52,7 @@ public:
     void orderOut() override;
     Rect frame() const override { return frame_; }
     bool isVisible() const override;
+    void setDesktopHooks(DesktopHooks hooks) { hooks_ = std::move(hooks); }
 
     QWidget& window() const { return *window_; }
     QWidget& content() const { return *content_; }
@@ -40,6 +61,7 @@ public:
 
 private:
     void applyShape();
+    void hideIfStillOrderedOut();
 
     std::unique_ptr<QWidget> window_;
     QWidget* content_;
@@ -49,6 +71,10 @@ private:
     CompositorQuery compositorActive_;
     Rect frame_;
     Rect onScreen_;
+    DesktopHooks hooks_;
+    bool orderedOut_ = true;
+    // Outlived by a hide that is still waiting for its gate.
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>();
 };
 
 } // namespace wendlo

@@ -517,6 +517,9 @@ void X11Session::applyActiveWindow(xcb_window_t window) {
     const X11Client* before = client(previous);
     const ProcessIdentifier previousProcess = before ? before->processIdentifier : 0;
     activeWindow_ = window;
+    if (window == awaitedActivation_) {
+        settleActivation();
+    }
     const X11Client* now = client(window);
     if (now) {
         mainWindowByProcess_[now->processIdentifier] = window;
@@ -543,6 +546,48 @@ void X11Session::requestActivation(xcb_window_t window) {
                 session->followUpActivation(window);
             }
         });
+    }
+    if (window == activeWindow_ || !runLoop_) {
+        return;
+    }
+    awaitedActivation_ = window;
+    runLoop_->dispatchAfter(activationSettleLimit,
+                            [weakSession = weak_from_this(), request = ++activationRequests_] {
+                                auto session = weakSession.lock();
+                                if (session && session->activationRequests_ == request) {
+                                    session->settleActivation();
+                                }
+                            });
+}
+
+void X11Session::mapOwnWindowOnTop(xcb_window_t window) {
+    // An unmapped window keeps its place in the stack, under whatever was raised since.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection_->connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_map_window(connection_->connection(), window);
+    connection_->flush();
+}
+
+void X11Session::unmapOwnWindow(xcb_window_t window) {
+    xcb_unmap_window(connection_->connection(), window);
+    connection_->flush();
+}
+
+void X11Session::whenActivationSettles(std::function<void()> action) {
+    if (awaitedActivation_ == XCB_WINDOW_NONE) {
+        action();
+        return;
+    }
+    afterActivation_.push_back(std::move(action));
+}
+
+void X11Session::settleActivation() {
+    awaitedActivation_ = XCB_WINDOW_NONE;
+    // An action may ask again (and so wait for a newer request): it sees a fresh list.
+    std::vector<std::function<void()>> actions = std::move(afterActivation_);
+    afterActivation_.clear();
+    for (const std::function<void()>& action : actions) {
+        action();
     }
 }
 

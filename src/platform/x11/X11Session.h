@@ -119,6 +119,17 @@ public:
     void requestMinimize(xcb_window_t window);
     void requestRaise(xcb_window_t window);
 
+    // Runs `action` once the window manager has answered the last activation request (the window
+    // became active), at once when none is waiting, and at the latest `activationSettleLimit` seconds
+    // after the request. What is drawn in the meantime (the windows a closing panel uncovers) would
+    // otherwise queue at the server ahead of the window manager's focus change.
+    static constexpr double activationSettleLimit = 0.05;
+    void whenActivationSettles(std::function<void()> action);
+    // Maps one of the program's own override-redirect windows on top of the others, or unmaps it,
+    // and flushes: no reply is awaited (the toolkit's own show waits for two).
+    void mapOwnWindowOnTop(xcb_window_t window);
+    void unmapOwnWindow(xcb_window_t window);
+
     [[nodiscard]] Subscription observeChanges(std::function<void(const X11SessionChange&)> handler) {
         return changeObservers_.add(std::move(handler));
     }
@@ -147,6 +158,7 @@ private:
     void refreshRootProperty(xcb_atom_t property);
     void report(const X11SessionChange& change);
     void followUpActivation(xcb_window_t window);
+    void settleActivation();
 
     std::shared_ptr<X11Connection> connection_;
     Subscription eventSubscription_;
@@ -162,6 +174,9 @@ private:
     std::function<xcb_timestamp_t()> latestUserInputTime_;
     std::shared_ptr<RunLoop> runLoop_;
     std::uint64_t generation_ = 0;
+    xcb_window_t awaitedActivation_ = XCB_WINDOW_NONE;
+    std::uint64_t activationRequests_ = 0;
+    std::vector<std::function<void()>> afterActivation_;
     ObserverList<const X11SessionChange&> changeObservers_;
 
     struct Atoms;
