@@ -115,9 +115,9 @@ int main(int argc, char** argv) {
         } else if (argument == "--count" && hasValue) {
             requests.back().count = std::atoi(argv[++index]);
         } else if (argument == "--geometry" && hasValue) {
-            WindowRequest& specification = requests.back();
-            if (std::sscanf(argv[++index], "%dx%d+%d+%d", &specification.width, &specification.height,
-                            &specification.x, &specification.y) != 4) {
+            WindowRequest& request = requests.back();
+            if (std::sscanf(argv[++index], "%dx%d+%d+%d", &request.width, &request.height, &request.x,
+                            &request.y) != 4) {
                 return fail("bad --geometry");
             }
         } else {
@@ -141,12 +141,11 @@ int main(int argc, char** argv) {
     gethostname(host, sizeof host - 1);
 
     std::vector<xcb_window_t> windows;
-    for (const WindowRequest& specification : requests) {
-        for (int copy = 1; copy <= specification.count; ++copy) {
+    for (const WindowRequest& request : requests) {
+        for (int copy = 1; copy <= request.count; ++copy) {
             const xcb_window_t window = xcb_generate_id(connection);
-            const uint32_t background =
-                specification.colour >= 0 ? uint32_t(specification.colour) : screen->white_pixel;
-            if (specification.depth32) {
+            const uint32_t background = request.colour >= 0 ? uint32_t(request.colour) : screen->white_pixel;
+            if (request.depth32) {
                 const xcb_visualid_t visual = argbVisual(screen);
                 if (visual == 0) {
                     return fail("no 32-bit visual");
@@ -155,26 +154,24 @@ int main(int argc, char** argv) {
                 xcb_create_colormap(connection, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
                 const uint32_t values[] = {background, 0, XCB_EVENT_MASK_PROPERTY_CHANGE, colormap};
                 xcb_create_window(
-                    connection, 32, window, screen->root, static_cast<int16_t>(specification.x),
-                    static_cast<int16_t>(specification.y), static_cast<uint16_t>(specification.width),
-                    static_cast<uint16_t>(specification.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
+                    connection, 32, window, screen->root, static_cast<int16_t>(request.x),
+                    static_cast<int16_t>(request.y), static_cast<uint16_t>(request.width),
+                    static_cast<uint16_t>(request.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP, values);
             } else {
                 const uint32_t values[] = {background, XCB_EVENT_MASK_PROPERTY_CHANGE};
-                xcb_create_window(
-                    connection, XCB_COPY_FROM_PARENT, window, screen->root,
-                    static_cast<int16_t>(specification.x), static_cast<int16_t>(specification.y),
-                    static_cast<uint16_t>(specification.width), static_cast<uint16_t>(specification.height),
-                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                                  static_cast<int16_t>(request.x), static_cast<int16_t>(request.y),
+                                  static_cast<uint16_t>(request.width), static_cast<uint16_t>(request.height),
+                                  0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                                  XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
             }
-            const std::string title = specification.count > 1
-                                          ? specification.title + " " + std::to_string(copy)
-                                          : specification.title;
+            const std::string title =
+                request.count > 1 ? request.title + " " + std::to_string(copy) : request.title;
             setProperty(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(title.size()),
                         title.data());
             setProperty(connection, window, netWmName, utf8, 8, uint32_t(title.size()), title.data());
-            const std::string wmClass = specification.instance + '\0' + specification.className + '\0';
+            const std::string wmClass = request.instance + '\0' + request.className + '\0';
             setProperty(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wmClass.size()),
                         wmClass.data());
             setProperty(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
@@ -182,28 +179,28 @@ int main(int argc, char** argv) {
             if (setPid) {
                 setProperty(connection, window, netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
             }
-            if (specification.type != "none") {
-                std::string name = "_NET_WM_WINDOW_TYPE_" + specification.type;
+            if (request.type != "none") {
+                std::string name = "_NET_WM_WINDOW_TYPE_" + request.type;
                 for (char& character : name) {
                     character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
                 }
                 const xcb_atom_t type = atom(connection, name);
                 setProperty(connection, window, windowType, XCB_ATOM_ATOM, 32, 1, &type);
             }
-            if (specification.transientFor >= 0 && std::size_t(specification.transientFor) < windows.size()) {
-                const xcb_window_t owner = windows[std::size_t(specification.transientFor)];
+            if (request.transientFor >= 0 && std::size_t(request.transientFor) < windows.size()) {
+                const xcb_window_t owner = windows[std::size_t(request.transientFor)];
                 setProperty(connection, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
             }
-            if (specification.skipTaskbar) {
+            if (request.skipTaskbar) {
                 setProperty(connection, window, netWmState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
             }
             // WM_HINTS: flags (InputHint | StateHint), input, initial_state, then unused fields.
-            uint32_t hints[9] = {1u | 2u, 1u, specification.iconic ? 3u : 1u, 0, 0, 0, 0, 0, 0};
+            uint32_t hints[9] = {1u | 2u, 1u, request.iconic ? 3u : 1u, 0, 0, 0, 0, 0, 0};
             setProperty(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
-            if (specification.placed) {
+            if (request.placed) {
                 // WM_NORMAL_HINTS: flags (USPosition | USSize), x, y, width, height, then unused fields.
-                uint32_t sizeHints[18] = {1u | 2u, uint32_t(specification.x), uint32_t(specification.y),
-                                          uint32_t(specification.width), uint32_t(specification.height)};
+                uint32_t sizeHints[18] = {1u | 2u, uint32_t(request.x), uint32_t(request.y),
+                                          uint32_t(request.width), uint32_t(request.height)};
                 setProperty(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                             sizeHints);
             }
