@@ -12,12 +12,8 @@ void drawWindowStack(QPainter& painter, qreal size, const QColor& colour) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(size * 0.10, size * 0.14, size * 0.58, size * 0.48), size * 0.08,
                             size * 0.08);
-    painter.setBrush(colour);
     const QRectF front(size * 0.32, size * 0.36, size * 0.58, size * 0.48);
-    QPainterPath body;
-    body.addRoundedRect(front, size * 0.08, size * 0.08);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(body);
+    painter.drawRoundedRect(front, size * 0.08, size * 0.08);
     painter.setBrush(colour);
     painter.drawRect(QRectF(front.left(), front.top(), front.width(), size * 0.10));
 }
