@@ -74,7 +74,7 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
         });
     platform->application = std::make_shared<QtSharedApplication>(platform->defaultCenter);
     platform->applicationWindows = std::make_shared<ApplicationWindowList>();
-    platform->screenCapture = X11ScreenCapture::make(session);
+    platform->screenCapture = X11ScreenCapture::make(session, platform->runLoop);
     platform->userDefaults = std::make_shared<PropertyListFileUserDefaults>();
     platform->dynamicLoader = std::make_shared<PosixDynamicLoader>();
     platform->logind =

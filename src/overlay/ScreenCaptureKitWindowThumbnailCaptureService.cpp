@@ -106,7 +106,13 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
         self->log_.debug("SCScreenshotManager capture failed for window %u", identifier);
         co_return nullptr;
     }
-    ImageReference image = cardSizedPreview(captured, *dimensions);
+    std::erase_if(self->previewsByWindowIdentifier_,
+                  [](const auto& entry) { return entry.second.capture.expired(); });
+    PreviewOfCapture& previous = self->previewsByWindowIdentifier_[identifier];
+    if (!previous.preview || previous.capture.lock() != captured) {
+        previous = {captured, cardSizedPreview(captured, *dimensions)};
+    }
+    ImageReference image = previous.preview;
     self->thumbnailCache_.storeImage(image, identifier);
     co_return image;
 }

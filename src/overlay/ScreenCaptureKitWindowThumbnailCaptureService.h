@@ -79,6 +79,14 @@ private:
     Clock currentDateProvider_;
     WindowThumbnailCache thumbnailCache_;
     std::unordered_map<WindowIdentifier, Task<ImageReference>> inFlightCaptureTasksByWindowIdentifier_;
+    // The card-sized preview made from a window's last capture: a platform that answers with the
+    // capture it already gave (nothing was drawn in the window since) gets the same preview back, so
+    // the overlay finds it already scaled and draws nothing new.
+    struct PreviewOfCapture {
+        std::weak_ptr<const Image> capture;
+        ImageReference preview;
+    };
+    std::unordered_map<WindowIdentifier, PreviewOfCapture> previewsByWindowIdentifier_;
     ShareableContentReference cachedShareableContent_;
     std::optional<Date> cachedShareableContentFetchedAtDate_;
     std::optional<Task<ShareableContentReference>> inFlightShareableContentTask_;

@@ -53,6 +53,15 @@ SwitcherPanelLayout switcherPanelLayout(std::ptrdiff_t windowCount, SwitcherCard
     return layout;
 }
 
+SwitcherCardRowSpan switcherCardRowSpan(std::ptrdiff_t index, std::ptrdiff_t columnCount,
+                                        SwitcherCardSize cardSize) {
+    using namespace SwitcherPanelMetrics;
+    const SwitcherOverlayCardMetrics metrics = cardMetrics(cardSize);
+    const std::ptrdiff_t row = std::max<std::ptrdiff_t>(index, 0) / std::max<std::ptrdiff_t>(columnCount, 1);
+    const double top = contentPadding + double(row) * (metrics.cardHeight + cardSpacing);
+    return {top, top + metrics.cardHeight};
+}
+
 Size launcherPanelSize(std::size_t itemCount) {
     using namespace SwitcherPanelMetrics;
     if (itemCount == 0) {

@@ -47,6 +47,16 @@ SwitcherPanelLayout switcherPanelLayout(std::ptrdiff_t windowCount, SwitcherCard
                                         const std::optional<ScreenDescription>& screen);
 
 // The launcher panel: 640 points wide, one 40-point row and 4 points of spacing per item.
+// The vertical extent, in panel coordinates, of the cards' row that holds the card at `index` in a
+// panel laid out by `switcherPanelLayout` with `columnCount` columns: from the top of its cards to
+// their bottom.
+struct SwitcherCardRowSpan {
+    double top = 0;
+    double bottom = 0;
+};
+SwitcherCardRowSpan switcherCardRowSpan(std::ptrdiff_t index, std::ptrdiff_t columnCount,
+                                        SwitcherCardSize cardSize);
+
 Size launcherPanelSize(std::size_t itemCount);
 
 } // namespace wendlo

@@ -47,7 +47,9 @@ void SwitcherOverlayCoordinator::presentSwitcher(const std::vector<SwitchableWin
     const SwitcherPanelLayout layout =
         switcherPanelLayout(std::ptrdiff_t(windows.size()), viewModel_->cardSize(), screen);
     viewModel_->setColumnCount(layout.columnCount);
-    showPanel(layout.panelSize, screen);
+    presentedScreen_ = screen;
+    panel_->setFrame(Rect{switcherPanelOrigin(layout.panelSize, std::nullopt), layout.panelSize}, true);
+    panel_->orderFrontRegardless();
     isPresented_ = true;
     if (preferences.thumbnailsEnabled) {
         requestThumbnails(windows);
@@ -58,6 +60,40 @@ void SwitcherOverlayCoordinator::presentSwitcher(const std::vector<SwitchableWin
 
 void SwitcherOverlayCoordinator::updateSelection(std::ptrdiff_t selectedIndex) {
     viewModel_->setSelectedIndex(clampedSelectionIndex(selectedIndex, viewModel_->windows().size()));
+    if (!isPresented_ || viewModel_->launcherPresentation()) {
+        return;
+    }
+    // A panel taller than its screen scrolls to the selection.
+    const Rect frame = panel_->frame();
+    const Point origin = switcherPanelOrigin(frame.size, frame.minY());
+    if (origin != frame.origin) {
+        panel_->setFrame(Rect{origin, frame.size}, true);
+    }
+}
+
+// Centred in the visible frame. A panel taller than that frame starts with its top at the frame's top
+// and moves, from `currentTop`, as little as it must to show the selected card's row with the
+// padding around it, never leaving a gap above or below itself.
+Point SwitcherOverlayCoordinator::switcherPanelOrigin(Size size, std::optional<double> currentTop) const {
+    if (!presentedScreen_) {
+        return {};
+    }
+    const Rect& visible = presentedScreen_->visibleFrame;
+    const Point centred{visible.midX() - size.width / 2, visible.midY() - size.height / 2};
+    if (size.height <= visible.height()) {
+        return centred;
+    }
+    using SwitcherPanelMetrics::contentPadding;
+    const SwitcherCardRowSpan row =
+        switcherCardRowSpan(viewModel_->selectedIndex(), viewModel_->columnCount(), viewModel_->cardSize());
+    double top = currentTop.value_or(visible.minY());
+    if (top + row.bottom + contentPadding > visible.maxY()) {
+        top = visible.maxY() - row.bottom - contentPadding;
+    }
+    if (top + row.top - contentPadding < visible.minY()) {
+        top = visible.minY() - row.top + contentPadding;
+    }
+    return {centred.x, std::clamp(top, visible.maxY() - size.height, visible.minY())};
 }
 
 void SwitcherOverlayCoordinator::presentLauncher(const LauncherOverlayPresentation& presentation) {
@@ -109,6 +145,9 @@ void SwitcherOverlayCoordinator::cancelThumbnailCaptureTasks() {
 }
 
 void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableWindow>& windows) {
+    // Previews the service has at hand answer during this loop: they reach the view model together,
+    // in one change, instead of one change (and one look by the views) per window.
+    immediateThumbnails_.emplace();
     for (const SwitchableWindow& window : windows) {
         if (viewModel_->thumbnailsByWindowIdentifier().contains(window.windowIdentifier)) {
             continue;
@@ -120,6 +159,12 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
         } else {
             thumbnailCaptureTasksByWindowIdentifier_[window.windowIdentifier] = std::move(task);
         }
+    }
+    ThumbnailsByWindowIdentifier answered = std::move(*immediateThumbnails_);
+    immediateThumbnails_.reset();
+    if (!answered.empty()) {
+        answered.merge(ThumbnailsByWindowIdentifier(viewModel_->thumbnailsByWindowIdentifier()));
+        viewModel_->setThumbnailsByWindowIdentifier(std::move(answered));
     }
 }
 
@@ -143,7 +188,9 @@ SwitcherOverlayCoordinator::captureThumbnail(std::weak_ptr<SwitcherOverlayCoordi
     if (!coordinator) {
         co_return;
     }
-    if (image) {
+    if (image && coordinator->immediateThumbnails_) {
+        coordinator->immediateThumbnails_->insert_or_assign(window.windowIdentifier, image);
+    } else if (image) {
         coordinator->viewModel_->insertThumbnail(window.windowIdentifier, image);
     } else {
         coordinator->log_.debug("no thumbnail for window %{public}u; keeping application-icon fallback",

@@ -21,9 +21,10 @@ using SwitcherOverlayPanelFactory =
 
 // The one way the application shows and hides the overlay: fills the view model, sizes the panel,
 // centres it in the visible frame of the screen under the pointer and orders it in without
-// activating anything. Hidden or presented, mirrored by `isPresented`; the panel is created once and
-// only ordered in and out. Thumbnails are requested once per window and presentation; a request is
-// cancelled by the next presentation or dismissal, and its late result is then dropped.
+// activating anything. A switcher panel taller than that frame is scrolled instead: it starts at the
+// frame's top and follows the selection row by row. Hidden or presented, mirrored by `isPresented`; the panel
+// is created once and only ordered in and out. Thumbnails are requested once per window and presentation; a
+// request is cancelled by the next presentation or dismissal, and its late result is then dropped.
 //
 // Create it with std::make_shared: the thumbnail requests hold it weakly. Main thread only.
 class SwitcherOverlayCoordinator final : public SwitcherOverlayPresenting,
@@ -55,10 +56,12 @@ private:
     void cancelThumbnailCaptureTasks();
     void requestThumbnails(const std::vector<SwitchableWindow>& windows);
     void showPanel(Size size, const std::optional<ScreenDescription>& screen);
+    Point switcherPanelOrigin(Size size, std::optional<double> currentTop) const;
     static Task<void> captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
                                        SwitchableWindow window);
 
     bool isPresented_ = false;
+    std::optional<ScreenDescription> presentedScreen_; // of the switcher presented last
     std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
     std::shared_ptr<PreferencesProviding> preferencesProvider_;
     std::shared_ptr<const Screens> screens_;
@@ -66,6 +69,8 @@ private:
     std::shared_ptr<SwitcherOverlayViewModel> viewModel_ = std::make_shared<SwitcherOverlayViewModel>();
     std::shared_ptr<SwitcherOverlayPanel> panel_;
     std::map<WindowIdentifier, Task<void>> thumbnailCaptureTasksByWindowIdentifier_;
+    // While thumbnails are being requested: those that came back at once.
+    std::optional<ThumbnailsByWindowIdentifier> immediateThumbnails_;
     Logger log_{LogCategory::overlay};
 };
 

@@ -85,5 +85,39 @@ TEST_F(PanelFixture, WithANativeMappingOnlyTheFirstShowGoesThroughQt) {
     EXPECT_TRUE(panel.isVisible());
 }
 
+// Counts its paints.
+class CountingWidget final : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST(QtSwitcherOverlayPanel, WhileOrderedOutItsContentIsNotDrawnAndIsDrawnWhenOrderedIn) {
+    testing::qtTestApplication();
+    auto owned = std::make_unique<CountingWidget>();
+    CountingWidget* content = owned.get();
+    QtSwitcherOverlayPanel panel{std::move(owned), [](Size, Rect) {}, 10,
+                                 [] { return Rect::make(0, 0, 1000, 800); }};
+    // As on X11: after the first show the window is only mapped and unmapped, and stays shown to Qt.
+    panel.setDesktopHooks({.nativeMapping = [](WId, QtSwitcherOverlayPanel::NativeVisibility) {}});
+    panel.setFrame(Rect::make(100, 100, 300, 200), true);
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+    ASSERT_GT(content->paints, 0);
+
+    panel.orderOut();
+    const int paintsWhenOrderedOut = content->paints;
+    content->update(); // what a cleared model asks for
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->paints, paintsWhenOrderedOut);
+
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+    EXPECT_GT(content->paints, paintsWhenOrderedOut);
+}
+
 } // namespace
 } // namespace wendlo

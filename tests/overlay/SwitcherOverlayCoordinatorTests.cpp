@@ -58,6 +58,41 @@ TEST_F(CoordinatorFixture, PresentingCentresTheSizedPanelOnTheScreenUnderThePoin
     EXPECT_EQ(panel->frame(), Rect::make(1512 + 960 - 332, 540 - 98.5, 664, 197));
 }
 
+// 100 medium cards in 6 columns: 17 rows, a panel 2,901 points tall on a visible frame of 945
+// (37 to 982); rows are 169 points apart, the first at 20.
+TEST_F(CoordinatorFixture, APanelTallerThanItsScreenScrollsToKeepTheSelectionOnScreen) {
+    coordinator->presentSwitcher(windowsNumbered(100), 1);
+    ASSERT_EQ(panel->frame().height(), 2901);
+    EXPECT_EQ(panel->frame().minY(), 37) << "its first rows, where the selection is, are shown";
+    EXPECT_EQ(panel->frame().midX(), 756);
+
+    const struct {
+        std::ptrdiff_t selected;
+        double top;
+    } rows[] = {
+        {99, 982 - 2901},      // the last row: the panel's bottom at the frame's bottom
+        {50, 37 + 20 - 1372},  // row 8, reached from below: its top just under the frame's top
+        {51, 37 + 20 - 1372},  // the same row: nothing moves
+        {60, 37 + 20 - 1372},  // row 10 is on screen already
+        {80, 982 - 2374 - 20}, // row 13: its bottom (2374) just above the frame's bottom
+        {0, 37},
+    };
+    for (const auto& row : rows) {
+        const std::size_t calls = panel->calls().size();
+        coordinator->updateSelection(row.selected);
+        EXPECT_EQ(panel->frame().minY(), row.top) << row.selected;
+        EXPECT_EQ(panel->frame().height(), 2901);
+        if (row.selected == 51) {
+            EXPECT_EQ(panel->calls().size(), calls) << "no new frame when the row is on screen";
+        }
+    }
+
+    // A panel that fits stays centred whatever is selected.
+    coordinator->presentSwitcher(windowsNumbered(10), 1);
+    coordinator->updateSelection(9);
+    EXPECT_EQ(panel->frame(), Rect::make(106, 326.5, 1300, 366));
+}
+
 TEST_F(CoordinatorFixture, WithoutAScreenThePanelSitsAtTheOriginAndUsesTheFixedWidth) {
     screens->listed.clear();
     screens->main.reset();
@@ -206,6 +241,34 @@ TEST_F(CoordinatorFixture, ACaptureThatAnswersAtOnceLeavesNoRequestBehind) {
     EXPECT_EQ(log->count("no thumbnail for window 2; keeping application-icon fallback"), 1u);
 }
 
+// Answers at once from what it holds: an image for odd window numbers, none for even ones.
+class ImmediateThumbnailCapture final : public WindowThumbnailCaptureService {
+public:
+    Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override {
+        return Task<ImageReference>::completed(
+            window.windowIdentifier % 2 ? testing::solidImage({4, 3}, 1, 2, 3) : nullptr);
+    }
+};
+
+TEST_F(CoordinatorFixture, PreviewsAtHandReachTheViewModelInOneChange) {
+    auto immediate = std::make_shared<SwitcherOverlayCoordinator>(
+        std::make_shared<ImmediateThumbnailCapture>(), preferences, screens, screens,
+        [](std::shared_ptr<const SwitcherOverlayViewModel>) {
+            return std::make_shared<SimulatedSwitcherOverlayPanel>();
+        });
+    int thumbnailChanges = 0;
+    const Subscription observing =
+        immediate->viewModel().observe([&](SwitcherOverlayViewModel::Property property) {
+            thumbnailChanges += property == SwitcherOverlayViewModel::Property::thumbnailsByWindowIdentifier;
+        });
+    immediate->presentSwitcher(windowsNumbered(20), 0);
+    EXPECT_EQ(thumbnailChanges, 1);
+    EXPECT_EQ(immediate->viewModel().thumbnailsByWindowIdentifier().size(), 10u);
+    EXPECT_TRUE(immediate->viewModel().thumbnailsByWindowIdentifier().contains(19));
+    EXPECT_EQ(immediate->pendingThumbnailRequestCount(), 0u);
+    EXPECT_EQ(log->count("no thumbnail for window 20; keeping application-icon fallback"), 1u);
+}
+
 TEST_F(CoordinatorFixture, ACaptureFinishingAfterTheCoordinatorIsGoneTouchesNothing) {
     coordinator->presentSwitcher(windowsNumbered(1), 0);
     coordinator.reset();
@@ -222,8 +285,8 @@ TEST_F(CoordinatorFixture, PreferencesAreCopiedAtEachPresentation) {
     EXPECT_EQ(coordinator->viewModel().layoutStyle(), SwitcherOverlayLayoutStyle::grid);
     EXPECT_EQ(coordinator->viewModel().cardSize(), SwitcherCardSize::large);
     EXPECT_EQ(coordinator->viewModel().columnCount(), 4);
-    // Seven rows of large cards run past the 982-point screen at both ends.
-    EXPECT_EQ(panel->frame(), Rect::make(756 - 558, 509.5 - 735, 1116, 1470));
+    // Seven rows of large cards are taller than the 945-point visible frame: the panel starts at its top.
+    EXPECT_EQ(panel->frame(), Rect::make(756 - 558, 37, 1116, 1470));
 }
 
 } // namespace

@@ -205,6 +205,33 @@ TEST_F(X11ScreenCaptureTest, AResizedWindowIsNamedAgainAtItsNewSize) {
     EXPECT_TRUE(platform->screenCapture->holdsPictureForTesting(window));
 }
 
+// A window nobody drew in since its last capture answers with that capture, without asking the
+// server; drawing in it (here: its background changed and cleared by another client) makes the next
+// request a capture again, and the window is captured again in the background once it is quiet.
+TEST_F(X11ScreenCaptureTest, AnUnchangedWindowAnswersWithItsLastCaptureUntilItIsDrawnIn) {
+    const xcb_window_t window = startWindow("Kept", "3366cc");
+    const ImageReference first = capture(window, 100, 75);
+    expectFilledWith(first, blue);
+    // The first redirection draws the window whole; its own refresh settles that.
+    ASSERT_TRUE(runUntil([&] { return capture(window, 100, 75) == capture(window, 100, 75); }));
+    const ImageReference settled = capture(window, 100, 75);
+    const std::size_t captures = platform->screenCapture->serverCaptureCountForTesting();
+    EXPECT_EQ(capture(window, 100, 75), settled);
+    EXPECT_EQ(platform->screenCapture->serverCaptureCountForTesting(), captures);
+    EXPECT_NE(capture(window, 80, 60), settled) << "another size is another capture";
+
+    const std::uint32_t orangePixel = 0xee8811;
+    xcb_change_window_attributes(desktop->connection(), window, XCB_CW_BACK_PIXEL, &orangePixel);
+    xcb_clear_area(desktop->connection(), 0, window, 0, 0, 0, 0);
+    xcb_flush(desktop->connection());
+    // Refreshed in the background: the next request finds the new picture at once.
+    ASSERT_TRUE(runUntil([&] {
+        return platform->screenCapture->serverCaptureCountForTesting() > captures + 1 &&
+               describe(pixelAt(*capture(window, 80, 60), 40, 30)) == describe(orange);
+    }));
+    expectFilledWith(capture(window, 100, 75), orange);
+}
+
 TEST_F(X11ScreenCaptureTest, TheInventoryListsTheManagedWindowsFrontToBack) {
     const xcb_window_t first = startWindow("First", "3366cc", "400x300+100+100", {"--placed"});
     const xcb_window_t second = startWindow("Second", "ee8811", "320x200+600+400", {"--placed"});

@@ -42,6 +42,27 @@ void drawNamedIcon(QPainter& painter, const std::string& name, const QRectF& tar
     painter.restore();
 }
 
+// The card shows its preview with rounded corners: cut once here, so that painting a card copies the
+// preview instead of clipping it to a path.
+void roundCorners(QImage& image, double radius) {
+    if (image.isNull()) {
+        return;
+    }
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage mask(image.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, image.width(), image.height()), radius, radius);
+        maskPainter.fillPath(shape, Qt::black);
+    }
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(0, 0, mask);
+}
+
 } // namespace
 
 QImage OverlayImageCache::qtImage(const Image& image) {
@@ -75,23 +96,29 @@ OverlayImageCache::prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbna
         thumbnailPixelRatio_ = devicePixelRatio;
         changes.everyWindow = true;
     }
-    std::erase_if(thumbnails_, [&](const auto& entry) {
-        const auto listed = thumbnails.find(entry.first);
-        const bool gone = listed == thumbnails.end() || listed->second != entry.second.source;
-        if (gone) {
-            changes.windows.push_back(entry.first);
+    for (const auto& [identifier, image] : listed_) {
+        const auto now = thumbnails.find(identifier);
+        if (now == thumbnails.end() || now->second != image) {
+            changes.windows.push_back(identifier);
         }
-        return gone;
-    });
+    }
     for (const auto& [identifier, image] : thumbnails) {
-        if (!image || thumbnails_.contains(identifier)) {
+        if (!listed_.contains(identifier)) {
+            changes.windows.push_back(identifier);
+        }
+    }
+    listed_ = thumbnails;
+    std::erase_if(thumbnails_, [](const auto& entry) { return entry.second.source.expired(); });
+    for (const auto& [identifier, image] : thumbnails) {
+        const auto prepared = thumbnails_.find(identifier);
+        if (!image || (prepared != thumbnails_.end() && prepared->second.source.lock() == image)) {
             continue;
         }
-        changes.windows.push_back(identifier);
         const Rect fitted = aspectFitRect(image->size, Rect::make(0, 0, area.width(), area.height()));
         QImage scaled = qtImage(*image).scaled(int(std::lround(fitted.width() * devicePixelRatio)),
                                                int(std::lround(fitted.height() * devicePixelRatio)),
                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        roundCorners(scaled, OverlayLayoutConstants::thumbnailCornerRadius * devicePixelRatio);
         scaled.setDevicePixelRatio(devicePixelRatio);
         thumbnails_[identifier] = {image, std::move(scaled)};
     }
@@ -128,8 +155,13 @@ void OverlayImageCache::drawSymbol(QPainter& painter, const std::string& name, c
 }
 
 const QImage* OverlayImageCache::thumbnail(WindowIdentifier windowIdentifier) const {
+    const auto listed = listed_.find(windowIdentifier);
     const auto found = thumbnails_.find(windowIdentifier);
-    return found == thumbnails_.end() || found->second.scaled.isNull() ? nullptr : &found->second.scaled;
+    if (listed == listed_.end() || found == thumbnails_.end() || found->second.scaled.isNull() ||
+        found->second.source.lock() != listed->second) {
+        return nullptr;
+    }
+    return &found->second.scaled;
 }
 
 ImageReference OverlayImageCache::applicationIcon(const SwitchableWindow& window) const {

@@ -15,6 +15,9 @@ namespace wendlo {
 // The bitmaps the overlay paints, converted and scaled once: thumbnails when they arrive (to the size
 // their card shows them at), icons the first time they are drawn at a size. Painting then only copies
 // pixels. Symbols (images without pixels) are drawn by name.
+//
+// A scaled thumbnail outlives its listing for as long as its source image lives elsewhere (in the
+// capture service's cache): the next presentation that lists the same image finds it scaled.
 class OverlayImageCache {
 public:
     explicit OverlayImageCache(std::shared_ptr<const Workspace> workspace)
@@ -25,8 +28,8 @@ public:
         bool everyWindow = false;
         std::vector<WindowIdentifier> windows;
     };
-    // Scales every thumbnail not yet prepared to fit `area` (points) at `devicePixelRatio`, and forgets
-    // those no longer listed.
+    // Scales every listed thumbnail not yet prepared to fit `area` (points) at `devicePixelRatio`; only
+    // the listed ones are shown. Scaled thumbnails whose source image is gone are forgotten.
     ThumbnailChanges prepareThumbnails(const ThumbnailsByWindowIdentifier& thumbnails, QSizeF area,
                                        double devicePixelRatio);
     const QImage* thumbnail(WindowIdentifier windowIdentifier) const;
@@ -45,10 +48,11 @@ public:
 
 private:
     struct PreparedThumbnail {
-        ImageReference source;
+        std::weak_ptr<const Image> source;
         QImage scaled;
     };
     std::shared_ptr<const Workspace> workspace_;
+    ThumbnailsByWindowIdentifier listed_;
     std::map<WindowIdentifier, PreparedThumbnail> thumbnails_;
     QSizeF thumbnailArea_;
     double thumbnailPixelRatio_ = 0;

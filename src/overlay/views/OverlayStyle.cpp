@@ -4,6 +4,8 @@
 #include <QString>
 #include <array>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace wendlo::OverlayStyle {
 
@@ -78,14 +80,39 @@ QColor colour(Colour wanted) {
     return Qt::transparent;
 }
 
+// Shaping a text is the dearest step of measuring it, and the geometry measures every title of the
+// panel each time it is computed (at each presentation, selection change and arriving preview): the
+// widths are kept, up to a bound that a long run of changing titles cannot pass.
 double textWidth(const std::string& text, OverlayTextStyle style) {
+    struct Key {
+        std::string text;
+        OverlayTextStyle style;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const {
+            return std::hash<std::string>{}(key.text) ^ (std::size_t(key.style) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    static std::unordered_map<Key, double, KeyHash> widths;
+    constexpr std::size_t widthLimit = 16384;
+    Key key{text, style};
+    if (const auto found = widths.find(key); found != widths.end()) {
+        return found->second;
+    }
     static const std::array<QFontMetricsF, 7> metrics = [] {
         const auto& all = fonts();
         return std::array<QFontMetricsF, 7>{
             QFontMetricsF(all[0]), QFontMetricsF(all[1]), QFontMetricsF(all[2]), QFontMetricsF(all[3]),
             QFontMetricsF(all[4]), QFontMetricsF(all[5]), QFontMetricsF(all[6])};
     }();
-    return std::ceil(metrics[std::size_t(style)].horizontalAdvance(QString::fromStdString(text)));
+    const double width =
+        std::ceil(metrics[std::size_t(style)].horizontalAdvance(QString::fromStdString(text)));
+    if (widths.size() >= widthLimit) {
+        widths.clear();
+    }
+    widths.emplace(std::move(key), width);
+    return width;
 }
 
 OverlayTextMeasure textMeasure() {

@@ -5,6 +5,7 @@
 #include "overlay/views/OverlayText.h"
 #include "overlay/views/WindowCardView.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -113,8 +114,15 @@ void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
     // Only the part on screen is kept: a panel of thousands of cards is far taller than any screen.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QRectF shown = qtRect(visible_);
+    // In the format of the surface drawn on (an opaque window's is RGB32), so that it is copied as is.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const auto* surface =
+        device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+    const QImage::Format format = surface && surface->format() == QImage::Format_RGB32
+                                      ? QImage::Format_RGB32
+                                      : QImage::Format_ARGB32_Premultiplied;
     if (background_.isNull() || backgroundPanel_ != panelSize_ || backgroundArea_ != visible_ ||
-        background_.devicePixelRatio() != ratio) {
+        background_.devicePixelRatio() != ratio || background_.format() != format) {
         background_ = QImage(int(std::ceil(shown.width() * ratio)), int(std::ceil(shown.height() * ratio)),
                              QImage::Format_ARGB32_Premultiplied);
         background_.setDevicePixelRatio(ratio);
@@ -131,13 +139,21 @@ void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
         hairline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
         backgroundPainter.setPen(QPen(colour(Colour::separator), 1));
         backgroundPainter.drawPath(hairline);
+        backgroundPainter.end();
+        if (format != background_.format()) {
+            background_.convertTo(format);
+        }
         backgroundPanel_ = panelSize_;
         backgroundArea_ = visible_;
     }
     const QRectF target = qtRect(area).intersected(shown);
     const QRectF source((target.x() - shown.x()) * ratio, (target.y() - shown.y()) * ratio,
                         target.width() * ratio, target.height() * ratio);
+    // The background is the first thing drawn on a cleared (transparent) surface: copied, not blended.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target, background_, source);
+    painter.restore();
 }
 
 SwitcherOverlayGeometry SwitcherOverlayView::geometry() const {

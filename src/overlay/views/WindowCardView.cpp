@@ -47,12 +47,8 @@ void WindowCardView::paint(QPainter& painter, const WindowCardGeometry& geometry
     painter.setOpacity(geometry.previewOpacity);
     const ImageReference icon = images.applicationIcon(window);
     if (thumbnail) {
-        QPainterPath clip;
-        clip.addRoundedRect(qtRect(geometry.preview), thumbnailCornerRadius, thumbnailCornerRadius);
-        painter.save();
-        painter.setClipPath(clip, Qt::IntersectClip);
+        // Its corners are already rounded.
         painter.drawImage(qtRect(geometry.preview).topLeft(), *thumbnail);
-        painter.restore();
         if (geometry.badge) {
             drawBadge(painter, icon, qtRect(*geometry.badge), images);
         }

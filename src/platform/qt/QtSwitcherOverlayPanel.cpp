@@ -42,11 +42,18 @@ QtSwitcherOverlayPanel::QtSwitcherOverlayPanel(std::unique_ptr<QWidget> content,
                                          : CompositorQuery([] { return false; })) {
     window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
-    window_->setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor an X server keeps every window with an alpha channel in a pixmap of its
+    // own, allocated at each map and copied to the screen after each drawing; the panel's corners
+    // come from its shape there, so its window is opaque and drawn straight to the screen.
+    shapedOpaque_ = QGuiApplication::platformName() == QLatin1String("xcb") && !compositorActive_();
+    if (!shapedOpaque_) {
+        window_->setAttribute(Qt::WA_TranslucentBackground);
+    }
     window_->setFocusPolicy(Qt::NoFocus);
     window_->setWindowTitle(QStringLiteral("Wendlo overlay"));
     content_->setParent(window_.get());
     content_->setFocusPolicy(Qt::NoFocus);
+    content_->setUpdatesEnabled(false);
 }
 
 QtSwitcherOverlayPanel::~QtSwitcherOverlayPanel() = default;
@@ -71,7 +78,7 @@ void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
 }
 
 void QtSwitcherOverlayPanel::applyShape() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || compositorActive_()) {
+    if (!shapedOpaque_ && (QGuiApplication::platformName() != QLatin1String("xcb") || compositorActive_())) {
         window_->clearMask();
         return;
     }
@@ -85,6 +92,8 @@ void QtSwitcherOverlayPanel::applyShape() {
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
     const bool wasOrderedOut = orderedOut_;
     orderedOut_ = false;
+    // Drawn once, as a whole, for this presentation.
+    content_->setUpdatesEnabled(true);
     // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
     if (hooks_.nativeMapping && window_->isVisible()) {
         if (wasOrderedOut) {
@@ -101,6 +110,9 @@ void QtSwitcherOverlayPanel::orderFrontRegardless() {
 
 void QtSwitcherOverlayPanel::orderOut() {
     orderedOut_ = true;
+    // What the content learns after this (a cleared model, the next presentation's first changes) is
+    // drawn when the panel is next ordered in, not into a window that is going.
+    content_->setUpdatesEnabled(false);
     // After this turn: the activation that usually follows a dismissal has then been requested.
     QMetaObject::invokeMethod(
         window_.get(),

@@ -13,7 +13,8 @@ namespace wendlo {
 // The native window covers only the part of the frame that lies on the display area, so a panel of
 // thousands of cards costs a screenful of pixels; its content is told which part that is.
 // Without a compositor translucent corners would show black, so the window is shaped to the
-// panel's rounded rectangle.
+// panel's rounded rectangle; on X11 it is then opaque (the server would otherwise keep a pixmap of
+// its own for it and copy it to the screen at every drawing).
 //
 // `orderOut` counts the panel as hidden at once, but takes the native window down on the next turn
 // of the event loop, and then through the hide gate when there is one: the windows under a panel
@@ -23,7 +24,8 @@ namespace wendlo {
 //
 // With a native mapping (the X11 desktop's), only the first `orderFrontRegardless` shows the window
 // through Qt; later ones map and unmap the already-created native window directly, without the
-// round trips of Qt's show, and Qt paints it when the server reports it exposed.
+// round trips of Qt's show, and Qt paints it when the server reports it exposed. While ordered out the
+// content is not drawn at all: it is drawn whole when the panel is next ordered in.
 class QtSwitcherOverlayPanel final : public SwitcherOverlayPanel {
 public:
     // Lays the content out for the whole panel's size and the part of it on screen (panel coordinates).
@@ -73,6 +75,7 @@ private:
     Rect onScreen_;
     DesktopHooks hooks_;
     bool orderedOut_ = true;
+    bool shapedOpaque_ = false; // an opaque window with the panel's shape, never translucent
     // Outlived by a hide that is still waiting for its gate.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>();
 };

@@ -40,8 +40,10 @@ std::uint8_t unpremultiplied(std::uint32_t channel, std::uint32_t alpha) {
 
 } // namespace
 
-std::shared_ptr<X11ScreenCapture> X11ScreenCapture::make(std::shared_ptr<X11Session> session) {
+std::shared_ptr<X11ScreenCapture> X11ScreenCapture::make(std::shared_ptr<X11Session> session,
+                                                         std::shared_ptr<RunLoop> runLoop) {
     auto capture = std::make_shared<X11ScreenCapture>(ConstructionKey(), std::move(session));
+    capture->runLoop_ = std::move(runLoop);
     capture->eventSubscription_ = capture->session_->connection().observeEvents(
         [weakCapture = std::weak_ptr(capture)](const xcb_generic_event_t& event) {
             if (auto strong = weakCapture.lock()) {
@@ -53,6 +55,7 @@ std::shared_ptr<X11ScreenCapture> X11ScreenCapture::make(std::shared_ptr<X11Sess
             auto strong = weakCapture.lock();
             if (strong && change.kind == X11SessionChange::Kind::clientRemoved) {
                 strong->named_.erase(change.window);
+                strong->forgetLatest(change.window, true);
             }
         });
     return capture;
@@ -110,7 +113,91 @@ void X11ScreenCapture::queryExtensions() {
     available_ = rgb24Format_ != XCB_NONE && argb32Format_ != XCB_NONE;
     if (!available_) {
         log.info("the X server's RENDER has no 24- and 32-bit true-colour formats; windows show no previews");
+        return;
     }
+    // Without Damage every request is a capture.
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+    if (damage && damage->present) {
+        XcbReply<xcb_damage_query_version_reply_t> damageVersion(
+            xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        connection.noteSynchronousReply();
+        if (damageVersion) {
+            damageEventBase_ = damage->first_event;
+        }
+    }
+}
+
+void X11ScreenCapture::trackDamage(xcb_window_t window) {
+    LatestCapture& latest = latest_[window];
+    if (latest.damage == XCB_NONE) {
+        xcb_connection_t* c = session_->connection().connection();
+        latest.damage = xcb_generate_id(c);
+        xcb_damage_create(c, latest.damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    }
+}
+
+void X11ScreenCapture::forgetLatest(xcb_window_t window, bool windowAlive) {
+    const auto found = latest_.find(window);
+    if (found == latest_.end()) {
+        return;
+    }
+    // A destroyed window took its damage record with it.
+    if (windowAlive && found->second.damage != XCB_NONE) {
+        xcb_damage_destroy(session_->connection().connection(), found->second.damage);
+    }
+    latest_.erase(found);
+}
+
+void X11ScreenCapture::noteDamage(xcb_window_t window) {
+    const auto found = latest_.find(window);
+    if (found == latest_.end()) {
+        return;
+    }
+    LatestCapture& latest = found->second;
+    // Emptied at once, so that the next drawing is reported too.
+    xcb_damage_subtract(session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
+    latest.damaged = true;
+    latest.lastDamagedAt = runLoop_ ? runLoop_->now() : Date();
+    scheduleRefresh(window, latest);
+}
+
+void X11ScreenCapture::scheduleRefresh(xcb_window_t window, LatestCapture& latest) {
+    if (!runLoop_ || !latest.image || latest.refreshScheduled) {
+        return;
+    }
+    latest.refreshScheduled = true;
+    runLoop_->dispatchAfter(refreshDelay, [weakSelf = weak_from_this(), window] {
+        if (auto self = weakSelf.lock()) {
+            self->refresh(window);
+        }
+    });
+}
+
+// Captured again once the window has been quiet for the refresh delay, or at least every
+// `longestRefreshInterval` while it keeps drawing; a window whose picture nobody asked for lately is
+// left until it is asked for.
+void X11ScreenCapture::refresh(xcb_window_t window) {
+    const auto found = latest_.find(window);
+    if (found == latest_.end()) {
+        return;
+    }
+    LatestCapture& latest = found->second;
+    latest.refreshScheduled = false;
+    const Date now = runLoop_->now();
+    if (!latest.damaged || now.secondsSince(latest.requestedAt) > refreshWhileRequestedWithin) {
+        return;
+    }
+    const double quiet = now.secondsSince(latest.lastDamagedAt);
+    if (quiet < refreshDelay && now.secondsSince(latest.capturedAt) < longestRefreshInterval) {
+        latest.refreshScheduled = true;
+        runLoop_->dispatchAfter(refreshDelay - quiet, [weakSelf = weak_from_this(), window] {
+            if (auto self = weakSelf.lock()) {
+                self->refresh(window);
+            }
+        });
+        return;
+    }
+    (void)capture(shared_from_this(), window, {latest.pixelWidth, latest.pixelHeight, false}, false);
 }
 
 void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
@@ -118,6 +205,9 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         const auto found = named_.find(notify.window);
+        if (const auto latest = latest_.find(notify.window); latest != latest_.end()) {
+            latest->second.damaged = true;
+        }
         if (found == named_.end()) {
             break;
         }
@@ -131,14 +221,22 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
     case XCB_MAP_NOTIFY:
         // Mapping gives the window a new pixmap as well.
         named_.erase(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
+        if (const auto latest = latest_.find(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
+            latest != latest_.end()) {
+            latest->second.damaged = true;
+        }
         break;
     case XCB_DESTROY_NOTIFY: {
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
         named_.erase(window);
         redirected_.erase(window);
+        forgetLatest(window, false);
         break;
     }
     default:
+        if (damageEventBase_ != 0 && (event.response_type & 0x7f) == damageEventBase_ + XCB_DAMAGE_NOTIFY) {
+            noteDamage(reinterpret_cast<const xcb_damage_notify_event_t&>(event).drawable);
+        }
         break;
     }
 }
@@ -164,11 +262,11 @@ Task<ShareableContentReference> X11ScreenCapture::shareableContent(ShareableCont
 Task<ImageReference>
 X11ScreenCapture::captureWindowImage(const ShareableWindow& window,
                                      const WindowScreenshotConfiguration& configuration) {
-    return capture(shared_from_this(), window.windowID, configuration);
+    return capture(shared_from_this(), window.windowID, configuration, true);
 }
 
 Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture> self, xcb_window_t window,
-                                               WindowScreenshotConfiguration configuration) {
+                                               WindowScreenshotConfiguration configuration, bool requested) {
     const int width = configuration.pixelWidth, height = configuration.pixelHeight;
     if (width < 1 || height < 1 || width > largestCapturePixelLength || height > largestCapturePixelLength) {
         log.debug("refused a capture of window %u at %d x %d pixels", window, width, height);
@@ -178,13 +276,47 @@ Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture>
     if (!self->available_ || !self->session_->client(window)) {
         co_return nullptr;
     }
+    if (self->damageEventBase_ != 0) {
+        self->trackDamage(window);
+        LatestCapture& latest = self->latest_[window];
+        if (requested && self->runLoop_) {
+            latest.requestedAt = self->runLoop_->now();
+        }
+        if (!latest.damaged && latest.image && latest.pixelWidth == width && latest.pixelHeight == height) {
+            co_return latest.image;
+        }
+        // Drawing from here on marks it again; this capture shows at least what was drawn before.
+        latest.damaged = false;
+    }
+    ++self->serverCaptureCount_;
     const Task<NamedPixmapReference> naming = self->namedPixmap(window);
     const NamedPixmapReference named = co_await naming;
-    if (!named) {
-        co_return nullptr;
+    ImageReference image;
+    if (named) {
+        const Task<ImageReference> scaled = scaledImage(self, named, width, height);
+        image = co_await scaled;
     }
-    const Task<ImageReference> scaled = scaledImage(self, named, width, height);
-    ImageReference image = co_await scaled;
+    if (const auto latest = self->latest_.find(window); latest != self->latest_.end()) {
+        if (image) {
+            // A window drawn again as it was (uncovered, say) gives the same image, and with it the
+            // previews already made from it.
+            const ImageReference& kept = latest->second.image;
+            if (kept && kept->pixelWidth == image->pixelWidth && kept->pixelHeight == image->pixelHeight &&
+                kept->rgbaPixels == image->rgbaPixels) {
+                image = kept;
+            }
+            latest->second.image = image;
+            latest->second.pixelWidth = width;
+            latest->second.pixelHeight = height;
+            latest->second.capturedAt = self->runLoop_ ? self->runLoop_->now() : Date();
+            // Drawn in while it was being captured (the first redirection draws it whole): taken again.
+            if (latest->second.damaged) {
+                self->scheduleRefresh(window, latest->second);
+            }
+        } else {
+            latest->second.damaged = true;
+        }
+    }
     co_return image;
 }
 

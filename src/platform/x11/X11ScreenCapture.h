@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RunLoop.h"
 #include "platform/ScreenCapture.h"
 #include "platform/x11/X11Session.h"
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <xcb/damage.h>
 #include <xcb/render.h>
 
 namespace wendlo {
@@ -31,12 +33,21 @@ namespace wendlo {
 // that are covered or partly off screen capture whole. Nothing waits for a reply: every Task
 // completes from the replies on later passes of the loop, null when the window is gone or its
 // pixmap cannot be read. Create it with `make`.
+//
+// With the Damage extension, a window's last capture is kept together with a damage record of the
+// window: asked again at the same size before anything in the window was drawn, it answers at once
+// with that same image. With a run loop, a captured window that is drawn in is captured again in the
+// background once it has been quiet for `refreshDelay` seconds, so that the next request finds its
+// picture current.
 class X11ScreenCapture final : public ScreenCapture, public std::enable_shared_from_this<X11ScreenCapture> {
 public:
     // Pixel sizes beyond this (either way) are refused: X11 drawables are at most 32767 wide.
     static constexpr int largestCapturePixelLength = 8192;
 
-    static std::shared_ptr<X11ScreenCapture> make(std::shared_ptr<X11Session> session);
+    static constexpr double refreshDelay = 0.15;
+
+    static std::shared_ptr<X11ScreenCapture> make(std::shared_ptr<X11Session> session,
+                                                  std::shared_ptr<RunLoop> runLoop = nullptr);
 
     bool preflightScreenCaptureAccess() const override { return available_; }
     Task<ShareableContentReference> shareableContent(ShareableContentOptions options) override;
@@ -48,6 +59,8 @@ public:
     std::size_t namedWindowCountForTesting() const { return named_.size(); }
     bool holdsPictureForTesting(xcb_window_t window) const { return named_.contains(window); }
     void releaseNamedPixmapsForTesting() { named_.clear(); }
+    // How many captures went to the server (answers from a kept capture do not count).
+    std::size_t serverCaptureCountForTesting() const { return serverCaptureCount_; }
 
     struct ConstructionKey {
         explicit ConstructionKey() = default;
@@ -71,18 +84,40 @@ private:
         Task<NamedPixmapReference> naming;
     };
 
+    // A window's last capture and whether the window was drawn in since it was taken.
+    struct LatestCapture {
+        ImageReference image;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        bool damaged = true;
+        bool refreshScheduled = false;
+        xcb_damage_damage_t damage = XCB_NONE;
+        Date capturedAt;
+        Date requestedAt;
+        Date lastDamagedAt;
+    };
+    static constexpr double longestRefreshInterval = 1.0;
+    static constexpr double refreshWhileRequestedWithin = 60.0;
+
     void queryExtensions();
+    void noteDamage(xcb_window_t window);
+    void refresh(xcb_window_t window);
+    void scheduleRefresh(xcb_window_t window, LatestCapture& latest);
+    void trackDamage(xcb_window_t window);
+    void forgetLatest(xcb_window_t window, bool windowAlive);
     void handleEvent(const xcb_generic_event_t& event);
     Task<NamedPixmapReference> namedPixmap(xcb_window_t window);
     static Task<NamedPixmapReference> nameWindowPixmap(std::shared_ptr<X11ScreenCapture> self,
                                                        xcb_window_t window, xcb_pixmap_t pixmap);
+    // `requested`: asked for by a caller, not a refresh of the capture's own.
     static Task<ImageReference> capture(std::shared_ptr<X11ScreenCapture> self, xcb_window_t window,
-                                        WindowScreenshotConfiguration configuration);
+                                        WindowScreenshotConfiguration configuration, bool requested);
     static Task<ImageReference> scaledImage(std::shared_ptr<X11ScreenCapture> self,
                                             NamedPixmapReference source, int pixelWidth, int pixelHeight);
     ImageReference imageFrom(const xcb_get_image_reply_t& reply, int pixelWidth, int pixelHeight) const;
 
     std::shared_ptr<X11Session> session_;
+    std::shared_ptr<RunLoop> runLoop_;
     Subscription eventSubscription_;
     Subscription sessionSubscription_;
     bool available_ = false;
@@ -90,6 +125,9 @@ private:
     xcb_render_pictformat_t rgb24Format_ = XCB_NONE;
     xcb_render_pictformat_t argb32Format_ = XCB_NONE;
     std::unordered_map<xcb_window_t, NamedWindow> named_;
+    std::unordered_map<xcb_window_t, LatestCapture> latest_;
+    std::uint8_t damageEventBase_ = 0; // 0: no Damage extension, nothing is kept
+    std::size_t serverCaptureCount_ = 0;
     std::unordered_set<xcb_window_t> redirected_;
 };
 
