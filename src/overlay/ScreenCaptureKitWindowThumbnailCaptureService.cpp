@@ -49,6 +49,25 @@ ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnail(const Switchable
     return captureThumbnailTask(shared_from_this(), window);
 }
 
+void ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnails(std::vector<SwitchableWindow> windows) {
+    (void)prepareThumbnailsTask(shared_from_this(), std::move(windows));
+}
+
+Task<void> ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnailsTask(
+    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
+    std::vector<SwitchableWindow> windows) {
+    std::vector<Task<ImageReference>> captures;
+    captures.reserve(windows.size());
+    for (const SwitchableWindow& window : windows) {
+        captures.push_back(captureThumbnailTask(self, window));
+    }
+    for (const Task<ImageReference>& capture : captures) {
+        (void)co_await capture;
+    }
+    self->cachedShareableContent_.reset();
+    self->cachedShareableContentFetchedAtDate_.reset();
+}
+
 Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnailTask(
     std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self, SwitchableWindow window) {
     const WindowIdentifier identifier = window.windowIdentifier;

@@ -50,6 +50,10 @@ public:
                                                   MainScreenBackingScaleFactor mainScreenBackingScaleFactor);
 
     Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override;
+    // Captures the previews of `windows` ahead of any presentation, for a platform whose captures
+    // stay current in the background. The inventory fetched for it is dropped once they are done, so
+    // that the presentations after it take their own and find the windows opened since.
+    void prepareThumbnails(std::vector<SwitchableWindow> windows);
 
     // A window frame to the size of its capture: at most 480 points wide with the aspect ratio kept,
     // in pixels at `backingScaleFactor` (2 when there is no main screen), each rounded half away from
@@ -61,6 +65,9 @@ public:
     std::size_t inFlightCaptureCount() const { return inFlightCaptureTasksByWindowIdentifier_.size(); }
 
 private:
+    static Task<void>
+    prepareThumbnailsTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
+                          std::vector<SwitchableWindow> windows);
     static Task<ImageReference>
     captureThumbnailTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
                          SwitchableWindow window);
