@@ -43,6 +43,13 @@ std::optional<std::string> stringValue(AttributeValueResult result) {
     return std::move(*result.value).takeStringValue();
 }
 
+// Viewed where the answer holds it: a known subrole is then never copied.
+std::optional<AccessibilitySubrole> subroleValue(const AttributeValueResult& result) {
+    const std::string* name =
+        result.error == AXError::success && result.value ? result.value->stringValue() : nullptr;
+    return name ? std::optional<AccessibilitySubrole>(std::string_view(*name)) : std::nullopt;
+}
+
 std::optional<bool> booleanValue(const AttributeValueResult& result) {
     const bool* flag =
         result.error == AXError::success && result.value ? result.value->booleanValue() : nullptr;
@@ -257,7 +264,7 @@ AccessibilityWindowEnumerationService::snapshotOf(AccessibilityWindowElement ele
     auto title = stringValue(std::move(titleResult));
     auto frame = element.currentFrame(*accessibility_);
     auto subrole =
-        stringValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
+        subroleValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
     auto minimized =
         booleanValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::minimized));
     return Snapshot{std::move(element), std::move(title), frame, std::move(subrole), minimized};

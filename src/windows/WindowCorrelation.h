@@ -43,7 +43,7 @@ public:
     // beyond its end are unclaimed.
     using ClaimedSnapshotIndices = std::span<const std::uint8_t>;
 
-    static constexpr std::string_view standardWindowSubrole = "AXStandardWindow";
+    static constexpr std::string_view standardWindowSubrole = AccessibilitySubrole::standardWindow;
 
     WindowCorrelation(ProcessIdentifier currentProcessIdentifier, double frameMatchingTolerance,
                       double minimumWindowSideLength)
