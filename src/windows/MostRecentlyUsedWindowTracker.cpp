@@ -47,7 +47,7 @@ void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifie
         std::erase(recencyOrderedWindowIdentifiers_, identifier);
         recencyOrderedWindowIdentifiers_.insert(recencyOrderedWindowIdentifiers_.begin(), identifier);
     }
-    trackedWindowsByWindowIdentifier_[identifier].lastFocus = mark;
+    lastFocusByWindowIdentifier_.insert_or_assign(identifier, mark);
 }
 
 // A parked observation can be older than focus changes recorded since; putting it in front regardless
@@ -55,21 +55,22 @@ void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifie
 // once the clock has been set back, so the observation order decides.
 void MostRecentlyUsedWindowTracker::insertWindowByObservationOrder(WindowIdentifier identifier,
                                                                    FocusMark mark) {
-    TrackedWindow& tracked = trackedWindowsByWindowIdentifier_[identifier];
-    if (tracked.lastFocus && tracked.lastFocus->observationSequence >= mark.observationSequence) {
-        return;
+    const auto [lastFocus, first] = lastFocusByWindowIdentifier_.try_emplace(identifier, mark);
+    if (!first) {
+        if (lastFocus->second.observationSequence >= mark.observationSequence) {
+            return;
+        }
+        lastFocus->second = mark;
     }
     std::erase(recencyOrderedWindowIdentifiers_, identifier);
     const auto position =
         std::find_if(recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
                      [&](WindowIdentifier listed) {
-                         const auto found = trackedWindowsByWindowIdentifier_.find(listed);
-                         return found == trackedWindowsByWindowIdentifier_.end() ||
-                                !found->second.lastFocus ||
-                                found->second.lastFocus->observationSequence <= mark.observationSequence;
+                         const auto found = lastFocusByWindowIdentifier_.find(listed);
+                         return found == lastFocusByWindowIdentifier_.end() ||
+                                found->second.observationSequence <= mark.observationSequence;
                      });
     recencyOrderedWindowIdentifiers_.insert(position, identifier);
-    tracked.lastFocus = mark;
 }
 
 void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdentifier>& identifiers) {
@@ -78,6 +79,7 @@ void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdenti
                   [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
     for (const WindowIdentifier identifier : forgotten) {
         trackedWindowsByWindowIdentifier_.erase(identifier);
+        lastFocusByWindowIdentifier_.erase(identifier);
     }
     std::erase_if(windowIdentifiersByAccessibilityElement_,
                   [&](const auto& entry) { return forgotten.contains(entry.second); });
@@ -261,9 +263,9 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
     // Only windows in the recency list have a last focus, so only theirs is looked up.
     for (const RankedWindow& entry : ranked) {
         SwitchableWindow& window = ordered.emplace_back(std::move(windows[entry.index]));
-        if (auto tracked = trackedWindowsByWindowIdentifier_.find(window.windowIdentifier);
-            tracked != trackedWindowsByWindowIdentifier_.end() && tracked->second.lastFocus) {
-            window.lastFocusedTimestamp = tracked->second.lastFocus->timestamp;
+        if (auto lastFocus = lastFocusByWindowIdentifier_.find(window.windowIdentifier);
+            lastFocus != lastFocusByWindowIdentifier_.end()) {
+            window.lastFocusedTimestamp = lastFocus->second.timestamp;
         }
     }
     for (const FallbackWindow& entry : fallback) {
