@@ -45,8 +45,8 @@ private:
     // The constant spelling `name`, or an empty view with no data for a name not among them.
     static std::string_view knownName(std::string_view name) {
         static constexpr std::string_view known[] = {
-            standardWindow, "AXDialog", "AXSystemDialog", "AXFloatingWindow", "AXSystemFloatingWindow",
-            "AXUnknown",
+            standardWindow,           "AXDialog",  "AXSystemDialog", "AXFloatingWindow",
+            "AXSystemFloatingWindow", "AXUnknown",
         };
         for (const std::string_view candidate : known) {
             if (candidate == name) {
