@@ -74,16 +74,35 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
         return {};
     }
     Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
-    const std::size_t entryCount = entries.size();
-    auto correlation = windowCorrelation_.correlate(std::move(entries), std::move(snapshotsByProcess));
-    for (const ExcludedWindowListEntry& excluded : correlation.excludedEntries) {
-        log_.debug("Skipped window %u of process %d: %{public}s", excluded.windowListEntry.windowIdentifier,
-                   excluded.windowListEntry.owningProcessIdentifier, description(excluded.exclusionReason));
-    }
-    std::vector<SwitchableWindow> windows = makeSwitchableWindows(std::move(correlation.correlatedWindows));
+    // Each window is built in place from its entry and snapshot as the correlation pairs them, taking
+    // their texts rather than copying them: they are not looked at again.
+    std::vector<SwitchableWindow> windows;
+    windows.reserve(entries.size());
+    std::unordered_map<ProcessIdentifier, std::string> namesByProcess;
+    long skipped = 0;
+    windowCorrelation_.judgeEach(
+        entries, snapshotsByProcess,
+        [&](CoreGraphicsWindowListEntry& entry, Snapshot&& snapshot, bool isMinimized) {
+            auto name = namesByProcess.find(entry.owningProcessIdentifier);
+            if (name == namesByProcess.end()) {
+                name = namesByProcess.emplace(entry.owningProcessIdentifier, applicationName(entry)).first;
+            }
+            SwitchableWindow& window = windows.emplace_back();
+            window.windowIdentifier = entry.windowIdentifier;
+            window.owningProcessIdentifier = entry.owningProcessIdentifier;
+            window.owningApplicationName = name->second;
+            window.accessibilityElement = std::move(snapshot.elementHandle);
+            window.isMinimized = isMinimized;
+            window.screenFrame = entry.bounds;
+            window.windowTitle = Correlation::resolvedTitle(std::move(entry), std::move(snapshot));
+        },
+        [&](const CoreGraphicsWindowListEntry& entry, WindowExclusionReason reason) {
+            ++skipped;
+            log_.debug("Skipped window %u of process %d: %{public}s", entry.windowIdentifier,
+                       entry.owningProcessIdentifier, description(reason));
+        });
     log_.debug("Enumerated %ld switchable windows from %ld window list entries (%ld skipped)",
-               static_cast<long>(windows.size()), static_cast<long>(entryCount),
-               static_cast<long>(correlation.excludedEntries.size()));
+               static_cast<long>(windows.size()), static_cast<long>(entries.size()), skipped);
     return windows;
 }
 
@@ -268,31 +287,6 @@ AccessibilityWindowEnumerationService::snapshotOf(AccessibilityWindowElement ele
     auto minimized =
         booleanValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::minimized));
     return Snapshot{std::move(element), std::move(title), frame, std::move(subrole), minimized};
-}
-
-std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::makeSwitchableWindows(
-    std::vector<CorrelatedWindow<AccessibilityWindowElement>>&& correlatedWindows) const {
-    std::unordered_map<ProcessIdentifier, std::string> namesByProcess;
-    std::vector<SwitchableWindow> windows;
-    windows.reserve(correlatedWindows.size());
-    for (auto& correlated : correlatedWindows) {
-        const CoreGraphicsWindowListEntry& entry = correlated.windowListEntry;
-        auto name = namesByProcess.find(entry.owningProcessIdentifier);
-        if (name == namesByProcess.end()) {
-            name = namesByProcess.emplace(entry.owningProcessIdentifier, applicationName(entry)).first;
-        }
-        SwitchableWindow window;
-        window.windowIdentifier = entry.windowIdentifier;
-        window.owningProcessIdentifier = entry.owningProcessIdentifier;
-        window.owningApplicationName = name->second;
-        window.windowTitle = std::move(correlated.resolvedWindowTitle);
-        window.accessibilityElement = std::move(correlated.accessibilitySnapshot.elementHandle);
-        window.isMinimized = correlated.isMinimized;
-        window.screenFrame = entry.bounds;
-        window.lastFocusedTimestamp = Date::distantPast();
-        windows.push_back(std::move(window));
-    }
-    return windows;
 }
 
 std::string

@@ -72,9 +72,6 @@ private:
     // Whether the process's reads are to be skipped now.
     bool isKnownUnresponsive(ProcessIdentifier processIdentifier, Date now) const;
     void rememberUnresponsive(ProcessIdentifier processIdentifier, Date now);
-    // Takes the titles and elements of the correlated windows rather than copying them.
-    std::vector<SwitchableWindow> makeSwitchableWindows(
-        std::vector<CorrelatedWindow<AccessibilityWindowElement>>&& correlatedWindows) const;
     std::string applicationName(const CoreGraphicsWindowListEntry& entry) const;
 
     std::shared_ptr<const WindowServer> windowServer_;
