@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace wendlo {
@@ -220,7 +221,7 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
 }
 
 // Orders positions in `windows` rather than windows, so that each window is moved once, straight
-// into its place.
+// into its place in the same list.
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> windows) const {
     struct RankedWindow {
@@ -258,23 +259,43 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
         return left.activation != right.activation ? left.activation > right.activation
                                                    : left.index < right.index;
     });
-    std::vector<SwitchableWindow> ordered;
-    ordered.reserve(windows.size());
-    // Only windows in the recency list have a last focus, so only theirs is looked up.
+    // `order[position]` is the index of the window that goes to `position`; the windows are then
+    // moved along each cycle of that permutation, in the list they came in.
+    std::vector<std::size_t> order;
+    order.reserve(windows.size());
     for (const RankedWindow& entry : ranked) {
-        SwitchableWindow& window = ordered.emplace_back(std::move(windows[entry.index]));
+        order.push_back(entry.index);
+    }
+    for (const FallbackWindow& entry : fallback) {
+        order.push_back(entry.index);
+    }
+    order.insert(order.end(), rest.begin(), rest.end());
+    constexpr std::size_t placed = std::numeric_limits<std::size_t>::max();
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start || order[start] == placed) {
+            continue;
+        }
+        SwitchableWindow held = std::move(windows[start]);
+        for (std::size_t position = start;;) {
+            const std::size_t source = order[position];
+            order[position] = placed;
+            if (source == start) {
+                windows[position] = std::move(held);
+                break;
+            }
+            windows[position] = std::move(windows[source]);
+            position = source;
+        }
+    }
+    // Only windows in the recency list have a last focus, so only theirs is looked up.
+    for (std::size_t position = 0; position < ranked.size(); ++position) {
+        SwitchableWindow& window = windows[position];
         if (auto lastFocus = lastFocusByWindowIdentifier_.find(window.windowIdentifier);
             lastFocus != lastFocusByWindowIdentifier_.end()) {
             window.lastFocusedTimestamp = lastFocus->second.timestamp;
         }
     }
-    for (const FallbackWindow& entry : fallback) {
-        ordered.emplace_back(std::move(windows[entry.index]));
-    }
-    for (const std::size_t index : rest) {
-        ordered.emplace_back(std::move(windows[index]));
-    }
-    return ordered;
+    return windows;
 }
 
 } // namespace wendlo
