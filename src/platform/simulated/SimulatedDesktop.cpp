@@ -25,9 +25,15 @@ std::uint64_t elementKey(ProcessIdentifier processIdentifier, std::uint64_t elem
 // remembers for `key` is confirmed, after rebuilding it from `items` when it is stale.
 template <class Items, class Key, class KeyOf>
 std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t>& positions,
-                                             const Items& items, Key key, KeyOf keyOf, const auto& matches) {
+                                             std::size_t& lastFound, const Items& items, Key key, KeyOf keyOf,
+                                             const auto& matches) {
+    // The same item is often asked for several times running (the attributes of one window).
+    if (lastFound < items.size() && matches(items[lastFound])) {
+        return lastFound;
+    }
     auto cached = positions.find(key);
     if (cached != positions.end() && cached->second < items.size() && matches(items[cached->second])) {
+        lastFound = cached->second;
         return cached->second;
     }
     positions.clear();
@@ -36,11 +42,13 @@ std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t
     }
     cached = positions.find(key);
     if (cached != positions.end() && matches(items[cached->second])) {
+        lastFound = cached->second;
         return cached->second;
     }
     // Two items whose keys collide: only the first is in the map.
     for (std::size_t position = 0; position < items.size(); ++position) {
         if (matches(items[position])) {
+            lastFound = position;
             return position;
         }
     }
@@ -51,7 +59,7 @@ std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t
 
 SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIdentifier) {
     const auto position = confirmedPosition(
-        applicationPositionByProcess_, applications_, processIdentifier,
+        applicationPositionByProcess_, lastApplicationPosition_, applications_, processIdentifier,
         [](const SimulatedApplication& application) { return application.processIdentifier; },
         [&](const SimulatedApplication& application) {
             return application.processIdentifier == processIdentifier;
@@ -103,7 +111,7 @@ const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifie
 SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
                                                      std::uint64_t elementNumber) {
     const auto position = confirmedPosition(
-        windowPositionByElement_, windows_, elementKey(processIdentifier, elementNumber),
+        windowPositionByElement_, lastWindowPosition_, windows_, elementKey(processIdentifier, elementNumber),
         [](const SimulatedWindow& window) {
             return elementKey(window.owningProcessIdentifier, window.elementNumber);
         },
