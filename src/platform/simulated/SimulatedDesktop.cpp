@@ -110,6 +110,19 @@ const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifie
 
 SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
                                                      std::uint64_t elementNumber) {
+    const auto isTheWindow = [&](const SimulatedWindow& window) {
+        return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
+    };
+    // Windows are most often looked up one after another in the order their process's windows were
+    // listed, so the next one in that order is tried after the last one found.
+    if (windowCursor_.processIdentifier == processIdentifier && windowPositionsByProcessAreCurrent_ &&
+        !(lastWindowPosition_ < windows_.size() && isTheWindow(windows_[lastWindowPosition_]))) {
+        const std::vector<std::size_t>& positions = windowPositionsOf(processIdentifier);
+        if (windowCursor_.next < positions.size() && isTheWindow(windows_[positions[windowCursor_.next]])) {
+            lastWindowPosition_ = positions[windowCursor_.next++];
+            return &windows_[lastWindowPosition_];
+        }
+    }
     const auto position = confirmedPosition(
         windowPositionByElement_, lastWindowPosition_, windows_, elementKey(processIdentifier, elementNumber),
         [](const SimulatedWindow& window) {
@@ -152,6 +165,7 @@ SimulatedDesktop::windowPositionsOf(ProcessIdentifier processIdentifier) const {
 
 std::vector<const SimulatedWindow*> SimulatedDesktop::windowsOf(ProcessIdentifier processIdentifier) const {
     const std::vector<std::size_t>& positions = windowPositionsOf(processIdentifier);
+    windowCursor_ = {processIdentifier, 0};
     std::vector<const SimulatedWindow*> owned;
     owned.reserve(positions.size());
     for (const std::size_t position : positions) {
