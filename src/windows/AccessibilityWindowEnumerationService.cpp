@@ -165,17 +165,39 @@ void AccessibilityWindowEnumerationService::rememberUnresponsive(ProcessIdentifi
     }
 }
 
+// Both lists are asked for before either is read: the complete list's dictionaries are told from
+// the on-screen list's by their addresses, which must stay those of live dictionaries, and the
+// entries can be reserved once for both.
 std::vector<CoreGraphicsWindowListEntry> AccessibilityWindowEnumerationService::windowListEntries() const {
+    const CFValue onScreenList = windowServer_->copyWindowInfo(onScreenListOptions, nullWindowIdentifier);
+    const CFValue completeList = windowServer_->copyWindowInfo(completeListOptions, nullWindowIdentifier);
+    const CFArray* onScreenDictionaries = arrayOfDictionaries(onScreenList);
+    const CFArray* completeDictionaries = arrayOfDictionaries(completeList);
     std::vector<CoreGraphicsWindowListEntry> entries;
+    // The complete list holds the on-screen windows too, so it is most often the longer one.
+    entries.reserve(std::max(onScreenDictionaries ? onScreenDictionaries->size() : 0,
+                             completeDictionaries ? completeDictionaries->size() : 0));
     ListedWindows listed;
-    appendWindowListEntries(onScreenListOptions, true, entries, listed);
+    if (onScreenDictionaries) {
+        appendWindowListEntries(*onScreenDictionaries, true, entries, listed);
+    } else {
+        logUnusableList(onScreenListOptions);
+    }
     listed.onScreen.reserve(entries.size());
     for (const CoreGraphicsWindowListEntry& entry : entries) {
         listed.onScreen.push_back(entry.windowIdentifier);
     }
     std::sort(listed.onScreen.begin(), listed.onScreen.end());
-    appendWindowListEntries(completeListOptions, false, entries, listed);
+    if (completeDictionaries) {
+        appendWindowListEntries(*completeDictionaries, false, entries, listed);
+    } else {
+        logUnusableList(completeListOptions);
+    }
     return entries;
+}
+
+void AccessibilityWindowEnumerationService::logUnusableList(std::uint32_t options) const {
+    log_.error("CGWindowListCopyWindowInfo returned nothing for options %u", options);
 }
 
 bool AccessibilityWindowEnumerationService::ListedWindows::contains(WindowIdentifier window) const {
@@ -183,19 +205,12 @@ bool AccessibilityWindowEnumerationService::ListedWindows::contains(WindowIdenti
 }
 
 void AccessibilityWindowEnumerationService::appendWindowListEntries(
-    std::uint32_t options, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
+    const CFArray& dictionaries, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
     ListedWindows& listed) const {
-    const CFValue list = windowServer_->copyWindowInfo(options, nullWindowIdentifier);
-    const CFArray* dictionaries = arrayOfDictionaries(list);
-    if (!dictionaries) {
-        log_.error("CGWindowListCopyWindowInfo returned nothing for options %u", options);
-        return;
-    }
-    entries.reserve(entries.size() + dictionaries->size());
     if (onScreen) {
-        listed.onScreenDictionaries.reserve(dictionaries->size());
+        listed.onScreenDictionaries.reserve(dictionaries.size());
     }
-    for (const CFValue& dictionary : *dictionaries) {
+    for (const CFValue& dictionary : dictionaries) {
         // A malformed dictionary is skipped with its log line whichever list it is in, so a window
         // listed already is still checked (once read, its dictionary is known), though nothing more
         // is read from it.
