@@ -17,7 +17,7 @@ namespace wendlo::bench {
 
 using Stopwatch = std::chrono::steady_clock;
 
-// Notes when the overlay is asked to show the cards, and does nothing else.
+// Notes when it is asked to show the cards, right after the overlay was, and does nothing else.
 class StopwatchPresenter final : public SwitcherOverlayPresenting {
 public:
     std::optional<Stopwatch::time_point> presentedAt;

@@ -1,24 +1,49 @@
-// The memory the engine holds for an open switcher session: the bytes still allocated once the first
-// Option-Tab after launch has presented the cards, less those allocated before the Tab, divided by the
-// number of windows (`retainedPerWindow`, at most 256 bytes or the case errors), and what stays once
-// Escape has cancelled the session (`keptAfterCancelPerWindow`: what the engine remembers between
-// sessions). The window list and Accessibility answers are prepared before the count starts: they are
-// the platform's memory, not the engine's. Run with
+// The memory an open switcher session holds: the bytes still allocated once the first Option-Tab after
+// launch has presented the cards, less those allocated before the Tab, divided by the number of windows
+// (`retainedPerWindow`). Of these, the overlay's view model holds its own copy of the cards
+// (`overlayModelPerWindow`: its list and the text buffers of its records); the rest is the engine's
+// (`engineRetainedPerWindow`: the session's cards and what the recency tracker learned), at most 256
+// bytes or the case errors. What stays once Escape has cancelled the session is
+// `keptAfterCancelPerWindow` (what is remembered between sessions). The window list and
+// Accessibility answers are prepared before the count starts: they are the platform's memory, not
+// the engine's. Run with
 //   build/default/bench/SwitcherMemoryBenchmark
 #include "CountingAllocator.h"
 #include "LaunchedEngine.h"
+#include "overlay/SwitcherOverlayCoordinator.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 namespace wendlo {
 namespace {
 
 constexpr double retainedBytesPerWindowLimit = 256;
 
+// The bytes the allocator gave for the list and for each text held outside its record.
+std::ptrdiff_t heldBytes(const std::vector<SwitchableWindow>& windows) {
+    const auto outsideTheRecord = [](const SwitchableWindow& window, const std::string& text) {
+        const char* bytes = text.data();
+        const bool inside = bytes >= reinterpret_cast<const char*>(&window) &&
+                            bytes < reinterpret_cast<const char*>(&window + 1);
+        return inside ? 0 : static_cast<std::ptrdiff_t>(malloc_usable_size(const_cast<char*>(bytes)));
+    };
+    std::ptrdiff_t bytes =
+        windows.capacity() == 0
+            ? 0
+            : static_cast<std::ptrdiff_t>(malloc_usable_size(const_cast<SwitchableWindow*>(windows.data())));
+    for (const SwitchableWindow& window : windows) {
+        bytes += outsideTheRecord(window, window.owningApplicationName) +
+                 outsideTheRecord(window, window.windowTitle);
+    }
+    return bytes;
+}
+
 void bytesRetainedByAnOpenSession(benchmark::State& state) {
     const std::int64_t windowCount = state.range(0);
     std::ptrdiff_t retained = 0;
+    std::ptrdiff_t overlayModel = 0;
     std::ptrdiff_t keptAfterCancel = 0;
     std::size_t cards = 0;
     for (auto _ : state) {
@@ -29,14 +54,18 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
         keyboard.release(VirtualKeyCode::tab);
         engine.platform.runLoop->runUntilIdle();
         retained = bench::liveBytes - before;
+        overlayModel = heldBytes(engine.delegate->overlayCoordinator()->viewModel().windows());
         cards = engine.presenter->cardCount;
         keyboard.press(VirtualKeyCode::escape);
         keyboard.release(VirtualKeyCode::escape);
         engine.platform.runLoop->runUntilIdle();
         keptAfterCancel = bench::liveBytes - before;
     }
-    const double perWindow = static_cast<double>(retained) / static_cast<double>(windowCount);
-    state.counters["retainedPerWindow"] = perWindow;
+    const double windows = static_cast<double>(windowCount);
+    const double perWindow = static_cast<double>(retained - overlayModel) / windows;
+    state.counters["retainedPerWindow"] = static_cast<double>(retained) / windows;
+    state.counters["overlayModelPerWindow"] = static_cast<double>(overlayModel) / windows;
+    state.counters["engineRetainedPerWindow"] = perWindow;
     state.counters["keptAfterCancelPerWindow"] =
         static_cast<double>(keptAfterCancel) / static_cast<double>(windowCount);
     state.counters["cards"] = static_cast<double>(cards);
@@ -44,7 +73,7 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
         state.SkipWithError("the press did not present every switchable window");
     } else if (perWindow > retainedBytesPerWindowLimit) {
         state.SkipWithError(
-            ("an open session holds " + std::to_string(perWindow) + " bytes a window").c_str());
+            ("the engine holds " + std::to_string(perWindow) + " bytes a window in an open session").c_str());
     }
 }
 BENCHMARK(bytesRetainedByAnOpenSession)->ArgName("windows")->Arg(500)->Arg(5000)->Arg(20000)->Iterations(1);

@@ -2,7 +2,9 @@
 // entering the event tap's callback to the overlay being asked to present the cards, with the engine
 // wired as the application wires it, on a generated simulated desktop with no simulated latency, and
 // again over a platform whose window list and Accessibility answers were prepared beforehand, which
-// leaves the engine's own cost. Each run checks that every switchable window became a card.
+// leaves the engine's own cost. As the application wires it, the overlay is handed the cards before
+// the stopwatch's presenter (which follows it), so each figure includes the overlay filling its view
+// model and asking for the thumbnails. Each run checks that every switchable window became a card.
 // Run with
 //   build/default/bench/SwitcherPressBenchmark
 // Each figure is the wall-clock time of one press; the cancelling Escape between presses is not timed.

@@ -6,7 +6,7 @@ namespace wendlo {
 
 AXUIElement AXUIElement::make(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
     AXUIElement element;
-    element.reference_ = std::make_shared<Reference>(Reference{processIdentifier, elementNumber});
+    element.reference_ = new Reference{processIdentifier, 1, elementNumber, 0};
     return element;
 }
 

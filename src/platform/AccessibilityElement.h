@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace wendlo {
 
@@ -25,6 +26,18 @@ public:
     static AXUIElement application(ProcessIdentifier processIdentifier) {
         return make(processIdentifier, applicationElementNumber);
     }
+
+    AXUIElement(const AXUIElement& other) noexcept : reference_(other.reference_) { retain(); }
+    AXUIElement(AXUIElement&& other) noexcept : reference_(std::exchange(other.reference_, nullptr)) {}
+    AXUIElement& operator=(const AXUIElement& other) noexcept {
+        AXUIElement(other).swap(*this);
+        return *this;
+    }
+    AXUIElement& operator=(AXUIElement&& other) noexcept {
+        AXUIElement(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~AXUIElement() { release(); }
 
     explicit operator bool() const { return reference_ != nullptr; }
     ProcessIdentifier processIdentifier() const { return reference_ ? reference_->processIdentifier : 0; }
@@ -49,12 +62,28 @@ public:
     std::size_t hash() const;
 
 private:
+    // Counted in place rather than through a shared pointer: a reference is one pointer and one
+    // allocation, as elements are copied into every window record, snapshot and map key. The program
+    // runs on one thread, so the count is a plain integer.
     struct Reference {
         ProcessIdentifier processIdentifier;
+        std::uint32_t retainCount;
         std::uint64_t elementNumber;
-        double messagingTimeout = 0;
+        double messagingTimeout;
     };
-    std::shared_ptr<Reference> reference_;
+    void retain() const {
+        if (reference_) {
+            ++reference_->retainCount;
+        }
+    }
+    void release() {
+        if (reference_ && --reference_->retainCount == 0) {
+            delete reference_;
+        }
+    }
+    void swap(AXUIElement& other) noexcept { std::swap(reference_, other.reference_); }
+
+    Reference* reference_ = nullptr;
 };
 
 // The kinds of value an Accessibility value can hold, with the platform's numeric values.

@@ -98,7 +98,8 @@ void SwitcherSessionCoordinator::cancelSession() {
 
 void SwitcherSessionCoordinator::endSession() {
     isSessionActive_ = false;
-    sessionWindows_.clear();
+    // Released, not just emptied: its capacity would otherwise be held until the next session.
+    sessionWindows_ = std::vector<SwitchableWindow>();
     selectedIndex_ = 0;
 }
 

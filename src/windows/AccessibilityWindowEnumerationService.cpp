@@ -43,6 +43,13 @@ std::optional<std::string> stringValue(AttributeValueResult result) {
     return std::move(*result.value).takeStringValue();
 }
 
+// Viewed where the answer holds it: a known subrole is then never copied.
+std::optional<AccessibilitySubrole> subroleValue(const AttributeValueResult& result) {
+    const std::string* name =
+        result.error == AXError::success && result.value ? result.value->stringValue() : nullptr;
+    return name ? std::optional<AccessibilitySubrole>(std::string_view(*name)) : std::nullopt;
+}
+
 std::optional<bool> booleanValue(const AttributeValueResult& result) {
     const bool* flag =
         result.error == AXError::success && result.value ? result.value->booleanValue() : nullptr;
@@ -67,16 +74,35 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
         return {};
     }
     Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
-    const std::size_t entryCount = entries.size();
-    auto correlation = windowCorrelation_.correlate(std::move(entries), std::move(snapshotsByProcess));
-    for (const ExcludedWindowListEntry& excluded : correlation.excludedEntries) {
-        log_.debug("Skipped window %u of process %d: %{public}s", excluded.windowListEntry.windowIdentifier,
-                   excluded.windowListEntry.owningProcessIdentifier, description(excluded.exclusionReason));
-    }
-    std::vector<SwitchableWindow> windows = makeSwitchableWindows(std::move(correlation.correlatedWindows));
+    // Each window is built in place from its entry and snapshot as the correlation pairs them, taking
+    // their texts rather than copying them: they are not looked at again.
+    std::vector<SwitchableWindow> windows;
+    windows.reserve(entries.size());
+    std::unordered_map<ProcessIdentifier, std::string> namesByProcess;
+    long skipped = 0;
+    windowCorrelation_.judgeEach(
+        entries, snapshotsByProcess,
+        [&](CoreGraphicsWindowListEntry& entry, Snapshot&& snapshot, bool isMinimized) {
+            auto name = namesByProcess.find(entry.owningProcessIdentifier);
+            if (name == namesByProcess.end()) {
+                name = namesByProcess.emplace(entry.owningProcessIdentifier, applicationName(entry)).first;
+            }
+            SwitchableWindow& window = windows.emplace_back();
+            window.windowIdentifier = entry.windowIdentifier;
+            window.owningProcessIdentifier = entry.owningProcessIdentifier;
+            window.owningApplicationName = name->second;
+            window.accessibilityElement = std::move(snapshot.elementHandle);
+            window.isMinimized = isMinimized;
+            window.screenFrame = entry.bounds;
+            window.windowTitle = Correlation::resolvedTitle(std::move(entry), std::move(snapshot));
+        },
+        [&](const CoreGraphicsWindowListEntry& entry, WindowExclusionReason reason) {
+            ++skipped;
+            log_.debug("Skipped window %u of process %d: %{public}s", entry.windowIdentifier,
+                       entry.owningProcessIdentifier, description(reason));
+        });
     log_.debug("Enumerated %ld switchable windows from %ld window list entries (%ld skipped)",
-               static_cast<long>(windows.size()), static_cast<long>(entryCount),
-               static_cast<long>(correlation.excludedEntries.size()));
+               static_cast<long>(windows.size()), static_cast<long>(entries.size()), skipped);
     return windows;
 }
 
@@ -139,17 +165,39 @@ void AccessibilityWindowEnumerationService::rememberUnresponsive(ProcessIdentifi
     }
 }
 
+// Both lists are asked for before either is read: the complete list's dictionaries are told from
+// the on-screen list's by their addresses, which must stay those of live dictionaries, and the
+// entries can be reserved once for both.
 std::vector<CoreGraphicsWindowListEntry> AccessibilityWindowEnumerationService::windowListEntries() const {
+    const CFValue onScreenList = windowServer_->copyWindowInfo(onScreenListOptions, nullWindowIdentifier);
+    const CFValue completeList = windowServer_->copyWindowInfo(completeListOptions, nullWindowIdentifier);
+    const CFArray* onScreenDictionaries = arrayOfDictionaries(onScreenList);
+    const CFArray* completeDictionaries = arrayOfDictionaries(completeList);
     std::vector<CoreGraphicsWindowListEntry> entries;
+    // The complete list holds the on-screen windows too, so it is most often the longer one.
+    entries.reserve(std::max(onScreenDictionaries ? onScreenDictionaries->size() : 0,
+                             completeDictionaries ? completeDictionaries->size() : 0));
     ListedWindows listed;
-    appendWindowListEntries(onScreenListOptions, true, entries, listed);
+    if (onScreenDictionaries) {
+        appendWindowListEntries(*onScreenDictionaries, true, entries, listed);
+    } else {
+        logUnusableList(onScreenListOptions);
+    }
     listed.onScreen.reserve(entries.size());
     for (const CoreGraphicsWindowListEntry& entry : entries) {
         listed.onScreen.push_back(entry.windowIdentifier);
     }
     std::sort(listed.onScreen.begin(), listed.onScreen.end());
-    appendWindowListEntries(completeListOptions, false, entries, listed);
+    if (completeDictionaries) {
+        appendWindowListEntries(*completeDictionaries, false, entries, listed);
+    } else {
+        logUnusableList(completeListOptions);
+    }
     return entries;
+}
+
+void AccessibilityWindowEnumerationService::logUnusableList(std::uint32_t options) const {
+    log_.error("CGWindowListCopyWindowInfo returned nothing for options %u", options);
 }
 
 bool AccessibilityWindowEnumerationService::ListedWindows::contains(WindowIdentifier window) const {
@@ -157,19 +205,12 @@ bool AccessibilityWindowEnumerationService::ListedWindows::contains(WindowIdenti
 }
 
 void AccessibilityWindowEnumerationService::appendWindowListEntries(
-    std::uint32_t options, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
+    const CFArray& dictionaries, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
     ListedWindows& listed) const {
-    const CFValue list = windowServer_->copyWindowInfo(options, nullWindowIdentifier);
-    const CFArray* dictionaries = arrayOfDictionaries(list);
-    if (!dictionaries) {
-        log_.error("CGWindowListCopyWindowInfo returned nothing for options %u", options);
-        return;
-    }
-    entries.reserve(entries.size() + dictionaries->size());
     if (onScreen) {
-        listed.onScreenDictionaries.reserve(dictionaries->size());
+        listed.onScreenDictionaries.reserve(dictionaries.size());
     }
-    for (const CFValue& dictionary : *dictionaries) {
+    for (const CFValue& dictionary : dictionaries) {
         // A malformed dictionary is skipped with its log line whichever list it is in, so a window
         // listed already is still checked (once read, its dictionary is known), though nothing more
         // is read from it.
@@ -257,35 +298,10 @@ AccessibilityWindowEnumerationService::snapshotOf(AccessibilityWindowElement ele
     auto title = stringValue(std::move(titleResult));
     auto frame = element.currentFrame(*accessibility_);
     auto subrole =
-        stringValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
+        subroleValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
     auto minimized =
         booleanValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::minimized));
     return Snapshot{std::move(element), std::move(title), frame, std::move(subrole), minimized};
-}
-
-std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::makeSwitchableWindows(
-    std::vector<CorrelatedWindow<AccessibilityWindowElement>>&& correlatedWindows) const {
-    std::unordered_map<ProcessIdentifier, std::string> namesByProcess;
-    std::vector<SwitchableWindow> windows;
-    windows.reserve(correlatedWindows.size());
-    for (auto& correlated : correlatedWindows) {
-        const CoreGraphicsWindowListEntry& entry = correlated.windowListEntry;
-        auto name = namesByProcess.find(entry.owningProcessIdentifier);
-        if (name == namesByProcess.end()) {
-            name = namesByProcess.emplace(entry.owningProcessIdentifier, applicationName(entry)).first;
-        }
-        SwitchableWindow window;
-        window.windowIdentifier = entry.windowIdentifier;
-        window.owningProcessIdentifier = entry.owningProcessIdentifier;
-        window.owningApplicationName = name->second;
-        window.windowTitle = std::move(correlated.resolvedWindowTitle);
-        window.accessibilityElement = std::move(correlated.accessibilitySnapshot.elementHandle);
-        window.isMinimized = correlated.isMinimized;
-        window.screenFrame = entry.bounds;
-        window.lastFocusedTimestamp = Date::distantPast();
-        windows.push_back(std::move(window));
-    }
-    return windows;
 }
 
 std::string

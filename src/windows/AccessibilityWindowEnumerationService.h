@@ -59,9 +59,11 @@ private:
         bool contains(WindowIdentifier window) const;
     };
     std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;
+    // For a window list that is no array of dictionaries.
+    void logUnusableList(std::uint32_t options) const;
     // Appends the entries of one window list. A window of the complete list that the on-screen list
     // already gave is not listed twice.
-    void appendWindowListEntries(std::uint32_t options, bool onScreen,
+    void appendWindowListEntries(const CFArray& dictionaries, bool onScreen,
                                  std::vector<CoreGraphicsWindowListEntry>& entries,
                                  ListedWindows& listed) const;
     // Nothing when the process did not answer in time.
@@ -72,9 +74,6 @@ private:
     // Whether the process's reads are to be skipped now.
     bool isKnownUnresponsive(ProcessIdentifier processIdentifier, Date now) const;
     void rememberUnresponsive(ProcessIdentifier processIdentifier, Date now);
-    // Takes the titles and elements of the correlated windows rather than copying them.
-    std::vector<SwitchableWindow> makeSwitchableWindows(
-        std::vector<CorrelatedWindow<AccessibilityWindowElement>>&& correlatedWindows) const;
     std::string applicationName(const CoreGraphicsWindowListEntry& entry) const;
 
     std::shared_ptr<const WindowServer> windowServer_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
+#include "windows/AccessibilitySubrole.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@ struct AccessibilityWindowSnapshot {
     ElementHandle elementHandle;
     std::optional<std::string> windowTitle;
     std::optional<Rect> frame;
-    std::optional<std::string> subrole;
+    std::optional<AccessibilitySubrole> subrole;
     std::optional<bool> isMinimized;
 };
 

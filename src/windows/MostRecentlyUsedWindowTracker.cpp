@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace wendlo {
@@ -47,7 +48,7 @@ void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifie
         std::erase(recencyOrderedWindowIdentifiers_, identifier);
         recencyOrderedWindowIdentifiers_.insert(recencyOrderedWindowIdentifiers_.begin(), identifier);
     }
-    trackedWindowsByWindowIdentifier_[identifier].lastFocus = mark;
+    lastFocusByWindowIdentifier_.insert_or_assign(identifier, mark);
 }
 
 // A parked observation can be older than focus changes recorded since; putting it in front regardless
@@ -55,21 +56,22 @@ void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifie
 // once the clock has been set back, so the observation order decides.
 void MostRecentlyUsedWindowTracker::insertWindowByObservationOrder(WindowIdentifier identifier,
                                                                    FocusMark mark) {
-    TrackedWindow& tracked = trackedWindowsByWindowIdentifier_[identifier];
-    if (tracked.lastFocus && tracked.lastFocus->observationSequence >= mark.observationSequence) {
-        return;
+    const auto [lastFocus, first] = lastFocusByWindowIdentifier_.try_emplace(identifier, mark);
+    if (!first) {
+        if (lastFocus->second.observationSequence >= mark.observationSequence) {
+            return;
+        }
+        lastFocus->second = mark;
     }
     std::erase(recencyOrderedWindowIdentifiers_, identifier);
     const auto position =
         std::find_if(recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
                      [&](WindowIdentifier listed) {
-                         const auto found = trackedWindowsByWindowIdentifier_.find(listed);
-                         return found == trackedWindowsByWindowIdentifier_.end() ||
-                                !found->second.lastFocus ||
-                                found->second.lastFocus->observationSequence <= mark.observationSequence;
+                         const auto found = lastFocusByWindowIdentifier_.find(listed);
+                         return found == lastFocusByWindowIdentifier_.end() ||
+                                found->second.observationSequence <= mark.observationSequence;
                      });
     recencyOrderedWindowIdentifiers_.insert(position, identifier);
-    tracked.lastFocus = mark;
 }
 
 void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdentifier>& identifiers) {
@@ -78,6 +80,7 @@ void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdenti
                   [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
     for (const WindowIdentifier identifier : forgotten) {
         trackedWindowsByWindowIdentifier_.erase(identifier);
+        lastFocusByWindowIdentifier_.erase(identifier);
     }
     std::erase_if(windowIdentifiersByAccessibilityElement_,
                   [&](const auto& entry) { return forgotten.contains(entry.second); });
@@ -218,7 +221,7 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
 }
 
 // Orders positions in `windows` rather than windows, so that each window is moved once, straight
-// into its place.
+// into its place in the same list.
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> windows) const {
     struct RankedWindow {
@@ -256,23 +259,43 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
         return left.activation != right.activation ? left.activation > right.activation
                                                    : left.index < right.index;
     });
-    std::vector<SwitchableWindow> ordered;
-    ordered.reserve(windows.size());
-    // Only windows in the recency list have a last focus, so only theirs is looked up.
+    // `order[position]` is the index of the window that goes to `position`; the windows are then
+    // moved along each cycle of that permutation, in the list they came in.
+    std::vector<std::size_t> order;
+    order.reserve(windows.size());
     for (const RankedWindow& entry : ranked) {
-        SwitchableWindow& window = ordered.emplace_back(std::move(windows[entry.index]));
-        if (auto tracked = trackedWindowsByWindowIdentifier_.find(window.windowIdentifier);
-            tracked != trackedWindowsByWindowIdentifier_.end() && tracked->second.lastFocus) {
-            window.lastFocusedTimestamp = tracked->second.lastFocus->timestamp;
-        }
+        order.push_back(entry.index);
     }
     for (const FallbackWindow& entry : fallback) {
-        ordered.emplace_back(std::move(windows[entry.index]));
+        order.push_back(entry.index);
     }
-    for (const std::size_t index : rest) {
-        ordered.emplace_back(std::move(windows[index]));
+    order.insert(order.end(), rest.begin(), rest.end());
+    constexpr std::size_t placed = std::numeric_limits<std::size_t>::max();
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start || order[start] == placed) {
+            continue;
+        }
+        SwitchableWindow held = std::move(windows[start]);
+        for (std::size_t position = start;;) {
+            const std::size_t source = order[position];
+            order[position] = placed;
+            if (source == start) {
+                windows[position] = std::move(held);
+                break;
+            }
+            windows[position] = std::move(windows[source]);
+            position = source;
+        }
     }
-    return ordered;
+    // Only windows in the recency list have a last focus, so only theirs is looked up.
+    for (std::size_t position = 0; position < ranked.size(); ++position) {
+        SwitchableWindow& window = windows[position];
+        if (auto lastFocus = lastFocusByWindowIdentifier_.find(window.windowIdentifier);
+            lastFocus != lastFocusByWindowIdentifier_.end()) {
+            window.lastFocusedTimestamp = lastFocus->second.timestamp;
+        }
+    }
+    return windows;
 }
 
 } // namespace wendlo

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -66,28 +65,13 @@ private:
         Date timestamp;
         std::uint64_t observationSequence = 0;
     };
-    // A focus mark or none, in the space of a mark (a tracked window is kept for every window listed,
-    // most of them never focused): no observation is ever numbered `noObservation`.
-    class LastFocus {
-    public:
-        explicit operator bool() const { return mark_.observationSequence != noObservation; }
-        const FocusMark* operator->() const { return &mark_; }
-        LastFocus& operator=(const FocusMark& mark) {
-            mark_ = mark;
-            return *this;
-        }
-
-    private:
-        static constexpr std::uint64_t noObservation = std::numeric_limits<std::uint64_t>::max();
-        FocusMark mark_{Date::distantPast(), noObservation};
-    };
-    // Everything the tracker knows of one window. `lastFocus` is set exactly while the window is in
-    // the recency list; `consecutiveAbsenceCount` counts the non-empty enumerations that missed it,
-    // and is `listedNow` from the moment the enumeration being ordered lists it until it is reconciled.
+    // Everything the tracker knows of one window besides its focus mark. `consecutiveAbsenceCount`
+    // counts the non-empty enumerations that missed it, and is `listedNow` from the moment the
+    // enumeration being ordered lists it until it is reconciled. One is kept for every window listed,
+    // most of them never focused, so the marks are kept apart, for the windows of the recency list.
     struct TrackedWindow {
         ProcessIdentifier owningProcessIdentifier = 0;
         int consecutiveAbsenceCount = 0;
-        LastFocus lastFocus;
     };
     static constexpr int listedNow = -1;
 
@@ -111,6 +95,8 @@ private:
     Clock currentDateProvider_;
     std::vector<WindowIdentifier> recencyOrderedWindowIdentifiers_;
     std::unordered_map<WindowIdentifier, TrackedWindow> trackedWindowsByWindowIdentifier_;
+    // Exactly the windows of the recency list, with when each last gained focus.
+    std::unordered_map<WindowIdentifier, FocusMark> lastFocusByWindowIdentifier_;
     std::unordered_map<ProcessIdentifier, Date> applicationActivationTimestampsByProcessIdentifier_;
     std::unordered_map<AccessibilityWindowElement, WindowIdentifier> windowIdentifiersByAccessibilityElement_;
     std::vector<PendingFocusObservation> pendingFocusObservations_;

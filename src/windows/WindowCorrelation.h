@@ -43,7 +43,7 @@ public:
     // beyond its end are unclaimed.
     using ClaimedSnapshotIndices = std::span<const std::uint8_t>;
 
-    static constexpr std::string_view standardWindowSubrole = "AXStandardWindow";
+    static constexpr std::string_view standardWindowSubrole = AccessibilitySubrole::standardWindow;
 
     WindowCorrelation(ProcessIdentifier currentProcessIdentifier, double frameMatchingTolerance,
                       double minimumWindowSideLength)
@@ -69,40 +69,38 @@ public:
         return correlated(std::move(windowListEntries), snapshotsByProcess);
     }
 
-private:
-    template <class Snapshots>
-    WindowCorrelationResult<ElementHandle>
-    correlated(std::vector<CoreGraphicsWindowListEntry> windowListEntries,
-               Snapshots& snapshotsByProcess) const {
-        WindowCorrelationResult<ElementHandle> result;
-        result.correlatedWindows.reserve(windowListEntries.size());
+    // The pairing `correlate` makes, handed over one entry at a time in input order instead of
+    // gathered into lists, for a caller that builds its own records in place: `paired(entry,
+    // snapshot, isMinimized)` for an entry that is the same window as a standard Accessibility window,
+    // `excluded(entry, reason)` for every other. Both may take what they like from the entry; the
+    // snapshot is handed over to be taken from when the snapshots were (as far as the pass no longer
+    // needs it), and lent otherwise.
+    template <class Snapshots, class Paired, class Excluded>
+    void judgeEach(std::vector<CoreGraphicsWindowListEntry>& windowListEntries, Snapshots& snapshotsByProcess,
+                   Paired&& paired, Excluded&& excluded) const {
         PairingPass<Snapshot> pass(snapshotsByProcess);
         for (CoreGraphicsWindowListEntry& entry : windowListEntries) {
             if (auto reason = reasonBeforePairing(entry)) {
-                result.excludedEntries.push_back({std::move(entry), *reason});
+                excluded(entry, *reason);
                 continue;
             }
             ProcessPairing* pairing = pass.pairingOf(entry.owningProcessIdentifier);
             const auto index = pairing ? matchingSnapshot(entry, *pairing) : std::nullopt;
             if (!index) {
-                const WindowExclusionReason reason =
-                    hasTitle(entry.windowTitle) ? WindowExclusionReason::missingAccessibilityPairing
-                                                : WindowExclusionReason::untitledWithoutAccessibilityPairing;
-                result.excludedEntries.push_back({std::move(entry), reason});
+                excluded(entry, hasTitle(entry.windowTitle)
+                                    ? WindowExclusionReason::missingAccessibilityPairing
+                                    : WindowExclusionReason::untitledWithoutAccessibilityPairing);
                 continue;
             }
             pairing->claims[*index] = 1;
             const Snapshot& snapshot = (*pairing->snapshots)[*index];
             if (snapshot.subrole && *snapshot.subrole != standardWindowSubrole) {
-                result.excludedEntries.push_back(
-                    {std::move(entry), WindowExclusionReason::nonStandardSubrole});
+                excluded(entry, WindowExclusionReason::nonStandardSubrole);
                 continue;
             }
-            std::string title = resolvedTitle(entry, snapshot);
             const bool isMinimized = snapshot.isMinimized.value_or(false);
             if constexpr (std::is_const_v<Snapshots>) {
-                result.correlatedWindows.emplace_back(std::move(entry), snapshot, std::move(title),
-                                                      isMinimized);
+                paired(entry, snapshot, isMinimized);
             } else {
                 // A claimed snapshot is never looked at again, except for its title when the process's
                 // index of titles already holds a view of it.
@@ -111,10 +109,42 @@ private:
                 Snapshot moved{std::move(owned.elementHandle),
                                titleIsIndexed ? owned.windowTitle : std::move(owned.windowTitle), owned.frame,
                                std::move(owned.subrole), owned.isMinimized};
-                result.correlatedWindows.emplace_back(std::move(entry), std::move(moved), std::move(title),
-                                                      isMinimized);
+                paired(entry, std::move(moved), isMinimized);
             }
         }
+    }
+
+    // The title a paired window is shown with: the window list's, else the Accessibility window's,
+    // else none. Taken from whichever is handed over, copied from one that is lent.
+    template <class Entry, class SnapshotType>
+    static std::string resolvedTitle(Entry&& entry, SnapshotType&& snapshot) {
+        if (hasTitle(entry.windowTitle)) {
+            return *std::forward<Entry>(entry).windowTitle;
+        }
+        if (hasTitle(snapshot.windowTitle)) {
+            return *std::forward<SnapshotType>(snapshot).windowTitle;
+        }
+        return {};
+    }
+
+private:
+    template <class Snapshots>
+    WindowCorrelationResult<ElementHandle>
+    correlated(std::vector<CoreGraphicsWindowListEntry> windowListEntries,
+               Snapshots& snapshotsByProcess) const {
+        WindowCorrelationResult<ElementHandle> result;
+        result.correlatedWindows.reserve(windowListEntries.size());
+        judgeEach(
+            windowListEntries, snapshotsByProcess,
+            [&](CoreGraphicsWindowListEntry& entry, auto&& snapshot, bool isMinimized) {
+                std::string title = resolvedTitle(entry, snapshot);
+                result.correlatedWindows.emplace_back(std::move(entry),
+                                                      std::forward<decltype(snapshot)>(snapshot),
+                                                      std::move(title), isMinimized);
+            },
+            [&](CoreGraphicsWindowListEntry& entry, WindowExclusionReason reason) {
+                result.excludedEntries.push_back({std::move(entry), reason});
+            });
         return result;
     }
 
@@ -225,16 +255,6 @@ private:
                std::fabs(frame.origin.y - bounds.origin.y) <= frameMatchingTolerance_ &&
                std::fabs(frame.size.width - bounds.size.width) <= frameMatchingTolerance_ &&
                std::fabs(frame.size.height - bounds.size.height) <= frameMatchingTolerance_;
-    }
-
-    static std::string resolvedTitle(const CoreGraphicsWindowListEntry& entry, const Snapshot& snapshot) {
-        if (hasTitle(entry.windowTitle)) {
-            return *entry.windowTitle;
-        }
-        if (hasTitle(snapshot.windowTitle)) {
-            return *snapshot.windowTitle;
-        }
-        return {};
     }
 
     ProcessIdentifier currentProcessIdentifier_;

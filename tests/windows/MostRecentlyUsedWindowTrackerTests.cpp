@@ -355,9 +355,24 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, KnownWindowOperationsMatchAPlainRecenc
             std::erase(model, window.windowIdentifier);
             order(windows); // the window comes back with the next enumeration
             continue;
-        default:
-            order(windows);
+        default: {
+            // Listed in any order, the windows come back in the model's order, then the rest as listed.
+            std::vector<SwitchableWindow> listed = windows;
+            std::shuffle(listed.begin(), listed.end(), random);
+            std::vector<WindowIdentifier> expected = model;
+            for (const SwitchableWindow& unranked : listed) {
+                if (std::find(model.begin(), model.end(), unranked.windowIdentifier) == model.end()) {
+                    expected.push_back(unranked.windowIdentifier);
+                }
+            }
+            std::vector<WindowIdentifier> ordered;
+            for (const SwitchableWindow& arranged : tracker.orderedByRecency(listed)) {
+                ordered.push_back(arranged.windowIdentifier);
+                EXPECT_EQ(arranged.windowTitle, "W");
+            }
+            EXPECT_EQ(ordered, expected);
             continue;
+        }
         }
         std::erase(model, window.windowIdentifier);
         model.insert(model.begin(), window.windowIdentifier);

@@ -401,6 +401,29 @@ TEST(WindowCorrelation, AgreesWithThePlainRulesOnRandomDesktops) {
             EXPECT_EQ(handed.isMinimized, lent.isMinimized);
         }
         EXPECT_TRUE(moved.excludedEntries == result.excludedEntries);
+        // Judged one at a time by a caller that takes the titles out of what it is handed, as the
+        // enumeration does: the same windows, handles, titles and exclusions in the same order.
+        std::vector<CoreGraphicsWindowListEntry> consumed = entries;
+        Correlation::SnapshotsByProcess handedOver = snapshots;
+        std::vector<std::pair<int, std::string>> taken;
+        std::vector<ExcludedWindowListEntry> excluded;
+        standardCorrelation().judgeEach(
+            consumed, handedOver,
+            [&](CoreGraphicsWindowListEntry& judged, Snapshot&& paired, bool) {
+                const int pairedHandle = paired.elementHandle;
+                taken.emplace_back(pairedHandle,
+                                   Correlation::resolvedTitle(std::move(judged), std::move(paired)));
+            },
+            [&](const CoreGraphicsWindowListEntry& judged, WindowExclusionReason reason) {
+                excluded.push_back({judged, reason});
+            });
+        ASSERT_EQ(taken.size(), result.correlatedWindows.size());
+        for (std::size_t index = 0; index < taken.size(); ++index) {
+            EXPECT_EQ(taken[index].first,
+                      result.correlatedWindows[index].accessibilitySnapshot.elementHandle);
+            EXPECT_EQ(taken[index].second, result.correlatedWindows[index].resolvedWindowTitle);
+        }
+        EXPECT_TRUE(excluded == result.excludedEntries);
     }
 }
 

@@ -85,7 +85,9 @@ AttributeValueResult SimulatedAccessibility::readApplicationAttribute(const Simu
             return {AXError::cannotComplete, std::nullopt};
         }
         CFArray windows;
-        for (const SimulatedWindow* window : desktop_->windowsOf(application.processIdentifier)) {
+        const auto listed = desktop_->windowsOf(application.processIdentifier);
+        windows.reserve(listed.size());
+        for (const SimulatedWindow* window : listed) {
             if (window->isAccessible) {
                 windows.push_back(CFValue::element(elementFor(*window)));
             }

@@ -25,9 +25,15 @@ std::uint64_t elementKey(ProcessIdentifier processIdentifier, std::uint64_t elem
 // remembers for `key` is confirmed, after rebuilding it from `items` when it is stale.
 template <class Items, class Key, class KeyOf>
 std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t>& positions,
-                                             const Items& items, Key key, KeyOf keyOf, const auto& matches) {
+                                             std::size_t& lastFound, const Items& items, Key key, KeyOf keyOf,
+                                             const auto& matches) {
+    // The same item is often asked for several times running (the attributes of one window).
+    if (lastFound < items.size() && matches(items[lastFound])) {
+        return lastFound;
+    }
     auto cached = positions.find(key);
     if (cached != positions.end() && cached->second < items.size() && matches(items[cached->second])) {
+        lastFound = cached->second;
         return cached->second;
     }
     positions.clear();
@@ -36,11 +42,13 @@ std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t
     }
     cached = positions.find(key);
     if (cached != positions.end() && matches(items[cached->second])) {
+        lastFound = cached->second;
         return cached->second;
     }
     // Two items whose keys collide: only the first is in the map.
     for (std::size_t position = 0; position < items.size(); ++position) {
         if (matches(items[position])) {
+            lastFound = position;
             return position;
         }
     }
@@ -51,7 +59,7 @@ std::optional<std::size_t> confirmedPosition(std::unordered_map<Key, std::size_t
 
 SimulatedApplication* SimulatedDesktop::application(ProcessIdentifier processIdentifier) {
     const auto position = confirmedPosition(
-        applicationPositionByProcess_, applications_, processIdentifier,
+        applicationPositionByProcess_, lastApplicationPosition_, applications_, processIdentifier,
         [](const SimulatedApplication& application) { return application.processIdentifier; },
         [&](const SimulatedApplication& application) {
             return application.processIdentifier == processIdentifier;
@@ -102,8 +110,21 @@ const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifie
 
 SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
                                                      std::uint64_t elementNumber) {
+    const auto isTheWindow = [&](const SimulatedWindow& window) {
+        return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
+    };
+    // Windows are most often looked up one after another in the order their process's windows were
+    // listed, so the next one in that order is tried after the last one found.
+    if (windowCursor_.processIdentifier == processIdentifier && windowPositionsByProcessAreCurrent_ &&
+        !(lastWindowPosition_ < windows_.size() && isTheWindow(windows_[lastWindowPosition_]))) {
+        const std::vector<std::size_t>& positions = windowPositionsOf(processIdentifier);
+        if (windowCursor_.next < positions.size() && isTheWindow(windows_[positions[windowCursor_.next]])) {
+            lastWindowPosition_ = positions[windowCursor_.next++];
+            return &windows_[lastWindowPosition_];
+        }
+    }
     const auto position = confirmedPosition(
-        windowPositionByElement_, windows_, elementKey(processIdentifier, elementNumber),
+        windowPositionByElement_, lastWindowPosition_, windows_, elementKey(processIdentifier, elementNumber),
         [](const SimulatedWindow& window) {
             return elementKey(window.owningProcessIdentifier, window.elementNumber);
         },
@@ -144,6 +165,7 @@ SimulatedDesktop::windowPositionsOf(ProcessIdentifier processIdentifier) const {
 
 std::vector<const SimulatedWindow*> SimulatedDesktop::windowsOf(ProcessIdentifier processIdentifier) const {
     const std::vector<std::size_t>& positions = windowPositionsOf(processIdentifier);
+    windowCursor_ = {processIdentifier, 0};
     std::vector<const SimulatedWindow*> owned;
     owned.reserve(positions.size());
     for (const std::size_t position : positions) {

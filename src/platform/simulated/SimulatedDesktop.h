@@ -234,6 +234,16 @@ private:
     // needs no bookkeeping when it changes.
     mutable std::unordered_map<std::uint64_t, std::size_t> windowPositionByElement_;
     mutable std::unordered_map<ProcessIdentifier, std::size_t> applicationPositionByProcess_;
+    // Where the last lookup found an item, tried first (and trusted after the same check).
+    mutable std::size_t lastWindowPosition_ = std::size_t(-1);
+    mutable std::size_t lastApplicationPosition_ = std::size_t(-1);
+    // The process whose windows were last listed, and the rank in that list of the window expected
+    // to be looked up next.
+    struct WindowCursor {
+        ProcessIdentifier processIdentifier = 0;
+        std::size_t next = 0;
+    };
+    mutable WindowCursor windowCursor_;
     // The positions in `windows_` of each process's windows, front to back, so that reading one
     // application's windows does not scan every window. Rebuilt on first use after any window is
     // added, closed or reordered (each of which calls `windowListChanged`).
