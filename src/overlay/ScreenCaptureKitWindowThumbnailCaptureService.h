@@ -70,7 +70,7 @@ private:
                           std::vector<SwitchableWindow> windows);
     static Task<ImageReference>
     captureThumbnailTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
-                         SwitchableWindow window);
+                         WindowIdentifier identifier);
     static Task<ImageReference>
     captureWindowImage(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
                        WindowIdentifier windowIdentifier);
@@ -95,6 +95,12 @@ private:
     };
     std::unordered_map<WindowIdentifier, PreviewOfCapture> previewsByWindowIdentifier_;
     ShareableContentReference cachedShareableContent_;
+    // Where each window is in the inventory below: every capture looks its window up there, and a
+    // scan per window would make a presentation quadratic in the windows.
+    std::unordered_map<WindowIdentifier, std::size_t> shareableWindowIndexByIdentifier_;
+    ShareableContentReference indexedShareableContent_;
+    const ShareableWindow* shareableWindow(const ShareableContentReference& content,
+                                           WindowIdentifier identifier);
     std::optional<Date> cachedShareableContentFetchedAtDate_;
     std::optional<Task<ShareableContentReference>> inFlightShareableContentTask_;
 };
