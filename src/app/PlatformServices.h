@@ -57,6 +57,9 @@ struct PlatformServices {
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
+    // A platform whose captures stay current in the background (X11 with Damage) has the previews
+    // of every window taken at launch, so that the first Option-Tab draws them in its first frame.
+    bool preparesPreviewsAtLaunch = false;
     // The overlay's screens, pointer and panel; absent ones mean no screen and a panel that only
     // records what it was asked to do.
     std::shared_ptr<Screens> screens;

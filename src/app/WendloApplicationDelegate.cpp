@@ -88,8 +88,14 @@ WendloApplicationDelegate::WendloApplicationDelegate(
             return main ? std::optional(main->backingScaleFactor) : std::nullopt;
         };
     }
-    thumbnailCaptureService_ = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
+    auto thumbnailCaptureService = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
         platform_.screenCapture, clock, backingScale);
+    thumbnailCaptureService_ = thumbnailCaptureService;
+    if (platform_.preparesPreviewsAtLaunch) {
+        prepareThumbnails_ = [thumbnailCaptureService, enumeration] {
+            thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows());
+        };
+    }
 
     overlayCoordinator_ = makeOverlayCoordinator(platform_, thumbnailCaptureService_, preferencesStore_);
     overlayPresenter_ =
@@ -175,6 +181,10 @@ void WendloApplicationDelegate::applicationDidFinishLaunching() {
         weaklyBound(shared_from_this(),
                     [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
     permissionOnboardingWindowController_->showIfNeeded();
+    if (prepareThumbnails_ && preferencesStore_->preferences().thumbnailsEnabled && platform_.screenCapture &&
+        platform_.screenCapture->preflightScreenCaptureAccess()) {
+        prepareThumbnails_();
+    }
     log_.info("launch complete");
 }
 

@@ -13,6 +13,7 @@
 #include "switcher/SwitcherSessionCoordinator.h"
 #include "windows/MostRecentlyUsedWindowTracker.h"
 
+#include <functional>
 #include <memory>
 
 namespace wendlo {
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
     std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
+    std::function<void()> prepareThumbnails_; // at launch, on a platform that asks for it
     std::shared_ptr<SwitcherOverlayCoordinator> overlayCoordinator_;
     std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter_; // the coordinator, with its follower
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;

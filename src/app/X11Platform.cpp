@@ -99,6 +99,7 @@ PlatformServices X11Platform::services() const {
     services.dynamicLoader = dynamicLoader;
     services.applicationWindows = applicationWindows;
     services.screenCapture = screenCapture;
+    services.preparesPreviewsAtLaunch = true;
     services.currentProcessIdentifier = static_cast<ProcessIdentifier>(::getpid());
     return services;
 }

@@ -46,12 +46,30 @@ ScreenCaptureKitWindowThumbnailCaptureService::captureDimensions(const Rect& fra
 
 Task<ImageReference>
 ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnail(const SwitchableWindow& window) {
-    return captureThumbnailTask(shared_from_this(), window);
+    return captureThumbnailTask(shared_from_this(), window.windowIdentifier);
+}
+
+void ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnails(std::vector<SwitchableWindow> windows) {
+    (void)prepareThumbnailsTask(shared_from_this(), std::move(windows));
+}
+
+Task<void> ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnailsTask(
+    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
+    std::vector<SwitchableWindow> windows) {
+    std::vector<Task<ImageReference>> captures;
+    captures.reserve(windows.size());
+    for (const SwitchableWindow& window : windows) {
+        captures.push_back(captureThumbnailTask(self, window.windowIdentifier));
+    }
+    for (const Task<ImageReference>& capture : captures) {
+        (void)co_await capture;
+    }
+    self->cachedShareableContent_.reset();
+    self->cachedShareableContentFetchedAtDate_.reset();
 }
 
 Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnailTask(
-    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self, SwitchableWindow window) {
-    const WindowIdentifier identifier = window.windowIdentifier;
+    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self, WindowIdentifier identifier) {
     const bool cancelled = co_await taskCancellationRequested();
     if (cancelled) {
         co_return nullptr;
@@ -84,10 +102,8 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
     if (!content) {
         co_return nullptr;
     }
-    const auto window =
-        std::find_if(content->windows.begin(), content->windows.end(),
-                     [&](const ShareableWindow& candidate) { return candidate.windowID == identifier; });
-    if (window == content->windows.end()) {
+    const ShareableWindow* window = self->shareableWindow(content, identifier);
+    if (!window) {
         self->log_.debug("Window %u absent from shareable content (likely minimized); no thumbnail",
                          identifier);
         co_return nullptr;
@@ -136,6 +152,22 @@ ScreenCaptureKitWindowThumbnailCaptureService::cardSizedPreview(const ImageRefer
     }
     ImageReference reduced = resampledImage(*captured, pixelWidth, pixelHeight, previewSize);
     return reduced ? reduced : captured;
+}
+
+const ShareableWindow*
+ScreenCaptureKitWindowThumbnailCaptureService::shareableWindow(const ShareableContentReference& content,
+                                                               WindowIdentifier identifier) {
+    if (content != indexedShareableContent_) {
+        shareableWindowIndexByIdentifier_.clear();
+        shareableWindowIndexByIdentifier_.reserve(content->windows.size());
+        for (std::size_t index = 0; index < content->windows.size(); ++index) {
+            // The first of two entries for one window wins, as a scan from the front would find.
+            shareableWindowIndexByIdentifier_.emplace(content->windows[index].windowID, index);
+        }
+        indexedShareableContent_ = content;
+    }
+    const auto found = shareableWindowIndexByIdentifier_.find(identifier);
+    return found == shareableWindowIndexByIdentifier_.end() ? nullptr : &content->windows[found->second];
 }
 
 Task<ShareableContentReference> ScreenCaptureKitWindowThumbnailCaptureService::shareableContent(

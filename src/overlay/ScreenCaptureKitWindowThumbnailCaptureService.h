@@ -50,6 +50,10 @@ public:
                                                   MainScreenBackingScaleFactor mainScreenBackingScaleFactor);
 
     Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override;
+    // Captures the previews of `windows` ahead of any presentation, for a platform whose captures
+    // stay current in the background. The inventory fetched for it is dropped once they are done, so
+    // that the presentations after it take their own and find the windows opened since.
+    void prepareThumbnails(std::vector<SwitchableWindow> windows);
 
     // A window frame to the size of its capture: at most 480 points wide with the aspect ratio kept,
     // in pixels at `backingScaleFactor` (2 when there is no main screen), each rounded half away from
@@ -61,9 +65,12 @@ public:
     std::size_t inFlightCaptureCount() const { return inFlightCaptureTasksByWindowIdentifier_.size(); }
 
 private:
+    static Task<void>
+    prepareThumbnailsTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
+                          std::vector<SwitchableWindow> windows);
     static Task<ImageReference>
     captureThumbnailTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
-                         SwitchableWindow window);
+                         WindowIdentifier identifier);
     static Task<ImageReference>
     captureWindowImage(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
                        WindowIdentifier windowIdentifier);
@@ -88,6 +95,12 @@ private:
     };
     std::unordered_map<WindowIdentifier, PreviewOfCapture> previewsByWindowIdentifier_;
     ShareableContentReference cachedShareableContent_;
+    // Where each window is in the inventory below: every capture looks its window up there, and a
+    // scan per window would make a presentation quadratic in the windows.
+    std::unordered_map<WindowIdentifier, std::size_t> shareableWindowIndexByIdentifier_;
+    ShareableContentReference indexedShareableContent_;
+    const ShareableWindow* shareableWindow(const ShareableContentReference& content,
+                                           WindowIdentifier identifier);
     std::optional<Date> cachedShareableContentFetchedAtDate_;
     std::optional<Task<ShareableContentReference>> inFlightShareableContentTask_;
 };

@@ -152,7 +152,8 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
         if (viewModel_->thumbnailsByWindowIdentifier().contains(window.windowIdentifier)) {
             continue;
         }
-        Task<void> task = captureThumbnail(weak_from_this(), window);
+        Task<void> task = awaitThumbnail(weak_from_this(), window.windowIdentifier,
+                                         thumbnailCaptureService_->captureThumbnail(window));
         // A capture that answered at once has already removed its entry.
         if (task.isCompleted()) {
             thumbnailCaptureTasksByWindowIdentifier_.erase(window.windowIdentifier);
@@ -168,17 +169,12 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
     }
 }
 
-// The suspended task holds only the capture's own task, never the service: a service that keeps its
-// pending requests would otherwise keep this frame, and itself, alive for good.
+// The suspended task holds only the capture's own task (and the window's identifier, not its record),
+// never the service: a service that keeps its pending requests would otherwise keep this frame, and
+// itself, alive for good.
 Task<void>
-SwitcherOverlayCoordinator::captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
-                                             SwitchableWindow window) {
-    Task<ImageReference> capture;
-    if (const auto coordinator = weakCoordinator.lock()) {
-        capture = coordinator->thumbnailCaptureService_->captureThumbnail(window);
-    } else {
-        co_return;
-    }
+SwitcherOverlayCoordinator::awaitThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
+                                           WindowIdentifier windowIdentifier, Task<ImageReference> capture) {
     const ImageReference image = co_await capture;
     const bool cancelled = co_await taskCancellationRequested();
     if (cancelled) {
@@ -189,14 +185,14 @@ SwitcherOverlayCoordinator::captureThumbnail(std::weak_ptr<SwitcherOverlayCoordi
         co_return;
     }
     if (image && coordinator->immediateThumbnails_) {
-        coordinator->immediateThumbnails_->insert_or_assign(window.windowIdentifier, image);
+        coordinator->immediateThumbnails_->insert_or_assign(windowIdentifier, image);
     } else if (image) {
-        coordinator->viewModel_->insertThumbnail(window.windowIdentifier, image);
+        coordinator->viewModel_->insertThumbnail(windowIdentifier, image);
     } else {
         coordinator->log_.debug("no thumbnail for window %{public}u; keeping application-icon fallback",
-                                window.windowIdentifier);
+                                windowIdentifier);
     }
-    coordinator->thumbnailCaptureTasksByWindowIdentifier_.erase(window.windowIdentifier);
+    coordinator->thumbnailCaptureTasksByWindowIdentifier_.erase(windowIdentifier);
 }
 
 } // namespace wendlo

@@ -57,8 +57,8 @@ private:
     void requestThumbnails(const std::vector<SwitchableWindow>& windows);
     void showPanel(Size size, const std::optional<ScreenDescription>& screen);
     Point switcherPanelOrigin(Size size, std::optional<double> currentTop) const;
-    static Task<void> captureThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
-                                       SwitchableWindow window);
+    static Task<void> awaitThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
+                                     WindowIdentifier windowIdentifier, Task<ImageReference> capture);
 
     bool isPresented_ = false;
     std::optional<ScreenDescription> presentedScreen_; // of the switcher presented last
