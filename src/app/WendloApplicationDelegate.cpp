@@ -91,13 +91,19 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     auto thumbnailCaptureService = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
         platform_.screenCapture, clock, backingScale);
     thumbnailCaptureService_ = thumbnailCaptureService;
-    if (platform_.preparesPreviewsAtLaunch) {
-        prepareThumbnails_ = [thumbnailCaptureService, enumeration] {
-            thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows());
-        };
-    }
 
     overlayCoordinator_ = makeOverlayCoordinator(platform_, thumbnailCaptureService_, preferencesStore_);
+    if (platform_.preparesPreviewsAtLaunch) {
+        prepareThumbnails_ = [thumbnailCaptureService, enumeration,
+                              overlay = std::weak_ptr<SwitcherOverlayCoordinator>(overlayCoordinator_)] {
+            std::vector<SwitchableWindow> windows = enumeration->enumerateSwitchableWindows();
+            thumbnailCaptureService->prepareThumbnails(windows, [overlay, windows] {
+                if (auto coordinator = overlay.lock()) {
+                    coordinator->prepareSwitcherPresentation(windows);
+                }
+            });
+        };
+    }
     overlayPresenter_ =
         overlayFollower
             ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(overlayFollower))

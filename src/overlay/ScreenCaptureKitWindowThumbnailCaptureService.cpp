@@ -49,13 +49,14 @@ ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnail(const Switchable
     return captureThumbnailTask(shared_from_this(), window.windowIdentifier);
 }
 
-void ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnails(std::vector<SwitchableWindow> windows) {
-    (void)prepareThumbnailsTask(shared_from_this(), std::move(windows));
+void ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnails(std::vector<SwitchableWindow> windows,
+                                                                      std::function<void()> prepared) {
+    (void)prepareThumbnailsTask(shared_from_this(), std::move(windows), std::move(prepared));
 }
 
 Task<void> ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnailsTask(
     std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
-    std::vector<SwitchableWindow> windows) {
+    std::vector<SwitchableWindow> windows, std::function<void()> prepared) {
     std::vector<Task<ImageReference>> captures;
     captures.reserve(windows.size());
     for (const SwitchableWindow& window : windows) {
@@ -66,6 +67,9 @@ Task<void> ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnailsTask(
     }
     self->cachedShareableContent_.reset();
     self->cachedShareableContentFetchedAtDate_.reset();
+    if (prepared) {
+        prepared();
+    }
 }
 
 Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnailTask(

@@ -52,8 +52,9 @@ public:
     Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override;
     // Captures the previews of `windows` ahead of any presentation, for a platform whose captures
     // stay current in the background. The inventory fetched for it is dropped once they are done, so
-    // that the presentations after it take their own and find the windows opened since.
-    void prepareThumbnails(std::vector<SwitchableWindow> windows);
+    // that the presentations after it take their own and find the windows opened since. `prepared`
+    // is called then.
+    void prepareThumbnails(std::vector<SwitchableWindow> windows, std::function<void()> prepared = {});
 
     // A window frame to the size of its capture: at most 480 points wide with the aspect ratio kept,
     // in pixels at `backingScaleFactor` (2 when there is no main screen), each rounded half away from
@@ -67,7 +68,7 @@ public:
 private:
     static Task<void>
     prepareThumbnailsTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
-                          std::vector<SwitchableWindow> windows);
+                          std::vector<SwitchableWindow> windows, std::function<void()> prepared);
     static Task<ImageReference>
     captureThumbnailTask(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
                          WindowIdentifier identifier);

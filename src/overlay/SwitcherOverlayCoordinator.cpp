@@ -58,6 +58,30 @@ void SwitcherOverlayCoordinator::presentSwitcher(const std::vector<SwitchableWin
               long(layout.columnCount));
 }
 
+void SwitcherOverlayCoordinator::prepareSwitcherPresentation(const std::vector<SwitchableWindow>& windows) {
+    if (isPresented_) {
+        return;
+    }
+    const SwitcherPreferences preferences = preferencesProvider_->preferences();
+    viewModel_->setLauncherPresentation(std::nullopt);
+    viewModel_->setLayoutStyle(preferences.overlayLayoutStyle);
+    viewModel_->setCardSize(preferences.cardSize);
+    viewModel_->setThumbnailsEnabled(preferences.thumbnailsEnabled);
+    viewModel_->setWindows(windows);
+    viewModel_->setSelectedIndex(clampedSelectionIndex(1, windows.size()));
+    if (preferences.thumbnailsEnabled) {
+        requestThumbnails(windows);
+        cancelThumbnailCaptureTasks(); // only the previews at hand
+    }
+    presentedScreen_ = screenUnderMouseCursor();
+    const SwitcherPanelLayout layout =
+        switcherPanelLayout(std::ptrdiff_t(windows.size()), viewModel_->cardSize(), presentedScreen_);
+    viewModel_->setColumnCount(layout.columnCount);
+    panel_->setFrame(Rect{switcherPanelOrigin(layout.panelSize, std::nullopt), layout.panelSize}, false);
+    panel_->drawContentAhead();
+    viewModel_->setThumbnailsByWindowIdentifier({});
+}
+
 void SwitcherOverlayCoordinator::updateSelection(std::ptrdiff_t selectedIndex) {
     viewModel_->setSelectedIndex(clampedSelectionIndex(selectedIndex, viewModel_->windows().size()));
     if (!isPresented_ || viewModel_->launcherPresentation()) {

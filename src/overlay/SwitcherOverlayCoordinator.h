@@ -42,6 +42,11 @@ public:
     void updateSelection(std::ptrdiff_t selectedIndex) override;
     void presentLauncher(const LauncherOverlayPresentation& presentation) override;
     void dismiss() override;
+    // Lays `windows` out as an Option-Tab would, with the previews the capture service has at hand,
+    // and has the panel draw that once where nobody sees it, then clears the previews as a dismissal
+    // does: the first presentation after launch then draws as fast as the later ones. Does nothing
+    // while presented.
+    void prepareSwitcherPresentation(const std::vector<SwitchableWindow>& windows);
 
     const SwitcherOverlayViewModel& viewModel() const { return *viewModel_; }
     SwitcherOverlayPanel& panel() const { return *panel_; }

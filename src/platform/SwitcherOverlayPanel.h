@@ -18,6 +18,10 @@ public:
     virtual void orderFrontRegardless() = 0;
     virtual void orderOut() = 0;
 
+    // Draws the content for the current frame once where nobody sees it, so that the presentation
+    // that follows finds what it draws (material, texts, images) prepared. Nothing is shown.
+    virtual void drawContentAhead() {}
+
     virtual Rect frame() const = 0;
     virtual bool isVisible() const = 0;
     virtual bool canBecomeKeyWindow() const { return false; }

@@ -119,5 +119,31 @@ TEST(QtSwitcherOverlayPanel, WhileOrderedOutItsContentIsNotDrawnAndIsDrawnWhenOr
     EXPECT_GT(content->paints, paintsWhenOrderedOut);
 }
 
+TEST(QtSwitcherOverlayPanel, DrawingAheadPaintsTheContentAndShowsTheWindowOnlyToTakeItDown) {
+    testing::qtTestApplication();
+    using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
+    auto owned = std::make_unique<CountingWidget>();
+    CountingWidget* content = owned.get();
+    QtSwitcherOverlayPanel panel{std::move(owned), [](Size, Rect) {}, 10,
+                                 [] { return Rect::make(0, 0, 1000, 800); }};
+    std::vector<Visibility> mappings;
+    panel.setDesktopHooks(
+        {.nativeMapping = [&](WId, Visibility visibility) { mappings.push_back(visibility); }});
+    panel.setFrame(Rect::make(100, 100, 300, 200), false);
+
+    panel.drawContentAhead();
+    EXPECT_EQ(content->paints, 1);
+    EXPECT_EQ(mappings, std::vector<Visibility>{Visibility::unmappedOnceMapped});
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_LT(panel.window().geometry().right(), 0) << "shown off every screen";
+
+    // The first presentation then only maps the window, where the frame says.
+    panel.setFrame(Rect::make(100, 100, 300, 200), true);
+    panel.orderFrontRegardless();
+    EXPECT_EQ(mappings, (std::vector<Visibility>{Visibility::unmappedOnceMapped, Visibility::mapped}));
+    EXPECT_EQ(panel.window().geometry(), QRect(100, 100, 300, 200));
+    EXPECT_TRUE(panel.isVisible());
+}
+
 } // namespace
 } // namespace wendlo

@@ -84,10 +84,16 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
                 return;
             }
             const auto native = static_cast<xcb_window_t>(window);
-            if (visibility == wendlo::QtSwitcherOverlayPanel::NativeVisibility::mapped) {
+            switch (visibility) {
+            case wendlo::QtSwitcherOverlayPanel::NativeVisibility::mapped:
                 strong->mapOwnWindowOnTop(native);
-            } else {
+                break;
+            case wendlo::QtSwitcherOverlayPanel::NativeVisibility::unmapped:
                 strong->unmapOwnWindow(native);
+                break;
+            case wendlo::QtSwitcherOverlayPanel::NativeVisibility::unmappedOnceMapped:
+                strong->unmapOwnWindowOnceMapped(native);
+                break;
             }
         };
     return desktop;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtSwitcherOverlayPanel.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
@@ -60,16 +61,19 @@ QtSwitcherOverlayPanel::~QtSwitcherOverlayPanel() = default;
 
 void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     frame_ = frame;
-    onScreen_ = intersection(frame, displayArea_());
+    // Drawn from a whole point, so that the material, the texts and the images land on whole pixels
+    // of the window instead of being resampled half a pixel off.
+    drawnFrame_ = Rect{{std::round(frame.minX()), std::round(frame.minY())}, frame.size};
+    onScreen_ = intersection(drawnFrame_, displayArea_());
     if (onScreen_.width() < 1 || onScreen_.height() < 1) {
         // Nothing of it is on a screen; a one-point window keeps the native window alive.
-        onScreen_ = Rect::make(frame.minX(), frame.minY(), 1, 1);
+        onScreen_ = Rect::make(drawnFrame_.minX(), drawnFrame_.minY(), 1, 1);
     }
     const QRect native(int(std::floor(onScreen_.minX())), int(std::floor(onScreen_.minY())),
                        int(std::ceil(onScreen_.width())), int(std::ceil(onScreen_.height())));
     window_->setGeometry(native);
     content_->setGeometry(0, 0, native.width(), native.height());
-    layoutContent_(frame.size, Rect::make(native.x() - frame.minX(), native.y() - frame.minY(),
+    layoutContent_(frame.size, Rect::make(native.x() - drawnFrame_.minX(), native.y() - drawnFrame_.minY(),
                                           native.width(), native.height()));
     applyShape();
     if (display && isVisible()) {
@@ -83,8 +87,8 @@ void QtSwitcherOverlayPanel::applyShape() {
         return;
     }
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(frame_.minX() - onScreen_.minX(), frame_.minY() - onScreen_.minY(),
-                                frame_.width(), frame_.height()),
+    shape.addRoundedRect(QRectF(drawnFrame_.minX() - onScreen_.minX(), drawnFrame_.minY() - onScreen_.minY(),
+                                drawnFrame_.width(), drawnFrame_.height()),
                          cornerRadius_, cornerRadius_);
     window_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
@@ -139,6 +143,26 @@ void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
         return;
     }
     window_->hide();
+}
+
+void QtSwitcherOverlayPanel::drawContentAhead() {
+    // Into an image of the format Qt's window surfaces have, so that what is prepared for it is reused.
+    QImage scratch(content_->size() * content_->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(content_->devicePixelRatioF());
+    const bool updatesWereEnabled = content_->updatesEnabled();
+    content_->setUpdatesEnabled(true);
+    content_->render(&scratch);
+    content_->setUpdatesEnabled(updatesWereEnabled);
+    // The first show goes through Qt and waits on the server. Made here, off every screen, and taken
+    // down at once, it leaves the first presentation only a map of the window, as the later ones are.
+    if (hooks_.nativeMapping && !window_->isVisible()) {
+        const QRect geometry = window_->geometry();
+        const Rect area = displayArea_();
+        window_->setGeometry(
+            QRect(QPoint(int(area.minX()) - geometry.width() - 100, int(area.minY())), geometry.size()));
+        window_->show();
+        hooks_.nativeMapping(window_->winId(), NativeVisibility::unmappedOnceMapped);
+    }
 }
 
 bool QtSwitcherOverlayPanel::isVisible() const {

@@ -37,7 +37,8 @@ public:
     // Calls `hide` when the native window may go (at once, or once the desktop is ready for it).
     using HideGate = std::function<void(std::function<void()> hide)>;
     // Maps the native window with this id on top of every other window, or unmaps it.
-    enum class NativeVisibility { mapped, unmapped };
+    // `unmappedOnceMapped`: the toolkit is showing it for the first time; take it down once mapped.
+    enum class NativeVisibility { mapped, unmapped, unmappedOnceMapped };
     using NativeMapping = std::function<void(WId window, NativeVisibility visibility)>;
     // What a desktop lends the panel; each part is optional.
     struct DesktopHooks {
@@ -52,6 +53,7 @@ public:
     void setFrame(Rect frame, bool display) override;
     void orderFrontRegardless() override;
     void orderOut() override;
+    void drawContentAhead() override;
     Rect frame() const override { return frame_; }
     bool isVisible() const override;
     void setDesktopHooks(DesktopHooks hooks) { hooks_ = std::move(hooks); }
@@ -73,6 +75,7 @@ private:
     CompositorQuery compositorActive_;
     Rect frame_;
     Rect onScreen_;
+    Rect drawnFrame_; // the frame from its nearest whole point
     DesktopHooks hooks_;
     bool orderedOut_ = true;
     bool shapedOpaque_ = false; // an opaque window with the panel's shape, never translucent

@@ -211,6 +211,13 @@ void X11Session::handleEvent(const xcb_generic_event_t& event) {
         }
         break;
     }
+    case XCB_MAP_NOTIFY: {
+        const xcb_window_t window = reinterpret_cast<const xcb_map_notify_event_t&>(event).window;
+        if (std::erase(ownWindowsToUnmapOnceMapped_, window) > 0) {
+            unmapOwnWindow(window);
+        }
+        break;
+    }
     case XCB_CONFIGURE_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
         auto found = clients_.find(notify.window);
@@ -571,6 +578,24 @@ void X11Session::mapOwnWindowOnTop(xcb_window_t window) {
 void X11Session::unmapOwnWindow(xcb_window_t window) {
     xcb_unmap_window(connection_->connection(), window);
     connection_->flush();
+}
+
+void X11Session::unmapOwnWindowOnceMapped(xcb_window_t window) {
+    xcb_connection_t* c = connection_->connection();
+    // Selected before the state is read: a map after the read is then reported to this connection.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    connection_->noteSynchronousReply();
+    if (!attributes) {
+        return;
+    }
+    if (attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+        unmapOwnWindow(window);
+        return;
+    }
+    ownWindowsToUnmapOnceMapped_.push_back(window);
 }
 
 void X11Session::whenActivationSettles(std::function<void()> action) {

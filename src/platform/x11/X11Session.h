@@ -129,6 +129,10 @@ public:
     // and flushes: no reply is awaited (the toolkit's own show waits for two).
     void mapOwnWindowOnTop(xcb_window_t window);
     void unmapOwnWindow(xcb_window_t window);
+    // Takes down one of the program's own windows that the toolkit is showing for the first time (a
+    // show made only to prepare the window): at once when the server has mapped it already, else as
+    // soon as it does, so that the toolkit's map cannot arrive after the unmap.
+    void unmapOwnWindowOnceMapped(xcb_window_t window);
 
     [[nodiscard]] Subscription observeChanges(std::function<void(const X11SessionChange&)> handler) {
         return changeObservers_.add(std::move(handler));
@@ -172,6 +176,7 @@ private:
     std::vector<xcb_atom_t> supported_;
     xcb_timestamp_t lastServerTime_ = XCB_CURRENT_TIME;
     std::function<xcb_timestamp_t()> latestUserInputTime_;
+    std::vector<xcb_window_t> ownWindowsToUnmapOnceMapped_;
     std::shared_ptr<RunLoop> runLoop_;
     std::uint64_t generation_ = 0;
     xcb_window_t awaitedActivation_ = XCB_WINDOW_NONE;
