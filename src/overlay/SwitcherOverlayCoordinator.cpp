@@ -26,8 +26,38 @@ SwitcherOverlayCoordinator::~SwitcherOverlayCoordinator() {
 void SwitcherOverlayCoordinator::presentSwitcher(const std::vector<SwitchableWindow>& windows,
                                                  std::ptrdiff_t selectedIndex) {
     cancelThumbnailCaptureTasks();
-    viewModel_->setLauncherPresentation(std::nullopt);
     const SwitcherPreferences preferences = preferencesProvider_->preferences();
+    panel_->setFrame(layOutSwitcher(windows, selectedIndex, preferences), true);
+    panel_->orderFrontRegardless();
+    isPresented_ = true;
+    if (preferences.thumbnailsEnabled) {
+        requestThumbnails(windows);
+    }
+    log_.info("presented switcher: %{public}ld windows, %{public}ld columns", long(windows.size()),
+              long(viewModel_->columnCount()));
+}
+
+void SwitcherOverlayCoordinator::prepareSwitcherPresentation(const std::vector<SwitchableWindow>& windows) {
+    if (isPresented_) {
+        return;
+    }
+    const SwitcherPreferences preferences = preferencesProvider_->preferences();
+    const Rect frame = layOutSwitcher(windows, 1, preferences);
+    if (preferences.thumbnailsEnabled) {
+        requestThumbnails(windows);
+        cancelThumbnailCaptureTasks(); // only the previews at hand
+    }
+    panel_->setFrame(frame, false);
+    panel_->drawContentAhead();
+    viewModel_->setThumbnailsByWindowIdentifier({});
+}
+
+// Fills the view model for a switcher of `windows` as the preferences ask, keeping the previews of
+// listed windows, and gives the panel's frame on the screen under the pointer.
+Rect SwitcherOverlayCoordinator::layOutSwitcher(const std::vector<SwitchableWindow>& windows,
+                                                std::ptrdiff_t selectedIndex,
+                                                const SwitcherPreferences& preferences) {
+    viewModel_->setLauncherPresentation(std::nullopt);
     viewModel_->setLayoutStyle(preferences.overlayLayoutStyle);
     viewModel_->setCardSize(preferences.cardSize);
     viewModel_->setThumbnailsEnabled(preferences.thumbnailsEnabled);
@@ -43,43 +73,11 @@ void SwitcherOverlayCoordinator::presentSwitcher(const std::vector<SwitchableWin
     }
     viewModel_->setThumbnailsByWindowIdentifier(std::move(kept));
 
-    const std::optional<ScreenDescription> screen = screenUnderMouseCursor();
-    const SwitcherPanelLayout layout =
-        switcherPanelLayout(std::ptrdiff_t(windows.size()), viewModel_->cardSize(), screen);
-    viewModel_->setColumnCount(layout.columnCount);
-    presentedScreen_ = screen;
-    panel_->setFrame(Rect{switcherPanelOrigin(layout.panelSize, std::nullopt), layout.panelSize}, true);
-    panel_->orderFrontRegardless();
-    isPresented_ = true;
-    if (preferences.thumbnailsEnabled) {
-        requestThumbnails(windows);
-    }
-    log_.info("presented switcher: %{public}ld windows, %{public}ld columns", long(windows.size()),
-              long(layout.columnCount));
-}
-
-void SwitcherOverlayCoordinator::prepareSwitcherPresentation(const std::vector<SwitchableWindow>& windows) {
-    if (isPresented_) {
-        return;
-    }
-    const SwitcherPreferences preferences = preferencesProvider_->preferences();
-    viewModel_->setLauncherPresentation(std::nullopt);
-    viewModel_->setLayoutStyle(preferences.overlayLayoutStyle);
-    viewModel_->setCardSize(preferences.cardSize);
-    viewModel_->setThumbnailsEnabled(preferences.thumbnailsEnabled);
-    viewModel_->setWindows(windows);
-    viewModel_->setSelectedIndex(clampedSelectionIndex(1, windows.size()));
-    if (preferences.thumbnailsEnabled) {
-        requestThumbnails(windows);
-        cancelThumbnailCaptureTasks(); // only the previews at hand
-    }
     presentedScreen_ = screenUnderMouseCursor();
     const SwitcherPanelLayout layout =
         switcherPanelLayout(std::ptrdiff_t(windows.size()), viewModel_->cardSize(), presentedScreen_);
     viewModel_->setColumnCount(layout.columnCount);
-    panel_->setFrame(Rect{switcherPanelOrigin(layout.panelSize, std::nullopt), layout.panelSize}, false);
-    panel_->drawContentAhead();
-    viewModel_->setThumbnailsByWindowIdentifier({});
+    return Rect{switcherPanelOrigin(layout.panelSize, std::nullopt), layout.panelSize};
 }
 
 void SwitcherOverlayCoordinator::updateSelection(std::ptrdiff_t selectedIndex) {

@@ -61,6 +61,8 @@ private:
     void cancelThumbnailCaptureTasks();
     void requestThumbnails(const std::vector<SwitchableWindow>& windows);
     void showPanel(Size size, const std::optional<ScreenDescription>& screen);
+    Rect layOutSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t selectedIndex,
+                        const SwitcherPreferences& preferences);
     Point switcherPanelOrigin(Size size, std::optional<double> currentTop) const;
     static Task<void> awaitThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
                                      WindowIdentifier windowIdentifier, Task<ImageReference> capture);

@@ -5,7 +5,6 @@
 #include "overlay/views/OverlayText.h"
 #include "overlay/views/WindowCardView.h"
 
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,15 +113,8 @@ void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
     // Only the part on screen is kept: a panel of thousands of cards is far taller than any screen.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QRectF shown = qtRect(visible_);
-    // In the format of the surface drawn on (an opaque window's is RGB32), so that it is copied as is.
-    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const auto* surface =
-        device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
-    const QImage::Format format = surface && surface->format() == QImage::Format_RGB32
-                                      ? QImage::Format_RGB32
-                                      : QImage::Format_ARGB32_Premultiplied;
     if (background_.isNull() || backgroundPanel_ != panelSize_ || backgroundArea_ != visible_ ||
-        background_.devicePixelRatio() != ratio || background_.format() != format) {
+        background_.devicePixelRatio() != ratio) {
         background_ = QImage(int(std::ceil(shown.width() * ratio)), int(std::ceil(shown.height() * ratio)),
                              QImage::Format_ARGB32_Premultiplied);
         background_.setDevicePixelRatio(ratio);
@@ -139,10 +131,6 @@ void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
         hairline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
         backgroundPainter.setPen(QPen(colour(Colour::separator), 1));
         backgroundPainter.drawPath(hairline);
-        backgroundPainter.end();
-        if (format != background_.format()) {
-            background_.convertTo(format);
-        }
         backgroundPanel_ = panelSize_;
         backgroundArea_ = visible_;
     }
