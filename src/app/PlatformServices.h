@@ -57,9 +57,13 @@ struct PlatformServices {
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
     std::string privateFrameworkPath; // empty: the platform's own path
-    // A platform whose captures stay current in the background (X11 with Damage) has the previews
-    // of every window taken at launch, so that the first Option-Tab draws them in its first frame.
-    bool preparesPreviewsAtLaunch = false;
+    // A platform whose panel keeps what it drew while it is down and whose captures stay current in
+    // the background (X11 with Damage) has the previews of every window taken at launch, and the next
+    // Option-Tab's switcher drawn ahead at launch and after each dismissal: a press then only shows it.
+    bool drawsSwitcherAhead = false;
+    // On such a platform: tells of every change to what the next switcher lists (a window opened,
+    // closed, retitled, minimised or restored, another one active), so it is drawn ahead again.
+    std::function<Subscription(std::function<void()>)> observeSwitcherWindowChanges;
     // The overlay's screens, pointer and panel; absent ones mean no screen and a panel that only
     // records what it was asked to do.
     std::shared_ptr<Screens> screens;

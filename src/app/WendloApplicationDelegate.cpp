@@ -93,21 +93,31 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     thumbnailCaptureService_ = thumbnailCaptureService;
 
     overlayCoordinator_ = makeOverlayCoordinator(platform_, thumbnailCaptureService_, preferencesStore_);
-    if (platform_.preparesPreviewsAtLaunch) {
+    std::shared_ptr<SwitcherOverlayPresenting> follower = std::move(overlayFollower);
+    if (platform_.drawsSwitcherAhead) {
+        switcherRehearsal_ = std::make_shared<SwitcherRehearsal>(enumeration, recencyTracker_, overlayCoordinator_,
+                                                                 platform_.mainRunLoop);
         prepareThumbnails_ = [thumbnailCaptureService, enumeration,
-                              overlay = std::weak_ptr<SwitcherOverlayCoordinator>(overlayCoordinator_)] {
-            std::vector<SwitchableWindow> windows = enumeration->enumerateSwitchableWindows();
-            thumbnailCaptureService->prepareThumbnails(windows, [overlay, windows] {
-                if (auto coordinator = overlay.lock()) {
-                    coordinator->prepareSwitcherPresentation(windows);
+                              rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
+            thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows(), [rehearsal] {
+                if (auto strong = rehearsal.lock()) {
+                    strong->rehearse();
                 }
             });
         };
+        if (platform_.observeSwitcherWindowChanges) {
+            switcherWindowChanges_ = platform_.observeSwitcherWindowChanges(
+                [rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
+                    if (auto strong = rehearsal.lock()) {
+                        strong->windowsChanged();
+                    }
+                });
+        }
+        follower = follower ? std::make_shared<ForwardingOverlayPresenter>(switcherRehearsal_, std::move(follower))
+                            : std::shared_ptr<SwitcherOverlayPresenting>(switcherRehearsal_);
     }
-    overlayPresenter_ =
-        overlayFollower
-            ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(overlayFollower))
-            : std::shared_ptr<SwitcherOverlayPresenting>(overlayCoordinator_);
+    overlayPresenter_ = follower ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(follower))
+                                 : std::shared_ptr<SwitcherOverlayPresenting>(overlayCoordinator_);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(
@@ -187,9 +197,12 @@ void WendloApplicationDelegate::applicationDidFinishLaunching() {
         weaklyBound(shared_from_this(),
                     [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
     permissionOnboardingWindowController_->showIfNeeded();
+    // The first switcher is drawn ahead, once every window's preview is in when there are previews.
     if (prepareThumbnails_ && preferencesStore_->preferences().thumbnailsEnabled && platform_.screenCapture &&
         platform_.screenCapture->preflightScreenCaptureAccess()) {
         prepareThumbnails_();
+    } else if (switcherRehearsal_) {
+        switcherRehearsal_->rehearse();
     }
     log_.info("launch complete");
 }

@@ -4,6 +4,7 @@
 #include "app/diagnostics/BugReportComposer.h"
 #include "launcher/LauncherSessionCoordinator.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
+#include "overlay/SwitcherRehearsal.h"
 #include "permissions/PermissionStatusCoordinator.h"
 #include "permissions/window/PermissionOnboardingWindowController.h"
 #include "platform/Logging.h"
@@ -93,7 +94,10 @@ private:
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
     std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
-    std::function<void()> prepareThumbnails_; // at launch, on a platform that asks for it
+    // On a platform that draws the switcher ahead: the launch's previews, and the drawing itself.
+    std::function<void()> prepareThumbnails_;
+    std::shared_ptr<SwitcherRehearsal> switcherRehearsal_;
+    Subscription switcherWindowChanges_;
     std::shared_ptr<SwitcherOverlayCoordinator> overlayCoordinator_;
     std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter_; // the coordinator, with its follower
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;

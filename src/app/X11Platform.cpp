@@ -99,7 +99,20 @@ PlatformServices X11Platform::services() const {
     services.dynamicLoader = dynamicLoader;
     services.applicationWindows = applicationWindows;
     services.screenCapture = screenCapture;
-    services.preparesPreviewsAtLaunch = true;
+    services.drawsSwitcherAhead = true;
+    services.observeSwitcherWindowChanges = [session = std::weak_ptr<X11Session>(session)](
+                                                std::function<void()> changed) -> Subscription {
+        auto strong = session.lock();
+        if (!strong) {
+            return {};
+        }
+        return strong->observeChanges([changed = std::move(changed)](const X11SessionChange& change) {
+            // The stacking order is not the switcher's: it lists windows by recency.
+            if (change.kind != X11SessionChange::Kind::stackingChanged) {
+                changed();
+            }
+        });
+    };
     services.currentProcessIdentifier = static_cast<ProcessIdentifier>(::getpid());
     return services;
 }

@@ -49,7 +49,7 @@ void SwitcherOverlayCoordinator::prepareSwitcherPresentation(const std::vector<S
     }
     panel_->setFrame(frame, false);
     panel_->drawContentAhead();
-    viewModel_->setThumbnailsByWindowIdentifier({});
+    thumbnailsDrawnAhead_ = true;
 }
 
 // Fills the view model for a switcher of `windows` as the preferences ask, keeping the previews of
@@ -171,7 +171,8 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
     // in one change, instead of one change (and one look by the views) per window.
     immediateThumbnails_.emplace();
     for (const SwitchableWindow& window : windows) {
-        if (viewModel_->thumbnailsByWindowIdentifier().contains(window.windowIdentifier)) {
+        if (viewModel_->thumbnailsByWindowIdentifier().contains(window.windowIdentifier) &&
+            !thumbnailsDrawnAhead_) {
             continue;
         }
         Task<void> task = awaitThumbnail(weak_from_this(), window.windowIdentifier,
@@ -183,6 +184,7 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
             thumbnailCaptureTasksByWindowIdentifier_[window.windowIdentifier] = std::move(task);
         }
     }
+    thumbnailsDrawnAhead_ = false;
     ThumbnailsByWindowIdentifier answered = std::move(*immediateThumbnails_);
     immediateThumbnails_.reset();
     if (!answered.empty()) {

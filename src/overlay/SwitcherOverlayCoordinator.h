@@ -43,9 +43,10 @@ public:
     void presentLauncher(const LauncherOverlayPresentation& presentation) override;
     void dismiss() override;
     // Lays `windows` out as an Option-Tab would, with the previews the capture service has at hand,
-    // and has the panel draw that once where nobody sees it, then clears the previews as a dismissal
-    // does: the first presentation after launch then draws as fast as the later ones. Does nothing
-    // while presented.
+    // and has the panel draw that where nobody sees it; the view model stays as drawn. A presentation
+    // of the same windows then has nothing to draw again but what changed since: it still asks for
+    // those previews (the service answers at once for a window not drawn in since), and only a
+    // different one is drawn again. Does nothing while presented.
     void prepareSwitcherPresentation(const std::vector<SwitchableWindow>& windows);
 
     const SwitcherOverlayViewModel& viewModel() const { return *viewModel_; }
@@ -78,6 +79,8 @@ private:
     std::map<WindowIdentifier, Task<void>> thumbnailCaptureTasksByWindowIdentifier_;
     // While thumbnails are being requested: those that came back at once.
     std::optional<ThumbnailsByWindowIdentifier> immediateThumbnails_;
+    // The view model's previews were drawn ahead, not asked for by a presentation.
+    bool thumbnailsDrawnAhead_ = false;
     Logger log_{LogCategory::overlay};
 };
 

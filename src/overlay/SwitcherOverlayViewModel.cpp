@@ -1,6 +1,23 @@
 #include "overlay/SwitcherOverlayViewModel.h"
 
+#include <algorithm>
+
 namespace wendlo {
+namespace {
+
+// What a card shows of its window: a list that differs in none of it is drawn the same.
+bool drawnAlike(const std::vector<SwitchableWindow>& first, const std::vector<SwitchableWindow>& second) {
+    return std::equal(first.begin(), first.end(), second.begin(), second.end(),
+                      [](const SwitchableWindow& left, const SwitchableWindow& right) {
+                          return left.windowIdentifier == right.windowIdentifier &&
+                                 left.owningProcessIdentifier == right.owningProcessIdentifier &&
+                                 left.isMinimized == right.isMinimized &&
+                                 left.windowTitle == right.windowTitle &&
+                                 left.owningApplicationName == right.owningApplicationName;
+                      });
+}
+
+} // namespace
 
 // Equal values are still stored: two window lists with the same identifiers may differ in titles.
 template <class T>
@@ -20,7 +37,11 @@ const SwitchableWindow* SwitcherOverlayViewModel::selectedWindow() const {
 }
 
 void SwitcherOverlayViewModel::setWindows(std::vector<SwitchableWindow> windows) {
-    assign(windows_, std::move(windows), Property::windows);
+    const bool changed = !drawnAlike(windows_, windows);
+    windows_ = std::move(windows);
+    if (changed) {
+        observers_.notify(Property::windows);
+    }
 }
 
 void SwitcherOverlayViewModel::setSelectedIndex(std::ptrdiff_t index) {

@@ -15,8 +15,9 @@ using ThumbnailsByWindowIdentifier = std::map<WindowIdentifier, ImageReference>;
 
 // Everything the overlay's views draw. Only the overlay coordinator writes it; views read it and
 // re-render when told of a change. A write of a whole new value notifies only when the value differs
-// (windows by identifier, thumbnails by key and image identity), except the launcher presentation and
-// the insertion of one thumbnail, which notify on every write. Main thread only.
+// (windows in what their cards show: identifier, process, application name, title, minimised;
+// thumbnails by key and image identity), except the launcher presentation and the insertion of one
+// thumbnail, which notify on every write. Main thread only.
 class SwitcherOverlayViewModel {
 public:
     enum class Property {

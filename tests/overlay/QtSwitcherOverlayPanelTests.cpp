@@ -2,6 +2,7 @@
 #include "support/QtTestApplication.h"
 
 #include <QCoreApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -68,8 +69,8 @@ TEST_F(PanelFixture, AGateThatOpensAfterThePanelIsGoneDoesNothing) {
 TEST_F(PanelFixture, WithANativeMappingOnlyTheFirstShowGoesThroughQt) {
     using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
     std::vector<Visibility> mappings;
-    panel.setDesktopHooks({.nativeMapping = [&](WId window, Visibility visibility) {
-        EXPECT_EQ(window, panel.window().winId());
+    panel.setDesktopHooks({.nativeMapping = [&](QWindow& window, Visibility visibility) {
+        EXPECT_EQ(window.winId(), panel.window().winId());
         mappings.push_back(visibility);
     }});
     panel.orderFrontRegardless();
@@ -101,7 +102,7 @@ TEST(QtSwitcherOverlayPanel, WhileOrderedOutItsContentIsNotDrawnAndIsDrawnWhenOr
     QtSwitcherOverlayPanel panel{std::move(owned), [](Size, Rect) {}, 10,
                                  [] { return Rect::make(0, 0, 1000, 800); }};
     // As on X11: after the first show the window is only mapped and unmapped, and stays shown to Qt.
-    panel.setDesktopHooks({.nativeMapping = [](WId, QtSwitcherOverlayPanel::NativeVisibility) {}});
+    panel.setDesktopHooks({.nativeMapping = [](QWindow&, QtSwitcherOverlayPanel::NativeVisibility) {}});
     panel.setFrame(Rect::make(100, 100, 300, 200), true);
     panel.orderFrontRegardless();
     QCoreApplication::processEvents();
@@ -119,7 +120,8 @@ TEST(QtSwitcherOverlayPanel, WhileOrderedOutItsContentIsNotDrawnAndIsDrawnWhenOr
     EXPECT_GT(content->paints, paintsWhenOrderedOut);
 }
 
-TEST(QtSwitcherOverlayPanel, DrawingAheadPaintsTheContentAndShowsTheWindowOnlyToTakeItDown) {
+// Qt counts the natively unmapped window as shown, so what is drawn ahead stays drawn.
+TEST(QtSwitcherOverlayPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentation) {
     testing::qtTestApplication();
     using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
     auto owned = std::make_unique<CountingWidget>();
@@ -128,21 +130,43 @@ TEST(QtSwitcherOverlayPanel, DrawingAheadPaintsTheContentAndShowsTheWindowOnlyTo
                                  [] { return Rect::make(0, 0, 1000, 800); }};
     std::vector<Visibility> mappings;
     panel.setDesktopHooks(
-        {.nativeMapping = [&](WId, Visibility visibility) { mappings.push_back(visibility); }});
+        {.nativeMapping = [&](QWindow&, Visibility visibility) { mappings.push_back(visibility); }});
     panel.setFrame(Rect::make(100, 100, 300, 200), false);
 
+    // The first time, the window is shown through Qt off every screen, only to be taken down.
     panel.drawContentAhead();
-    EXPECT_EQ(content->paints, 1);
     EXPECT_EQ(mappings, std::vector<Visibility>{Visibility::unmappedOnceMapped});
     EXPECT_FALSE(panel.isVisible());
     EXPECT_LT(panel.window().geometry().right(), 0) << "shown off every screen";
+    QCoreApplication::processEvents();
+    EXPECT_GT(content->paints, 0) << "Qt draws the content when it sees the window shown";
 
-    // The first presentation then only maps the window, where the frame says.
+    // The first presentation then only maps the window, where the frame says, and draws nothing.
+    const int paintsAhead = content->paints;
     panel.setFrame(Rect::make(100, 100, 300, 200), true);
     panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
     EXPECT_EQ(mappings, (std::vector<Visibility>{Visibility::unmappedOnceMapped, Visibility::mapped}));
     EXPECT_EQ(panel.window().geometry(), QRect(100, 100, 300, 200));
     EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(content->paints, paintsAhead);
+
+    // Later: nothing is drawn from the dismissal on, the drawing ahead draws at once, and what
+    // changes after it is drawn then; the presentation draws nothing more.
+    panel.orderOut();
+    QCoreApplication::processEvents();
+    content->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->paints, paintsAhead);
+    panel.drawContentAhead();
+    EXPECT_EQ(content->paints, paintsAhead + 1);
+    content->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->paints, paintsAhead + 2);
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->paints, paintsAhead + 2);
+    EXPECT_EQ(mappings.back(), Visibility::mapped);
 }
 
 } // namespace

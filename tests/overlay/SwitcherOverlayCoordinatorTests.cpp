@@ -269,6 +269,58 @@ TEST_F(CoordinatorFixture, PreviewsAtHandReachTheViewModelInOneChange) {
     EXPECT_EQ(log->count("no thumbnail for window 20; keeping application-icon fallback"), 1u);
 }
 
+// Answers at once with the image it holds for a window, the same one until it is replaced.
+class HeldThumbnailCapture final : public WindowThumbnailCaptureService {
+public:
+    Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override {
+        requested.push_back(window.windowIdentifier);
+        ImageReference& image = images[window.windowIdentifier];
+        if (!image) {
+            image = testing::solidImage({4, 3}, 1, 2, 3);
+        }
+        return Task<ImageReference>::completed(image);
+    }
+    std::map<WindowIdentifier, ImageReference> images;
+    std::vector<WindowIdentifier> requested;
+};
+
+// The panel keeps what it drew ahead: the view model must tell of every difference, and of nothing else.
+TEST_F(CoordinatorFixture, APresentationOfWhatWasDrawnAheadTellsTheViewsOnlyWhatDiffers) {
+    using Property = SwitcherOverlayViewModel::Property;
+    auto held = std::make_shared<HeldThumbnailCapture>();
+    auto ahead = std::make_shared<SwitcherOverlayCoordinator>(
+        held, preferences, screens, screens, [this](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; });
+    std::vector<Property> told;
+    const Subscription observing = ahead->viewModel().observe([&](Property property) { told.push_back(property); });
+    const std::vector<SwitchableWindow> windows = windowsNumbered(5);
+
+    ahead->prepareSwitcherPresentation(windows);
+    EXPECT_FALSE(ahead->isPresented());
+    EXPECT_EQ(panel->calls().back(), "drawContentAhead");
+    EXPECT_EQ(ahead->viewModel().thumbnailsByWindowIdentifier().size(), 5u) << "left as drawn";
+    told.clear();
+    held->requested.clear();
+    ahead->presentSwitcher(windows, 1);
+    EXPECT_THAT(told, ElementsAre(Property::launcherPresentation)) << "the launcher's absence is always told";
+    EXPECT_THAT(held->requested, ElementsAre(1u, 2u, 3u, 4u, 5u)) << "previews drawn ahead are asked for again";
+
+    ahead->dismiss();
+    ahead->prepareSwitcherPresentation(windows);
+    told.clear();
+    std::vector<SwitchableWindow> changed = windows;
+    changed[2].windowTitle = "Renamed";
+    held->images[4] = testing::solidImage({4, 3}, 1, 2, 3); // window 4 was drawn in since
+    ahead->presentSwitcher(changed, 1);
+    EXPECT_THAT(told, ElementsAre(Property::launcherPresentation, Property::windows,
+                                  Property::thumbnailsByWindowIdentifier));
+    EXPECT_EQ(ahead->viewModel().thumbnailsByWindowIdentifier().at(4), held->images[4]);
+
+    // Presented again without drawing ahead in between, the previews it holds are not asked for.
+    held->requested.clear();
+    ahead->presentSwitcher(changed, 1);
+    EXPECT_THAT(held->requested, IsEmpty());
+}
+
 TEST_F(CoordinatorFixture, ACaptureFinishingAfterTheCoordinatorIsGoneTouchesNothing) {
     coordinator->presentSwitcher(windowsNumbered(1), 0);
     coordinator.reset();

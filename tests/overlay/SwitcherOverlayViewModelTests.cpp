@@ -26,14 +26,36 @@ TEST_F(ViewModelFixture, StartsWithTheInitialValues) {
     EXPECT_FALSE(viewModel.launcherPresentation());
 }
 
-TEST_F(ViewModelFixture, TheSameIdentifiersStoreTheNewListWithoutTellingAnyone) {
-    viewModel.setWindows({makeWindow(1, 10, "Safari", "Old title")});
+// Windows compare by what their cards show: a list that differs only elsewhere is stored silently.
+TEST_F(ViewModelFixture, AWindowListIsToldWhenACardWouldShowSomethingElse) {
+    const SwitchableWindow original = makeWindow(1, 10, "Safari", "Old title");
+    viewModel.setWindows({original});
     told.clear();
-    viewModel.setWindows({makeWindow(1, 10, "Safari", "New title")});
+    SwitchableWindow moved = original;
+    moved.screenFrame = Rect::make(300, 200, 640, 480);
+    moved.lastFocusedTimestamp = Date::fromSecondsSinceReferenceDate(1000);
+    viewModel.setWindows({moved});
     EXPECT_TRUE(told.empty());
-    EXPECT_EQ(viewModel.windows().front().windowTitle, "New title");
-    viewModel.setWindows({makeWindow(2, 10, "Safari", "New title")});
-    EXPECT_THAT(told, ::testing::ElementsAre(Property::windows));
+    EXPECT_EQ(viewModel.windows().front().screenFrame, moved.screenFrame) << "stored all the same";
+
+    const std::function<void(SwitchableWindow&)> changes[] = {
+        [](SwitchableWindow& window) { window.windowTitle = "New title"; },
+        [](SwitchableWindow& window) { window.owningApplicationName = "Safari Technology Preview"; },
+        [](SwitchableWindow& window) { window.isMinimized = true; },
+        [](SwitchableWindow& window) { window.owningProcessIdentifier = 11; },
+        [](SwitchableWindow& window) { window.windowIdentifier = 2; },
+    };
+    for (const auto& change : changes) {
+        viewModel.setWindows({original});
+        told.clear();
+        SwitchableWindow changed = original;
+        change(changed);
+        viewModel.setWindows({changed});
+        EXPECT_THAT(told, ::testing::ElementsAre(Property::windows));
+    }
+    told.clear();
+    viewModel.setWindows({original, original});
+    EXPECT_THAT(told, ::testing::ElementsAre(Property::windows)) << "a longer list";
 }
 
 TEST_F(ViewModelFixture, EqualValuesAreSilentWhileTheLauncherAndSingleThumbnailsAlwaysNotify) {

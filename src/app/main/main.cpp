@@ -6,6 +6,7 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/WendloApp.h"
 #include "app/simulation/SimulateCommand.h"
+#include "platform/x11/X11NativeMappingFilter.h"
 
 #include <QApplication>
 #include <iostream>
@@ -77,13 +78,18 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
             hide();
         }
     };
+    // Qt is kept from seeing those maps and unmaps: it keeps the panel's content drawn while the
+    // window is down, and a map then costs one copy of it.
+    auto mappingFilter = std::make_shared<wendlo::X11NativeMappingFilter>();
+    QCoreApplication::instance()->installNativeEventFilter(mappingFilter.get());
     desktop.overlayHooks.nativeMapping =
-        [session](WId window, wendlo::QtSwitcherOverlayPanel::NativeVisibility visibility) {
+        [session, mappingFilter](QWindow& window, wendlo::QtSwitcherOverlayPanel::NativeVisibility visibility) {
             auto strong = session.lock();
             if (!strong) {
                 return;
             }
-            const auto native = static_cast<xcb_window_t>(window);
+            mappingFilter->adopt(window);
+            const auto native = static_cast<xcb_window_t>(window.winId());
             switch (visibility) {
             case wendlo::QtSwitcherOverlayPanel::NativeVisibility::mapped:
                 strong->mapOwnWindowOnTop(native);

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace wendlo {
 
@@ -39,6 +40,13 @@ void SwitcherOverlayView::setPanelGeometry(Size panelSize, Rect visible) {
 
 void SwitcherOverlayView::viewModelChanged(SwitcherOverlayViewModel::Property property) {
     using Property = SwitcherOverlayViewModel::Property;
+    if (property == Property::launcherPresentation) {
+        // Told at every switcher presentation too: with no launcher before or after, nothing changes.
+        const bool showsLauncher = viewModel_->launcherPresentation().has_value();
+        if (!std::exchange(showsLauncher_, showsLauncher) && !showsLauncher) {
+            return;
+        }
+    }
     if (property == Property::thumbnailsByWindowIdentifier) {
         // Previews arrive one by one: only the cards whose picture changed are drawn again.
         const OverlayImageCache::ThumbnailChanges changes = prepareThumbnails();

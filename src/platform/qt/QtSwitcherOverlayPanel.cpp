@@ -96,12 +96,12 @@ void QtSwitcherOverlayPanel::applyShape() {
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
     const bool wasOrderedOut = orderedOut_;
     orderedOut_ = false;
-    // Drawn once, as a whole, for this presentation.
+    // Drawn whole for this presentation, unless drawn ahead: then only what changed since is drawn.
     content_->setUpdatesEnabled(true);
     // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
     if (hooks_.nativeMapping && window_->isVisible()) {
         if (wasOrderedOut) {
-            hooks_.nativeMapping(window_->winId(), NativeVisibility::mapped);
+            hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::mapped);
         }
         return;
     }
@@ -139,13 +139,32 @@ void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
         return;
     }
     if (hooks_.nativeMapping && window_->isVisible()) {
-        hooks_.nativeMapping(window_->winId(), NativeVisibility::unmapped);
+        hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::unmapped);
         return;
     }
     window_->hide();
 }
 
 void QtSwitcherOverlayPanel::drawContentAhead() {
+    if (hooks_.nativeMapping) {
+        // Qt counts the natively unmapped window as shown: this drawing goes to its backing store,
+        // and the next map only copies that to the screen.
+        content_->setUpdatesEnabled(true);
+        if (window_->isVisible()) {
+            content_->repaint();
+            return;
+        }
+        // The first show goes through Qt and waits on the server. Made here, off every screen, and
+        // taken down as soon as the server has mapped it, it leaves the first presentation only a
+        // map of the window, as the later ones are; Qt draws the content when it sees the window mapped.
+        const QRect geometry = window_->geometry();
+        const Rect area = displayArea_();
+        window_->setGeometry(
+            QRect(QPoint(int(area.minX()) - geometry.width() - 100, int(area.minY())), geometry.size()));
+        window_->show();
+        hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::unmappedOnceMapped);
+        return;
+    }
     // Into an image of the format Qt's window surfaces have, so that what is prepared for it is reused.
     QImage scratch(content_->size() * content_->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     scratch.setDevicePixelRatio(content_->devicePixelRatioF());
@@ -153,16 +172,6 @@ void QtSwitcherOverlayPanel::drawContentAhead() {
     content_->setUpdatesEnabled(true);
     content_->render(&scratch);
     content_->setUpdatesEnabled(updatesWereEnabled);
-    // The first show goes through Qt and waits on the server. Made here, off every screen, and taken
-    // down at once, it leaves the first presentation only a map of the window, as the later ones are.
-    if (hooks_.nativeMapping && !window_->isVisible()) {
-        const QRect geometry = window_->geometry();
-        const Rect area = displayArea_();
-        window_->setGeometry(
-            QRect(QPoint(int(area.minX()) - geometry.width() - 100, int(area.minY())), geometry.size()));
-        window_->show();
-        hooks_.nativeMapping(window_->winId(), NativeVisibility::unmappedOnceMapped);
-    }
 }
 
 bool QtSwitcherOverlayPanel::isVisible() const {

@@ -24,8 +24,12 @@ namespace wendlo {
 //
 // With a native mapping (the X11 desktop's), only the first `orderFrontRegardless` shows the window
 // through Qt; later ones map and unmap the already-created native window directly, without the
-// round trips of Qt's show, and Qt paints it when the server reports it exposed. While ordered out the
-// content is not drawn at all: it is drawn whole when the panel is next ordered in.
+// round trips of Qt's show, and Qt copies its backing store to the window when the server reports it
+// exposed. The desktop keeps the native unmapping from Qt, which therefore goes on drawing into that
+// store. From a dismissal on, the content is not drawn (the window is still up for a moment), until
+// `drawContentAhead` draws the next presentation into the store, or the next `orderFrontRegardless`
+// draws it whole; after drawing ahead, what changes before the next presentation is drawn again, and
+// only that.
 class QtSwitcherOverlayPanel final : public SwitcherOverlayPanel {
 public:
     // Lays the content out for the whole panel's size and the part of it on screen (panel coordinates).
@@ -36,10 +40,10 @@ public:
     using CompositorQuery = std::function<bool()>;
     // Calls `hide` when the native window may go (at once, or once the desktop is ready for it).
     using HideGate = std::function<void(std::function<void()> hide)>;
-    // Maps the native window with this id on top of every other window, or unmaps it.
-    // `unmappedOnceMapped`: the toolkit is showing it for the first time; take it down once mapped.
+    // Maps the native window on top of every other window, or unmaps it, without telling Qt.
+    // `unmappedOnceMapped`: Qt is showing it for the first time; take it down once mapped.
     enum class NativeVisibility { mapped, unmapped, unmappedOnceMapped };
-    using NativeMapping = std::function<void(WId window, NativeVisibility visibility)>;
+    using NativeMapping = std::function<void(QWindow& window, NativeVisibility visibility)>;
     // What a desktop lends the panel; each part is optional.
     struct DesktopHooks {
         HideGate hideGate;

@@ -25,4 +25,8 @@ void SimulatedSwitcherOverlayPanel::orderOut() {
     calls_.emplace_back("orderOut");
 }
 
+void SimulatedSwitcherOverlayPanel::drawContentAhead() {
+    calls_.emplace_back("drawContentAhead");
+}
+
 } // namespace wendlo

@@ -8,12 +8,14 @@
 namespace wendlo {
 
 // A panel that only remembers: its frame, whether it is ordered in, and every call in order
-// ("setFrame 436,308 640x160", "orderFrontRegardless", "orderOut"), for tests and the simulation.
+// ("setFrame 436,308 640x160", "orderFrontRegardless", "orderOut", "drawContentAhead"), for tests
+// and the simulation.
 class SimulatedSwitcherOverlayPanel final : public SwitcherOverlayPanel {
 public:
     void setFrame(Rect frame, bool display) override;
     void orderFrontRegardless() override;
     void orderOut() override;
+    void drawContentAhead() override;
     Rect frame() const override { return frame_; }
     bool isVisible() const override { return visible_; }
 

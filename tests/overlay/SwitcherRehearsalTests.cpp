@@ -1,0 +1,79 @@
+#include "overlay/OverlayTestSupport.h"
+#include "overlay/SwitcherRehearsal.h"
+#include "platform/simulated/SimulatedRunLoop.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace wendlo {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::windowsNumbered;
+
+// The overlay over a recording panel; the windows of the desktop and their recency are set by the test.
+struct RehearsalFixture : ::testing::Test {
+    RehearsalFixture() {
+        screens->listed = {testing::screenOf(Rect::make(0, 0, 1512, 982), 37)};
+        screens->main = screens->listed.front();
+        enumeration->windows = windowsNumbered(4);
+        recency->recencyOrder = {3, 1};
+    }
+
+    int rehearsals() const {
+        return int(std::count(panel->calls().begin(), panel->calls().end(), "drawContentAhead"));
+    }
+
+    std::shared_ptr<SimulatedRunLoop> loop = std::make_shared<SimulatedRunLoop>();
+    std::shared_ptr<testing::FakeScreens> screens = std::make_shared<testing::FakeScreens>();
+    std::shared_ptr<SimulatedSwitcherOverlayPanel> panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
+    std::shared_ptr<SwitcherOverlayCoordinator> overlay = std::make_shared<SwitcherOverlayCoordinator>(
+        std::make_shared<testing::PendingThumbnailCapture>(), std::make_shared<testing::FakePreferencesProvider>(),
+        screens, screens, [this](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; });
+    std::shared_ptr<testing::FakeWindowEnumerationService> enumeration =
+        std::make_shared<testing::FakeWindowEnumerationService>();
+    std::shared_ptr<testing::FakeRecencyOrdering> recency = std::make_shared<testing::FakeRecencyOrdering>();
+    std::shared_ptr<SwitcherRehearsal> rehearsal =
+        std::make_shared<SwitcherRehearsal>(enumeration, recency, overlay, loop);
+};
+
+TEST_F(RehearsalFixture, ADismissalIsFollowedOnceTheDesktopSettledByTheNextSwitcherDrawnAhead) {
+    overlay->presentSwitcher(windowsNumbered(2), 1);
+    overlay->dismiss();
+    rehearsal->dismiss();
+    loop->advance(SwitcherRehearsal::settleDelay * 0.9);
+    EXPECT_EQ(rehearsals(), 0) << "not before the windows have drawn and been captured";
+    loop->advance(SwitcherRehearsal::settleDelay * 0.2);
+    EXPECT_EQ(rehearsals(), 1);
+    EXPECT_FALSE(overlay->isPresented());
+    // What a press would show now: every window, most recent first, the previous one selected.
+    std::vector<WindowIdentifier> listed;
+    for (const SwitchableWindow& window : overlay->viewModel().windows()) {
+        listed.push_back(window.windowIdentifier);
+    }
+    EXPECT_THAT(listed, ElementsAre(3u, 1u, 2u, 4u));
+    EXPECT_EQ(overlay->viewModel().selectedIndex(), 1);
+}
+
+TEST_F(RehearsalFixture, APresentationOrALaterChangeCancelsTheWaitingRehearsal) {
+    rehearsal->dismiss();
+    rehearsal->presentSwitcher(windowsNumbered(2), 1);
+    loop->advance(1);
+    EXPECT_EQ(rehearsals(), 0);
+
+    rehearsal->dismiss();
+    loop->advance(SwitcherRehearsal::settleDelay / 2);
+    rehearsal->windowsChanged(); // a window changed: it waits again, from now
+    loop->advance(SwitcherRehearsal::settleDelay * 0.6);
+    EXPECT_EQ(rehearsals(), 0);
+    loop->advance(SwitcherRehearsal::settleDelay);
+    EXPECT_EQ(rehearsals(), 1);
+
+    // Never over a presented overlay.
+    overlay->presentSwitcher(windowsNumbered(2), 1);
+    rehearsal->rehearse();
+    EXPECT_EQ(rehearsals(), 1);
+}
+
+} // namespace
+} // namespace wendlo
