@@ -5,6 +5,7 @@
 #include "platform/posix/PropertyListFileUserDefaults.h"
 #include "platform/qt/QtSharedApplication.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <string_view>
 #include <unistd.h>
@@ -115,6 +116,42 @@ PlatformServices X11Platform::services() const {
     };
     services.currentProcessIdentifier = static_cast<ProcessIdentifier>(::getpid());
     return services;
+}
+
+QtSwitcherOverlayPanel::DesktopHooks X11Platform::overlayPanelHooks() {
+    if (!nativeMappingFilter) {
+        nativeMappingFilter = std::make_shared<X11NativeMappingFilter>();
+        QCoreApplication::instance()->installNativeEventFilter(nativeMappingFilter.get());
+    }
+    QtSwitcherOverlayPanel::DesktopHooks hooks;
+    hooks.hideGate = [weakSession = std::weak_ptr<X11Session>(session)](std::function<void()> hide) {
+        if (auto strong = weakSession.lock()) {
+            strong->whenActivationSettles(std::move(hide));
+        } else {
+            hide();
+        }
+    };
+    hooks.nativeMapping = [weakSession = std::weak_ptr<X11Session>(session), filter = nativeMappingFilter](
+                              QWindow& window, QtSwitcherOverlayPanel::NativeVisibility visibility) {
+        auto strong = weakSession.lock();
+        if (!strong) {
+            return;
+        }
+        filter->adopt(window);
+        const auto native = static_cast<xcb_window_t>(window.winId());
+        switch (visibility) {
+        case QtSwitcherOverlayPanel::NativeVisibility::mapped:
+            strong->mapOwnWindowOnTop(native);
+            break;
+        case QtSwitcherOverlayPanel::NativeVisibility::unmapped:
+            strong->unmapOwnWindow(native);
+            break;
+        case QtSwitcherOverlayPanel::NativeVisibility::unmappedOnceMapped:
+            strong->unmapOwnWindowOnceMapped(native);
+            break;
+        }
+    };
+    return hooks;
 }
 
 DesktopPlatformChoice chooseDesktopPlatform() {

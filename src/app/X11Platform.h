@@ -2,12 +2,14 @@
 
 #include "app/PlatformServices.h"
 #include "platform/qt/QtRunLoop.h"
+#include "platform/qt/QtSwitcherOverlayPanel.h"
 #include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/x11/LogindSessionMonitor.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11AccessibilityObservation.h"
 #include "platform/x11/X11AlertSound.h"
 #include "platform/x11/X11EventTapSystem.h"
+#include "platform/x11/X11NativeMappingFilter.h"
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11WindowServer.h"
@@ -28,6 +30,10 @@ struct X11Platform {
     static std::unique_ptr<X11Platform> open(const std::string& displayName = {});
 
     PlatformServices services() const;
+    // The panel's window goes once the window manager has made the chosen window active, and comes
+    // and goes without Qt's round trips and without Qt knowing (`nativeMappingFilter`, installed on
+    // the application by the first call).
+    QtSwitcherOverlayPanel::DesktopHooks overlayPanelHooks();
 
     std::shared_ptr<QtRunLoop> runLoop;
     std::shared_ptr<X11Session> session;
@@ -50,6 +56,7 @@ struct X11Platform {
     std::shared_ptr<UserDefaults> userDefaults;
     std::shared_ptr<DynamicLoader> dynamicLoader;
     std::unique_ptr<LogindSessionMonitor> logind;
+    std::shared_ptr<X11NativeMappingFilter> nativeMappingFilter;
 };
 
 // Which platform `wendlo` runs on without a subcommand: X11 when a display is set and the session is

@@ -1,11 +1,15 @@
+#include "app/X11Platform.h"
 #include "overlay/NoThumbnailCaptureService.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
 #include "overlay/views/QtOverlayPanelFactory.h"
+#include "overlay/views/SwitcherOverlayView.h"
 #include "platform/qt/QtScreens.h"
 #include "support/FakeSwitcherServices.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -69,10 +74,128 @@ int showOverlayPanel() {
     return 0;
 }
 
+// The panel of the real program's X11 desktop, drawn ahead as after a dismissal. This process
+// compares what the screen shows once the panel is mapped with what it shows after the panel's
+// content is drawn again from scratch, and writes one line per case:
+// "CASE paints P same S" (P: paints during the presentation, S: 1 when the screen was the same).
+int drawPanelAheadOnX11() {
+    static int argc = 1;
+    static char name[] = "wendlo-overlay-ahead";
+    static char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    auto platform = X11Platform::open();
+    if (!platform) {
+        std::printf("no display\n");
+        return 1;
+    }
+    auto screens = std::make_shared<QtScreens>();
+    auto coordinator = std::make_shared<SwitcherOverlayCoordinator>(
+        std::make_shared<NoThumbnailCaptureService>(), std::make_shared<testing::FakePreferencesProvider>(),
+        screens, screens, qtOverlayPanelFactory(nullptr, {}, {}, platform->overlayPanelHooks()));
+    auto& panel = dynamic_cast<QtSwitcherOverlayPanel&>(coordinator->panel());
+    auto& view = dynamic_cast<SwitcherOverlayView&>(panel.content());
+    xcb_connection_t* toolkit = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(own)).data->root;
+
+    // Counts the exposures of the panel's window that reach Qt.
+    struct ExposureCounter final : QAbstractNativeEventFilter {
+        xcb_window_t window = XCB_NONE;
+        int exposures = 0;
+        bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+            const auto* event = static_cast<const xcb_generic_event_t*>(message);
+            if ((event->response_type & 0x7f) == XCB_EXPOSE &&
+                reinterpret_cast<const xcb_expose_event_t*>(event)->window == window) {
+                ++exposures;
+            }
+            return false;
+        }
+    } exposureCounter;
+    exposureCounter.window = xcb_window_t(panel.window().winId());
+    application.installNativeEventFilter(&exposureCounter);
+
+    // Qt's requests so far have reached the server, after Qt has handled what it was sent.
+    const auto settle = [&] {
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
+    };
+    const auto mapState = [&] {
+        auto* attributes = xcb_get_window_attributes_reply(
+            own, xcb_get_window_attributes(own, xcb_window_t(panel.window().winId())), nullptr);
+        const int state = attributes ? attributes->map_state : -1;
+        std::free(attributes);
+        return state;
+    };
+    const auto waitFor = [&](auto condition) {
+        const QDeadlineTimer deadline(5000);
+        while (!condition() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        return condition();
+    };
+    // The panel's rectangle on the screen, without its rounded corners.
+    const auto screenPixels = [&] {
+        const Rect frame = panel.onScreenFrame();
+        const int inset = 12;
+        auto* image = xcb_get_image_reply(
+            own,
+            xcb_get_image(own, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(frame.minX()), std::int16_t(frame.minY() + inset),
+                          std::uint16_t(frame.width()), std::uint16_t(frame.height() - 2 * inset), ~0u),
+            nullptr);
+        std::vector<std::uint8_t> pixels;
+        if (image) {
+            const std::uint8_t* data = xcb_get_image_data(image);
+            pixels.assign(data, data + xcb_get_image_data_length(image));
+        }
+        std::free(image);
+        return pixels;
+    };
+    // Presents `windows` and compares the screen with a drawing from scratch.
+    const auto present = [&](const char* label, const std::vector<SwitchableWindow>& windows) {
+        const int paintsBefore = view.paintCount();
+        const int exposuresBefore = exposureCounter.exposures;
+        coordinator->presentSwitcher(windows, 1);
+        waitFor([&] { return mapState() == XCB_MAP_STATE_VIEWABLE && exposureCounter.exposures > exposuresBefore; });
+        settle();
+        const int paints = view.paintCount() - paintsBefore;
+        const std::vector<std::uint8_t> shown = screenPixels();
+        panel.content().repaint();
+        settle();
+        std::printf("%s paints %d same %d\n", label, paints, int(!shown.empty() && shown == screenPixels()));
+        std::fflush(stdout);
+        coordinator->dismiss();
+        waitFor([&] { return mapState() == XCB_MAP_STATE_UNMAPPED; });
+    };
+    const auto drawAhead = [&](const std::vector<SwitchableWindow>& windows) {
+        coordinator->prepareSwitcherPresentation(windows);
+        waitFor([&] { return view.paintCount() > 0 && mapState() == XCB_MAP_STATE_UNMAPPED; });
+        settle();
+    };
+
+    std::vector<SwitchableWindow> windows = {testing::makeWindow(1, 10, "Terminal", "zsh"),
+                                             testing::makeWindow(2, 11, "Editor", "notes.txt"),
+                                             testing::makeWindow(3, 12, "Browser", "Start Page")};
+    drawAhead(windows);
+    present("launch", windows);
+    drawAhead(windows);
+    present("again", windows);
+    drawAhead(windows);
+    windows[2].windowTitle = "Release notes";
+    present("changed", windows);
+    present("undrawn", windows);
+    xcb_disconnect(own);
+    return 0;
+}
+
 // Runs before the test main when this program was started to show the panel.
 const bool panelProcess = [] {
     if (std::getenv("WENDLO_OVERLAY_PANEL_SHOW")) {
         std::exit(showOverlayPanel());
+    }
+    if (std::getenv("WENDLO_OVERLAY_PANEL_AHEAD")) {
+        std::exit(drawPanelAheadOnX11());
     }
     return false;
 }();
@@ -338,6 +461,29 @@ TEST_F(OverlayPanelOnX11, ThePanelAppearsOverTheActiveWindowWithoutTakingFocus) 
     for (uint32_t managed : windowProperty(root, "_NET_CLIENT_LIST")) {
         EXPECT_NE(managed, panel) << "the window manager took the panel in";
     }
+}
+
+// The panel drawn ahead is mapped as drawn; whatever differs from what was drawn ahead is drawn then.
+// In every case the screen shows what drawing from scratch shows.
+TEST_F(OverlayPanelOnX11, ThePanelDrawnAheadShowsWhatDrawingItNowWould) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    panelProcess = spawn({self}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "WENDLO_OVERLAY_PANEL_AHEAD=1"},
+                         true, false);
+    std::map<std::string, std::pair<int, int>> cases;
+    while (const auto line = readLine(panelProcess.output, Clock::now() + std::chrono::seconds(30))) {
+        char label[32] = {};
+        int paints = -1, same = -1;
+        ASSERT_EQ(std::sscanf(line->c_str(), "%31s paints %d same %d", label, &paints, &same), 3) << *line;
+        cases[label] = {paints, same};
+    }
+    ASSERT_EQ(cases.size(), 4u) << "the panel process stopped early";
+    EXPECT_EQ(cases["launch"], std::make_pair(0, 1)) << "drawn ahead at launch: only mapped";
+    EXPECT_EQ(cases["again"], std::make_pair(0, 1)) << "drawn ahead after a dismissal: only mapped";
+    EXPECT_GT(cases["changed"].first, 0) << "a title changed since it was drawn ahead";
+    EXPECT_EQ(cases["changed"].second, 1);
+    EXPECT_GT(cases["undrawn"].first, 0) << "not drawn ahead: drawn at the presentation";
+    EXPECT_EQ(cases["undrawn"].second, 1);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/WendloApp.h"
 #include "app/simulation/SimulateCommand.h"
-#include "platform/x11/X11NativeMappingFilter.h"
 
 #include <QApplication>
 #include <iostream>
@@ -68,40 +67,7 @@ std::optional<wendlo::DesktopPlatform> openX11Desktop() {
     desktop.attachEngine = [platform](const wendlo::WendloApplicationDelegate& delegate) {
         return wendlo::bindKeyboardToEngine(platform->eventTaps, delegate);
     };
-    // The panel's window goes once the window manager has made the chosen window active, and comes
-    // and goes without Qt's round trips.
-    std::weak_ptr<wendlo::X11Session> session = platform->session;
-    desktop.overlayHooks.hideGate = [session](std::function<void()> hide) {
-        if (auto strong = session.lock()) {
-            strong->whenActivationSettles(std::move(hide));
-        } else {
-            hide();
-        }
-    };
-    // Qt is kept from seeing those maps and unmaps: it keeps the panel's content drawn while the
-    // window is down, and a map then costs one copy of it.
-    auto mappingFilter = std::make_shared<wendlo::X11NativeMappingFilter>();
-    QCoreApplication::instance()->installNativeEventFilter(mappingFilter.get());
-    desktop.overlayHooks.nativeMapping =
-        [session, mappingFilter](QWindow& window, wendlo::QtSwitcherOverlayPanel::NativeVisibility visibility) {
-            auto strong = session.lock();
-            if (!strong) {
-                return;
-            }
-            mappingFilter->adopt(window);
-            const auto native = static_cast<xcb_window_t>(window.winId());
-            switch (visibility) {
-            case wendlo::QtSwitcherOverlayPanel::NativeVisibility::mapped:
-                strong->mapOwnWindowOnTop(native);
-                break;
-            case wendlo::QtSwitcherOverlayPanel::NativeVisibility::unmapped:
-                strong->unmapOwnWindow(native);
-                break;
-            case wendlo::QtSwitcherOverlayPanel::NativeVisibility::unmappedOnceMapped:
-                strong->unmapOwnWindowOnceMapped(native);
-                break;
-            }
-        };
+    desktop.overlayHooks = platform->overlayPanelHooks();
     return desktop;
 }
 
