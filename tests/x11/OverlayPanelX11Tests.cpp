@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 extern char** environ;
@@ -77,7 +78,8 @@ int showOverlayPanel() {
 // The panel of the real program's X11 desktop, drawn ahead as after a dismissal. This process
 // compares what the screen shows once the panel is mapped with what it shows after the panel's
 // content is drawn again from scratch, and writes one line per case:
-// "CASE paints P same S" (P: paints during the presentation, S: 1 when the screen was the same).
+// "CASE paints P same S drawn D" (P: paints during the presentation, S: 1 when the screen was the
+// same, D: the area drawn into the window while it was presented, in panels).
 int drawPanelAheadOnX11() {
     static int argc = 1;
     static char name[] = "wendlo-overlay-ahead";
@@ -97,6 +99,26 @@ int drawPanelAheadOnX11() {
     xcb_connection_t* toolkit = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     xcb_connection_t* own = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(own)).data->root;
+
+    // Every drawing into the panel's window, as the server reports it: the area drawn, in panels.
+    xcb_damage_query_version_reply(own, xcb_damage_query_version(own, 1, 1), nullptr);
+    const std::uint8_t damageEvent = xcb_get_extension_data(own, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+    const xcb_damage_damage_t damage = xcb_generate_id(own);
+    xcb_damage_create(own, damage, xcb_window_t(panel.window().winId()), XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    xcb_flush(own);
+    const auto panelsDrawn = [&] {
+        std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+        double area = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(own)) {
+            if (event->response_type == damageEvent) {
+                const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+                area += double(notify->area.width) * notify->area.height;
+            }
+            std::free(event);
+        }
+        const Rect frame = panel.onScreenFrame();
+        return area / (frame.width() * frame.height());
+    };
 
     // Counts the exposures of the panel's window that reach Qt.
     struct ExposureCounter final : QAbstractNativeEventFilter {
@@ -156,14 +178,17 @@ int drawPanelAheadOnX11() {
     const auto present = [&](const char* label, const std::vector<SwitchableWindow>& windows) {
         const int paintsBefore = view.paintCount();
         const int exposuresBefore = exposureCounter.exposures;
+        panelsDrawn();
         coordinator->presentSwitcher(windows, 1);
         waitFor([&] { return mapState() == XCB_MAP_STATE_VIEWABLE && exposureCounter.exposures > exposuresBefore; });
         settle();
         const int paints = view.paintCount() - paintsBefore;
+        const double drawn = panelsDrawn();
         const std::vector<std::uint8_t> shown = screenPixels();
         panel.content().repaint();
         settle();
-        std::printf("%s paints %d same %d\n", label, paints, int(!shown.empty() && shown == screenPixels()));
+        std::printf("%s paints %d same %d drawn %.2f\n", label, paints, int(!shown.empty() && shown == screenPixels()),
+                    drawn);
         std::fflush(stdout);
         coordinator->dismiss();
         waitFor([&] { return mapState() == XCB_MAP_STATE_UNMAPPED; });
@@ -470,20 +495,32 @@ TEST_F(OverlayPanelOnX11, ThePanelDrawnAheadShowsWhatDrawingItNowWould) {
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     panelProcess = spawn({self}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "WENDLO_OVERLAY_PANEL_AHEAD=1"},
                          true, false);
-    std::map<std::string, std::pair<int, int>> cases;
+    struct Case {
+        int paints = -1;
+        int same = -1;
+        double drawn = -1;
+    };
+    std::map<std::string, Case> cases;
     while (const auto line = readLine(panelProcess.output, Clock::now() + std::chrono::seconds(30))) {
         char label[32] = {};
-        int paints = -1, same = -1;
-        ASSERT_EQ(std::sscanf(line->c_str(), "%31s paints %d same %d", label, &paints, &same), 3) << *line;
-        cases[label] = {paints, same};
+        Case result;
+        ASSERT_EQ(std::sscanf(line->c_str(), "%31s paints %d same %d drawn %lf", label, &result.paints,
+                              &result.same, &result.drawn),
+                  4)
+            << *line;
+        cases[label] = result;
     }
     ASSERT_EQ(cases.size(), 4u) << "the panel process stopped early";
-    EXPECT_EQ(cases["launch"], std::make_pair(0, 1)) << "drawn ahead at launch: only mapped";
-    EXPECT_EQ(cases["again"], std::make_pair(0, 1)) << "drawn ahead after a dismissal: only mapped";
-    EXPECT_GT(cases["changed"].first, 0) << "a title changed since it was drawn ahead";
-    EXPECT_EQ(cases["changed"].second, 1);
-    EXPECT_GT(cases["undrawn"].first, 0) << "not drawn ahead: drawn at the presentation";
-    EXPECT_EQ(cases["undrawn"].second, 1);
+    for (const char* label : {"launch", "again"}) {
+        SCOPED_TRACE(label); // drawn ahead at launch, and after a dismissal
+        EXPECT_EQ(cases[label].paints, 0) << "only mapped";
+        EXPECT_EQ(cases[label].same, 1);
+        EXPECT_LT(cases[label].drawn, 1.5) << "copied to the window once, for the exposure";
+    }
+    EXPECT_GT(cases["changed"].paints, 0) << "a title changed since it was drawn ahead";
+    EXPECT_EQ(cases["changed"].same, 1);
+    EXPECT_GT(cases["undrawn"].paints, 0) << "not drawn ahead: drawn at the presentation";
+    EXPECT_EQ(cases["undrawn"].same, 1);
 }
 
 } // namespace
