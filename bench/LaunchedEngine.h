@@ -24,10 +24,10 @@ public:
     std::size_t cardCount = 0;
 
     bool isPresented() const override { return presented_; }
-    void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t) override {
+    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t) override {
         presentedAt = Stopwatch::now();
         presented_ = true;
-        cardCount = windows.size();
+        cardCount = windows ? windows->size() : 0;
     }
     void updateSelection(std::ptrdiff_t) override {}
     void presentLauncher(const LauncherOverlayPresentation&) override { presented_ = true; }

@@ -63,7 +63,7 @@ void waitForPaintedFrame(const Overlay& overlay, int paintsBefore) {
 
 void presentSwitcherToPaintedFrame(benchmark::State& state) {
     Overlay overlay;
-    const std::vector<SwitchableWindow> list = windows(state.range(0));
+    const SharedSwitchableWindows list = shareSwitchableWindows(windows(state.range(0)));
     for (auto _ : state) {
         const int paints = overlay.view->paintCount();
         overlay.coordinator->presentSwitcher(list, 1);
@@ -78,13 +78,13 @@ BENCHMARK(presentSwitcherToPaintedFrame)->Arg(20)->Arg(100)->Arg(5000)->Unit(ben
 
 void updateSelectionToRepaintedFrame(benchmark::State& state) {
     Overlay overlay;
-    const std::vector<SwitchableWindow> list = windows(state.range(0));
+    const SharedSwitchableWindows list = shareSwitchableWindows(windows(state.range(0)));
     overlay.coordinator->presentSwitcher(list, 1);
     QCoreApplication::processEvents();
     std::ptrdiff_t selection = 1;
     for (auto _ : state) {
         const int paints = overlay.view->paintCount();
-        selection = (selection + 1) % std::ptrdiff_t(list.size());
+        selection = (selection + 1) % std::ptrdiff_t(list->size());
         overlay.coordinator->updateSelection(selection);
         QCoreApplication::processEvents();
         waitForPaintedFrame(overlay, paints);

@@ -36,7 +36,7 @@ public:
 class StillOverlay final : public SwitcherOverlayPresenting {
 public:
     bool isPresented() const override { return false; }
-    void presentSwitcher(const std::vector<SwitchableWindow>&, std::ptrdiff_t) override {}
+    void presentSwitcher(SharedSwitchableWindows, std::ptrdiff_t) override {}
     void updateSelection(std::ptrdiff_t) override {}
     void presentLauncher(const LauncherOverlayPresentation&) override {}
     void dismiss() override {}

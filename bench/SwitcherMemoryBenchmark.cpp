@@ -1,9 +1,10 @@
 // The memory an open switcher session holds: the bytes still allocated once the first Option-Tab after
 // launch has presented the cards, less those allocated before the Tab, divided by the number of windows
-// (`retainedPerWindow`). Of these, the overlay's view model holds its own copy of the cards
-// (`overlayModelPerWindow`: its list and the text buffers of its records); the rest is the engine's
-// (`engineRetainedPerWindow`: the session's cards and what the recency tracker learned), at most 256
-// bytes or the case errors. What stays once Escape has cancelled the session is
+// (`retainedPerWindow`). Of these, the overlay's view model holds a copy of the cards of its own only
+// when its list is not the session's (`overlayCopyPerWindow`: that list and the text buffers of its
+// records; 0 while the two share one list); the rest is the engine's (`engineRetainedPerWindow`: the
+// session's cards, which the overlay shows, and what the recency tracker learned), at most 256 bytes
+// or the case errors. What stays once Escape has cancelled the session is
 // `keptAfterCancelPerWindow` (what is remembered between sessions). The window list and
 // Accessibility answers are prepared before the count starts: they are the platform's memory, not
 // the engine's. Run with
@@ -11,6 +12,7 @@
 #include "CountingAllocator.h"
 #include "LaunchedEngine.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
+#include "switcher/SwitcherSessionCoordinator.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -43,7 +45,7 @@ std::ptrdiff_t heldBytes(const std::vector<SwitchableWindow>& windows) {
 void bytesRetainedByAnOpenSession(benchmark::State& state) {
     const std::int64_t windowCount = state.range(0);
     std::ptrdiff_t retained = 0;
-    std::ptrdiff_t overlayModel = 0;
+    std::ptrdiff_t overlayCopy = 0;
     std::ptrdiff_t keptAfterCancel = 0;
     std::size_t cards = 0;
     for (auto _ : state) {
@@ -54,7 +56,10 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
         keyboard.release(VirtualKeyCode::tab);
         engine.platform.runLoop->runUntilIdle();
         retained = bench::liveBytes - before;
-        overlayModel = heldBytes(engine.delegate->overlayCoordinator()->viewModel().windows());
+        const std::vector<SwitchableWindow>& shown =
+            engine.delegate->overlayCoordinator()->viewModel().windows();
+        const bool shared = &shown == &engine.delegate->switcherSessionCoordinator()->sessionWindows();
+        overlayCopy = shared ? 0 : heldBytes(shown);
         cards = engine.presenter->cardCount;
         keyboard.press(VirtualKeyCode::escape);
         keyboard.release(VirtualKeyCode::escape);
@@ -62,9 +67,9 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
         keptAfterCancel = bench::liveBytes - before;
     }
     const double windows = static_cast<double>(windowCount);
-    const double perWindow = static_cast<double>(retained - overlayModel) / windows;
+    const double perWindow = static_cast<double>(retained - overlayCopy) / windows;
     state.counters["retainedPerWindow"] = static_cast<double>(retained) / windows;
-    state.counters["overlayModelPerWindow"] = static_cast<double>(overlayModel) / windows;
+    state.counters["overlayCopyPerWindow"] = static_cast<double>(overlayCopy) / windows;
     state.counters["engineRetainedPerWindow"] = perWindow;
     state.counters["keptAfterCancelPerWindow"] =
         static_cast<double>(keptAfterCancel) / static_cast<double>(windowCount);

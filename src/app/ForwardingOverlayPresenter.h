@@ -15,10 +15,9 @@ public:
         : overlay_(std::move(overlay)), follower_(std::move(follower)) {}
 
     bool isPresented() const override { return overlay_->isPresented(); }
-    void presentSwitcher(const std::vector<SwitchableWindow>& windows,
-                         std::ptrdiff_t selectedIndex) override {
+    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex) override {
         overlay_->presentSwitcher(windows, selectedIndex);
-        follower_->presentSwitcher(windows, selectedIndex);
+        follower_->presentSwitcher(std::move(windows), selectedIndex);
     }
     void updateSelection(std::ptrdiff_t selectedIndex) override {
         overlay_->updateSelection(selectedIndex);

@@ -23,28 +23,28 @@ SwitcherOverlayCoordinator::~SwitcherOverlayCoordinator() {
     cancelThumbnailCaptureTasks();
 }
 
-void SwitcherOverlayCoordinator::presentSwitcher(const std::vector<SwitchableWindow>& windows,
+void SwitcherOverlayCoordinator::presentSwitcher(SharedSwitchableWindows windows,
                                                  std::ptrdiff_t selectedIndex) {
     cancelThumbnailCaptureTasks();
     const SwitcherPreferences preferences = preferencesProvider_->preferences();
-    panel_->setFrame(layOutSwitcher(windows, selectedIndex, preferences), true);
+    panel_->setFrame(layOutSwitcher(std::move(windows), selectedIndex, preferences), true);
     panel_->orderFrontRegardless();
     isPresented_ = true;
     if (preferences.thumbnailsEnabled) {
-        requestThumbnails(windows);
+        requestThumbnails(viewModel_->windows());
     }
-    log_.info("presented switcher: %{public}ld windows, %{public}ld columns", long(windows.size()),
-              long(viewModel_->columnCount()));
+    log_.info("presented switcher: %{public}ld windows, %{public}ld columns",
+              long(viewModel_->windows().size()), long(viewModel_->columnCount()));
 }
 
-void SwitcherOverlayCoordinator::prepareSwitcherPresentation(const std::vector<SwitchableWindow>& windows) {
+void SwitcherOverlayCoordinator::prepareSwitcherPresentation(SharedSwitchableWindows windows) {
     if (isPresented_) {
         return;
     }
     const SwitcherPreferences preferences = preferencesProvider_->preferences();
-    const Rect frame = layOutSwitcher(windows, 1, preferences);
+    const Rect frame = layOutSwitcher(std::move(windows), 1, preferences);
     if (preferences.thumbnailsEnabled) {
-        requestThumbnails(windows);
+        requestThumbnails(viewModel_->windows());
         cancelThumbnailCaptureTasks(); // only the previews at hand
     }
     panel_->setFrame(frame, false);
@@ -54,14 +54,14 @@ void SwitcherOverlayCoordinator::prepareSwitcherPresentation(const std::vector<S
 
 // Fills the view model for a switcher of `windows` as the preferences ask, keeping the previews of
 // listed windows, and gives the panel's frame on the screen under the pointer.
-Rect SwitcherOverlayCoordinator::layOutSwitcher(const std::vector<SwitchableWindow>& windows,
-                                                std::ptrdiff_t selectedIndex,
+Rect SwitcherOverlayCoordinator::layOutSwitcher(SharedSwitchableWindows shared, std::ptrdiff_t selectedIndex,
                                                 const SwitcherPreferences& preferences) {
     viewModel_->setLauncherPresentation(std::nullopt);
     viewModel_->setLayoutStyle(preferences.overlayLayoutStyle);
     viewModel_->setCardSize(preferences.cardSize);
     viewModel_->setThumbnailsEnabled(preferences.thumbnailsEnabled);
-    viewModel_->setWindows(windows);
+    viewModel_->setWindows(std::move(shared));
+    const std::vector<SwitchableWindow>& windows = viewModel_->windows();
     viewModel_->setSelectedIndex(clampedSelectionIndex(selectedIndex, windows.size()));
 
     ThumbnailsByWindowIdentifier kept;
@@ -120,7 +120,7 @@ Point SwitcherOverlayCoordinator::switcherPanelOrigin(Size size, std::optional<d
 
 void SwitcherOverlayCoordinator::presentLauncher(const LauncherOverlayPresentation& presentation) {
     cancelThumbnailCaptureTasks();
-    viewModel_->setWindows({});
+    viewModel_->setWindows(nullptr);
     viewModel_->setThumbnailsByWindowIdentifier({});
     viewModel_->setLauncherPresentation(presentation);
     showPanel(launcherPanelSize(presentation.items.size()), screenUnderMouseCursor());

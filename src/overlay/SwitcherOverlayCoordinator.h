@@ -38,7 +38,8 @@ public:
     ~SwitcherOverlayCoordinator() override;
 
     bool isPresented() const override { return isPresented_; }
-    void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t selectedIndex) override;
+    // The view model keeps `windows` itself, not a copy.
+    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex) override;
     void updateSelection(std::ptrdiff_t selectedIndex) override;
     void presentLauncher(const LauncherOverlayPresentation& presentation) override;
     void dismiss() override;
@@ -47,7 +48,7 @@ public:
     // of the same windows then has nothing to draw again but what changed since: it still asks for
     // those previews (the service answers at once for a window not drawn in since), and only a
     // different one is drawn again. Does nothing while presented.
-    void prepareSwitcherPresentation(const std::vector<SwitchableWindow>& windows);
+    void prepareSwitcherPresentation(SharedSwitchableWindows windows);
 
     const SwitcherOverlayViewModel& viewModel() const { return *viewModel_; }
     SwitcherOverlayPanel& panel() const { return *panel_; }
@@ -62,7 +63,7 @@ private:
     void cancelThumbnailCaptureTasks();
     void requestThumbnails(const std::vector<SwitchableWindow>& windows);
     void showPanel(Size size, const std::optional<ScreenDescription>& screen);
-    Rect layOutSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t selectedIndex,
+    Rect layOutSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex,
                         const SwitcherPreferences& preferences);
     Point switcherPanelOrigin(Size size, std::optional<double> currentTop) const;
     static Task<void> awaitThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,

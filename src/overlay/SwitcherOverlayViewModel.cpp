@@ -17,6 +17,11 @@ bool drawnAlike(const std::vector<SwitchableWindow>& first, const std::vector<Sw
                       });
 }
 
+const std::vector<SwitchableWindow>& listOf(const SharedSwitchableWindows& windows) {
+    static const std::vector<SwitchableWindow> none;
+    return windows ? *windows : none;
+}
+
 } // namespace
 
 // Equal values are still stored: two window lists with the same identifiers may differ in titles.
@@ -29,15 +34,21 @@ void SwitcherOverlayViewModel::assign(T& field, T value, Property property) {
     }
 }
 
-const SwitchableWindow* SwitcherOverlayViewModel::selectedWindow() const {
-    if (selectedIndex_ < 0 || selectedIndex_ >= std::ptrdiff_t(windows_.size())) {
-        return nullptr;
-    }
-    return &windows_[std::size_t(selectedIndex_)];
+const std::vector<SwitchableWindow>& SwitcherOverlayViewModel::windows() const {
+    return listOf(windows_);
 }
 
-void SwitcherOverlayViewModel::setWindows(std::vector<SwitchableWindow> windows) {
-    const bool changed = !drawnAlike(windows_, windows);
+const SwitchableWindow* SwitcherOverlayViewModel::selectedWindow() const {
+    const std::vector<SwitchableWindow>& listed = windows();
+    if (selectedIndex_ < 0 || selectedIndex_ >= std::ptrdiff_t(listed.size())) {
+        return nullptr;
+    }
+    return &listed[std::size_t(selectedIndex_)];
+}
+
+void SwitcherOverlayViewModel::setWindows(SharedSwitchableWindows windows) {
+    // The list is never changed once made, so the same one again is drawn alike without a look.
+    const bool changed = windows != windows_ && !drawnAlike(listOf(windows_), listOf(windows));
     windows_ = std::move(windows);
     if (changed) {
         observers_.notify(Property::windows);

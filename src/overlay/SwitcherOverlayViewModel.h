@@ -16,8 +16,8 @@ using ThumbnailsByWindowIdentifier = std::map<WindowIdentifier, ImageReference>;
 // Everything the overlay's views draw. Only the overlay coordinator writes it; views read it and
 // re-render when told of a change. A write of a whole new value notifies only when the value differs
 // (windows in what their cards show: identifier, process, application name, title, minimised;
-// thumbnails by key and image identity), except the launcher presentation and the insertion of one
-// thumbnail, which notify on every write. Main thread only.
+// thumbnails by key and image identity; the same shared list again is no change), except the launcher
+// presentation and the insertion of one thumbnail, which notify on every write. Main thread only.
 class SwitcherOverlayViewModel {
 public:
     enum class Property {
@@ -31,7 +31,7 @@ public:
         launcherPresentation,
     };
 
-    const std::vector<SwitchableWindow>& windows() const { return windows_; }
+    const std::vector<SwitchableWindow>& windows() const;
     std::ptrdiff_t selectedIndex() const { return selectedIndex_; }
     const ThumbnailsByWindowIdentifier& thumbnailsByWindowIdentifier() const { return thumbnails_; }
     SwitcherOverlayLayoutStyle layoutStyle() const { return layoutStyle_; }
@@ -45,7 +45,8 @@ public:
     // The highlighted window; none when the index is outside `windows`.
     const SwitchableWindow* selectedWindow() const;
 
-    void setWindows(std::vector<SwitchableWindow> windows);
+    // Keeps `windows` itself, shared with whoever made it; null is an empty list.
+    void setWindows(SharedSwitchableWindows windows);
     void setSelectedIndex(std::ptrdiff_t index);
     void setThumbnailsByWindowIdentifier(ThumbnailsByWindowIdentifier thumbnails);
     // Always notifies.
@@ -66,7 +67,7 @@ private:
     template <class T>
     void assign(T& field, T value, Property property);
 
-    std::vector<SwitchableWindow> windows_;
+    SharedSwitchableWindows windows_;
     std::ptrdiff_t selectedIndex_ = 0;
     ThumbnailsByWindowIdentifier thumbnails_;
     SwitcherOverlayLayoutStyle layoutStyle_ = SwitcherOverlayLayoutStyle::row;

@@ -16,7 +16,8 @@ void SwitcherRehearsal::rehearse() {
     if (!overlay || overlay->isPresented()) {
         return;
     }
-    overlay->prepareSwitcherPresentation(switchableWindowsByRecency(*enumeration_, *recencyOrdering_));
+    overlay->prepareSwitcherPresentation(
+        shareSwitchableWindows(switchableWindowsByRecency(*enumeration_, *recencyOrdering_)));
 }
 
 void SwitcherRehearsal::rehearseOnceSettled() {

@@ -33,7 +33,7 @@ public:
     void rehearse();
 
     bool isPresented() const override { return false; }
-    void presentSwitcher(const std::vector<SwitchableWindow>&, std::ptrdiff_t) override { ++changes_; }
+    void presentSwitcher(SharedSwitchableWindows, std::ptrdiff_t) override { ++changes_; }
     void updateSelection(std::ptrdiff_t) override {}
     void presentLauncher(const LauncherOverlayPresentation&) override { ++changes_; }
     // Rehearses `settleDelay` seconds later, unless something is presented before.

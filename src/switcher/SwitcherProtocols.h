@@ -73,8 +73,8 @@ class SwitcherOverlayPresenting {
 public:
     virtual ~SwitcherOverlayPresenting() = default;
     virtual bool isPresented() const = 0;
-    virtual void presentSwitcher(const std::vector<SwitchableWindow>& windows,
-                                 std::ptrdiff_t selectedIndex) = 0;
+    // `windows` is the session's own list, shared: a presenter keeps it rather than a copy of it.
+    virtual void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex) = 0;
     virtual void updateSelection(std::ptrdiff_t selectedIndex) = 0;
     virtual void presentLauncher(const LauncherOverlayPresentation& presentation) = 0;
     // Does nothing when nothing is presented.

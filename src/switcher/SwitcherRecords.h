@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wendlo {
@@ -33,6 +35,14 @@ struct SwitchableWindow {
         return left.windowIdentifier == right.windowIdentifier;
     }
 };
+
+// A list of windows made once and then only read: the switcher session and the overlay that shows it
+// hold the same one instead of a copy each. Null reads as an empty list.
+using SharedSwitchableWindows = std::shared_ptr<const std::vector<SwitchableWindow>>;
+
+inline SharedSwitchableWindows shareSwitchableWindows(std::vector<SwitchableWindow> windows) {
+    return std::make_shared<const std::vector<SwitchableWindow>>(std::move(windows));
+}
 
 // One row of the launcher list. The icon takes no part in equality; an absent subtitle differs from
 // an empty one.

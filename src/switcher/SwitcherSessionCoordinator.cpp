@@ -54,9 +54,9 @@ bool SwitcherSessionCoordinator::beginSession(SessionScope scope, InitialSelecti
         overlayLog.info("switcher session not started — no switchable windows");
         return false;
     }
-    sessionWindows_ = std::move(*windows);
+    sessionWindows_ = shareSwitchableWindows(std::move(*windows));
     isSessionActive_ = true;
-    const auto count = static_cast<std::ptrdiff_t>(sessionWindows_.size());
+    const auto count = static_cast<std::ptrdiff_t>(sessionWindows_->size());
     selectedIndex_ =
         selection == InitialSelection::leastRecentlyUsedWindow ? count - 1 : (count >= 2 ? 1 : 0);
     overlayPresenter_->presentSwitcher(sessionWindows_, selectedIndex_);
@@ -64,10 +64,10 @@ bool SwitcherSessionCoordinator::beginSession(SessionScope scope, InitialSelecti
 }
 
 void SwitcherSessionCoordinator::advanceSelection(int step) {
-    if (!isSessionActive_ || sessionWindows_.empty()) {
+    if (!isSessionActive_ || sessionWindows().empty()) {
         return;
     }
-    const auto count = static_cast<std::ptrdiff_t>(sessionWindows_.size());
+    const auto count = static_cast<std::ptrdiff_t>(sessionWindows().size());
     selectedIndex_ = ((selectedIndex_ + step) % count + count) % count;
     overlayPresenter_->updateSelection(selectedIndex_);
 }
@@ -83,8 +83,9 @@ void SwitcherSessionCoordinator::commitSession() {
         return;
     }
     std::optional<SwitchableWindow> selected;
-    if (selectedIndex_ >= 0 && selectedIndex_ < static_cast<std::ptrdiff_t>(sessionWindows_.size())) {
-        selected = sessionWindows_[static_cast<std::size_t>(selectedIndex_)];
+    const std::vector<SwitchableWindow>& windows = sessionWindows();
+    if (selectedIndex_ >= 0 && selectedIndex_ < static_cast<std::ptrdiff_t>(windows.size())) {
+        selected = windows[static_cast<std::size_t>(selectedIndex_)];
     }
     endSession();
     overlayPresenter_->dismiss();
@@ -103,8 +104,9 @@ void SwitcherSessionCoordinator::cancelSession() {
 
 void SwitcherSessionCoordinator::endSession() {
     isSessionActive_ = false;
-    // Released, not just emptied: its capacity would otherwise be held until the next session.
-    sessionWindows_ = std::vector<SwitchableWindow>();
+    // Released, not just emptied: what the presenter no longer holds is freed now, not at the next
+    // session.
+    sessionWindows_.reset();
     selectedIndex_ = 0;
 }
 

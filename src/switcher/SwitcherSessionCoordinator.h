@@ -49,7 +49,10 @@ public:
     void commitSession() override;
     void cancelSession() override;
 
-    const std::vector<SwitchableWindow>& sessionWindows() const { return sessionWindows_; }
+    const std::vector<SwitchableWindow>& sessionWindows() const {
+        static const std::vector<SwitchableWindow> none;
+        return sessionWindows_ ? *sessionWindows_ : none;
+    }
     std::ptrdiff_t selectedIndex() const { return selectedIndex_; }
 
 private:
@@ -68,7 +71,8 @@ private:
     std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter_;
     std::shared_ptr<WindowActivationService> windowActivationService_;
     FrontmostProcessIdentifierProvider frontmostProcessIdentifierProvider_;
-    std::vector<SwitchableWindow> sessionWindows_;
+    // Shared with the presenter, which may keep it after the session; null outside a session.
+    SharedSwitchableWindows sessionWindows_;
     std::ptrdiff_t selectedIndex_ = 0;
     bool isSessionActive_ = false;
 };

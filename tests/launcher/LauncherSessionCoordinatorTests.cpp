@@ -48,8 +48,8 @@ public:
     testing::RecordingOverlayPresenter recorded;
 
     bool isPresented() const override { return recorded.isPresented(); }
-    void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t index) override {
-        recorded.presentSwitcher(windows, index);
+    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t index) override {
+        recorded.presentSwitcher(std::move(windows), index);
     }
     void updateSelection(std::ptrdiff_t index) override { recorded.updateSelection(index); }
     void presentLauncher(const LauncherOverlayPresentation& presentation) override {

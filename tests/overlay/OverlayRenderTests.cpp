@@ -66,7 +66,7 @@ struct RenderFixture : ::testing::Test {
 };
 
 TEST_F(RenderFixture, TheSelectedCardIsFilledAndStrokedInTheAccentColourAndNoOtherIs) {
-    coordinator->presentSwitcher(windowsNumbered(3), 1);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 1);
     const QImage image = render("selected-card");
     ASSERT_EQ(image.size(), QSize(664, 197));
     const SwitcherOverlayGeometry geometry = view().geometry();
@@ -86,7 +86,7 @@ TEST_F(RenderFixture, TheSelectedCardIsFilledAndStrokedInTheAccentColourAndNoOth
 }
 
 TEST_F(RenderFixture, ASelectionPastTheEndHighlightsNothing) {
-    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     coordinator->updateSelection(0);
     const QImage first = render("selection-first");
     // Out of range only from outside the coordinator's clamping: the view model itself.
@@ -104,8 +104,9 @@ TEST_F(RenderFixture, ASelectionPastTheEndHighlightsNothing) {
 
 TEST_F(RenderFixture, AMinimisedCardsPreviewIsDimmedToFiftyFivePerCent) {
     // Two windows of the same application, the second minimised: the same icon at two opacities.
-    coordinator->presentSwitcher(
-        {makeWindow(1, 10, "Notes", "Open"), makeWindow(2, 10, "Notes", "Hidden", true)}, 5);
+    coordinator->presentSwitcher(shareSwitchableWindows({makeWindow(1, 10, "Notes", "Open"),
+                                                         makeWindow(2, 10, "Notes", "Hidden", true)}),
+                                 5);
     const QImage image = render("minimised-card");
     const SwitcherOverlayGeometry geometry = view().geometry();
     const Rect shown = card(geometry, 0).preview;
@@ -185,7 +186,7 @@ TEST_F(RenderFixture, OnlyTheSelectedRowCarriesTheReturnSymbolAndALongQueryKeeps
 }
 
 TEST_F(RenderFixture, ThumbnailsArePaintedScaledOnceAtArrival) {
-    coordinator->presentSwitcher(windowsNumbered(2), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 0);
     capture->answer(2, testing::solidImage({320, 200}, 250, 20, 20));
     const QImage image = render("thumbnail");
     const WindowCardGeometry thumbnailCard = card(view().geometry(), 1);
@@ -197,10 +198,10 @@ TEST_F(RenderFixture, ThumbnailsArePaintedScaledOnceAtArrival) {
 }
 
 TEST_F(RenderFixture, RendersAreTheSameFromRunToRun) {
-    coordinator->presentSwitcher(windowsNumbered(4), 2);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(4)), 2);
     const QImage first = render("repeat");
     coordinator->dismiss();
-    coordinator->presentSwitcher(windowsNumbered(4), 2);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(4)), 2);
     EXPECT_EQ(first, view().renderImage());
 }
 

@@ -44,7 +44,7 @@ struct CoordinatorFixture : ::testing::Test {
 };
 
 TEST_F(CoordinatorFixture, PresentingCentresTheSizedPanelOnTheScreenUnderThePointerAndLogs) {
-    coordinator->presentSwitcher(windowsNumbered(10), 1);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(10)), 1);
     EXPECT_TRUE(coordinator->isPresented());
     // Visible frame 0,37 1512x945: centre (756, 509.5); panel 1300 x 366.
     EXPECT_THAT(panel->calls(), ElementsAre("setFrame 106,326.5 1300x366", "orderFrontRegardless"));
@@ -54,14 +54,14 @@ TEST_F(CoordinatorFixture, PresentingCentresTheSizedPanelOnTheScreenUnderThePoin
         log->contains(LogCategory::overlay, LogLevel::info, "presented switcher: 10 windows, 6 columns"));
 
     screens->pointer = {2000, 500};
-    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     EXPECT_EQ(panel->frame(), Rect::make(1512 + 960 - 332, 540 - 98.5, 664, 197));
 }
 
 // 100 medium cards in 6 columns: 17 rows, a panel 2,901 points tall on a visible frame of 945
 // (37 to 982); rows are 169 points apart, the first at 20.
 TEST_F(CoordinatorFixture, APanelTallerThanItsScreenScrollsToKeepTheSelectionOnScreen) {
-    coordinator->presentSwitcher(windowsNumbered(100), 1);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(100)), 1);
     ASSERT_EQ(panel->frame().height(), 2901);
     EXPECT_EQ(panel->frame().minY(), 37) << "its first rows, where the selection is, are shown";
     EXPECT_EQ(panel->frame().midX(), 756);
@@ -88,7 +88,7 @@ TEST_F(CoordinatorFixture, APanelTallerThanItsScreenScrollsToKeepTheSelectionOnS
     }
 
     // A panel that fits stays centred whatever is selected.
-    coordinator->presentSwitcher(windowsNumbered(10), 1);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(10)), 1);
     coordinator->updateSelection(9);
     EXPECT_EQ(panel->frame(), Rect::make(106, 326.5, 1300, 366));
 }
@@ -96,7 +96,7 @@ TEST_F(CoordinatorFixture, APanelTallerThanItsScreenScrollsToKeepTheSelectionOnS
 TEST_F(CoordinatorFixture, WithoutAScreenThePanelSitsAtTheOriginAndUsesTheFixedWidth) {
     screens->listed.clear();
     screens->main.reset();
-    coordinator->presentSwitcher(windowsNumbered(10), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(10)), 0);
     EXPECT_EQ(panel->frame(), Rect::make(0, 0, 1088, 366));
     EXPECT_EQ(coordinator->viewModel().columnCount(), 5);
 
@@ -113,11 +113,11 @@ TEST_F(CoordinatorFixture, TheSelectionIsClampedIntoTheList) {
         std::ptrdiff_t stored;
     } rows[] = {{3, 7, 2}, {3, -1, 0}, {3, 1, 1}, {0, 4, 0}};
     for (const auto& row : rows) {
-        coordinator->presentSwitcher(windowsNumbered(row.windows), row.requested);
+        coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(row.windows)), row.requested);
         EXPECT_EQ(coordinator->viewModel().selectedIndex(), row.stored)
             << row.windows << " " << row.requested;
     }
-    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     coordinator->updateSelection(9);
     EXPECT_EQ(coordinator->viewModel().selectedIndex(), 2);
     coordinator->updateSelection(-3);
@@ -132,7 +132,7 @@ TEST_F(CoordinatorFixture, AnEmptyListShowsAOneCardPanel) {
 }
 
 TEST_F(CoordinatorFixture, UpdatingTheSelectionLeavesFrameAndThumbnailRequestsAlone) {
-    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     const std::size_t calls = panel->calls().size();
     coordinator->updateSelection(2);
     EXPECT_EQ(panel->calls().size(), calls);
@@ -148,7 +148,7 @@ TEST_F(CoordinatorFixture, DismissWhileHiddenDoesNothing) {
 }
 
 TEST_F(CoordinatorFixture, DismissOrdersOutClearsThumbnailsAndLauncherButKeepsTheWindows) {
-    coordinator->presentSwitcher(windowsNumbered(2), 1);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
     capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
     coordinator->dismiss();
     EXPECT_FALSE(coordinator->isPresented());
@@ -163,7 +163,7 @@ TEST_F(CoordinatorFixture, DismissOrdersOutClearsThumbnailsAndLauncherButKeepsTh
 }
 
 TEST_F(CoordinatorFixture, LauncherPanelsAreSizedByTheirRowsAndClearTheCards) {
-    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
     LauncherOverlayPresentation presentation{"Windows", "Search windows", "", {}, 0};
     coordinator->presentLauncher(presentation);
@@ -180,13 +180,13 @@ TEST_F(CoordinatorFixture, LauncherPanelsAreSizedByTheirRowsAndClearTheCards) {
 
     coordinator->dismiss();
     EXPECT_FALSE(coordinator->viewModel().launcherPresentation());
-    coordinator->presentSwitcher(windowsNumbered(2), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 0);
     EXPECT_EQ(coordinator->viewModel().windows().size(), 2u);
     EXPECT_FALSE(coordinator->viewModel().launcherPresentation());
 }
 
 TEST_F(CoordinatorFixture, ThumbnailsAreKeptOnlyForListedWindowsAndNeverCapturedTwice) {
-    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     for (WindowIdentifier identifier : {1u, 2u, 3u}) {
         capture->answer(identifier, testing::solidImage({4, 3}, 1, 2, 3));
     }
@@ -196,7 +196,7 @@ TEST_F(CoordinatorFixture, ThumbnailsAreKeptOnlyForListedWindowsAndNeverCaptured
     // Windows 2 and 3 stay (their images kept, no new capture); 1 goes; 4 is new.
     std::vector<SwitchableWindow> next = windowsNumbered(4);
     next.erase(next.begin());
-    coordinator->presentSwitcher(next, 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(next), 0);
     const auto& thumbnails = coordinator->viewModel().thumbnailsByWindowIdentifier();
     EXPECT_FALSE(thumbnails.contains(1));
     EXPECT_TRUE(thumbnails.contains(2));
@@ -206,14 +206,15 @@ TEST_F(CoordinatorFixture, ThumbnailsAreKeptOnlyForListedWindowsAndNeverCaptured
 
 TEST_F(CoordinatorFixture, WithThumbnailsOffNothingIsCaptured) {
     setPreferences([](SwitcherPreferences& preferences) { preferences.thumbnailsEnabled = false; });
-    coordinator->presentSwitcher(windowsNumbered(3), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     EXPECT_THAT(capture->requested, IsEmpty());
     EXPECT_FALSE(coordinator->viewModel().thumbnailsEnabled());
 }
 
 TEST_F(CoordinatorFixture, TheNextPresentationDropsTheResultsOfTheLastOne) {
-    coordinator->presentSwitcher(windowsNumbered(2), 0);
-    coordinator->presentSwitcher(windowsNumbered(2), 0); // cancels the first requests, asks again
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 0);
+    // Cancels the first requests, asks again.
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 0);
     EXPECT_THAT(capture->requested, ElementsAre(1u, 2u, 1u, 2u));
     capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
     // Both requests of window 1 completed; only the current one stored its image and left the map.
@@ -222,7 +223,7 @@ TEST_F(CoordinatorFixture, TheNextPresentationDropsTheResultsOfTheLastOne) {
 }
 
 TEST_F(CoordinatorFixture, AMissingThumbnailIsLoggedAndTheIconStays) {
-    coordinator->presentSwitcher(windowsNumbered(1), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(1)), 0);
     capture->answer(1, nullptr);
     EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().empty());
     EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 0u);
@@ -236,7 +237,7 @@ TEST_F(CoordinatorFixture, ACaptureThatAnswersAtOnceLeavesNoRequestBehind) {
         [](std::shared_ptr<const SwitcherOverlayViewModel>) {
             return std::make_shared<SimulatedSwitcherOverlayPanel>();
         });
-    immediate->presentSwitcher(windowsNumbered(2), 0);
+    immediate->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 0);
     EXPECT_EQ(immediate->pendingThumbnailRequestCount(), 0u);
     EXPECT_EQ(log->count("no thumbnail for window 2; keeping application-icon fallback"), 1u);
 }
@@ -261,7 +262,7 @@ TEST_F(CoordinatorFixture, PreviewsAtHandReachTheViewModelInOneChange) {
         immediate->viewModel().observe([&](SwitcherOverlayViewModel::Property property) {
             thumbnailChanges += property == SwitcherOverlayViewModel::Property::thumbnailsByWindowIdentifier;
         });
-    immediate->presentSwitcher(windowsNumbered(20), 0);
+    immediate->presentSwitcher(shareSwitchableWindows(windowsNumbered(20)), 0);
     EXPECT_EQ(thumbnailChanges, 1);
     EXPECT_EQ(immediate->viewModel().thumbnailsByWindowIdentifier().size(), 10u);
     EXPECT_TRUE(immediate->viewModel().thumbnailsByWindowIdentifier().contains(19));
@@ -294,35 +295,36 @@ TEST_F(CoordinatorFixture, APresentationOfWhatWasDrawnAheadTellsTheViewsOnlyWhat
     const Subscription observing = ahead->viewModel().observe([&](Property property) { told.push_back(property); });
     const std::vector<SwitchableWindow> windows = windowsNumbered(5);
 
-    ahead->prepareSwitcherPresentation(windows);
+    // Drawn ahead and presented from lists of their own, as the rehearsal and the session make them.
+    ahead->prepareSwitcherPresentation(shareSwitchableWindows(windows));
     EXPECT_FALSE(ahead->isPresented());
     EXPECT_EQ(panel->calls().back(), "drawContentAhead");
     EXPECT_EQ(ahead->viewModel().thumbnailsByWindowIdentifier().size(), 5u) << "left as drawn";
     told.clear();
     held->requested.clear();
-    ahead->presentSwitcher(windows, 1);
+    ahead->presentSwitcher(shareSwitchableWindows(windows), 1);
     EXPECT_THAT(told, ElementsAre(Property::launcherPresentation)) << "the launcher's absence is always told";
     EXPECT_THAT(held->requested, ElementsAre(1u, 2u, 3u, 4u, 5u)) << "previews drawn ahead are asked for again";
 
     ahead->dismiss();
-    ahead->prepareSwitcherPresentation(windows);
+    ahead->prepareSwitcherPresentation(shareSwitchableWindows(windows));
     told.clear();
     std::vector<SwitchableWindow> changed = windows;
     changed[2].windowTitle = "Renamed";
     held->images[4] = testing::solidImage({4, 3}, 1, 2, 3); // window 4 was drawn in since
-    ahead->presentSwitcher(changed, 1);
+    ahead->presentSwitcher(shareSwitchableWindows(changed), 1);
     EXPECT_THAT(told, ElementsAre(Property::launcherPresentation, Property::windows,
                                   Property::thumbnailsByWindowIdentifier));
     EXPECT_EQ(ahead->viewModel().thumbnailsByWindowIdentifier().at(4), held->images[4]);
 
     // Presented again without drawing ahead in between, the previews it holds are not asked for.
     held->requested.clear();
-    ahead->presentSwitcher(changed, 1);
+    ahead->presentSwitcher(shareSwitchableWindows(changed), 1);
     EXPECT_THAT(held->requested, IsEmpty());
 }
 
 TEST_F(CoordinatorFixture, ACaptureFinishingAfterTheCoordinatorIsGoneTouchesNothing) {
-    coordinator->presentSwitcher(windowsNumbered(1), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(1)), 0);
     coordinator.reset();
     capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
     EXPECT_THAT(log->texts(LogCategory::overlay), ElementsAre("presented switcher: 1 windows, 1 columns"));
@@ -333,7 +335,7 @@ TEST_F(CoordinatorFixture, PreferencesAreCopiedAtEachPresentation) {
         preferences.overlayLayoutStyle = SwitcherOverlayLayoutStyle::grid;
         preferences.cardSize = SwitcherCardSize::large;
     });
-    coordinator->presentSwitcher(windowsNumbered(25), 0);
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(25)), 0);
     EXPECT_EQ(coordinator->viewModel().layoutStyle(), SwitcherOverlayLayoutStyle::grid);
     EXPECT_EQ(coordinator->viewModel().cardSize(), SwitcherCardSize::large);
     EXPECT_EQ(coordinator->viewModel().columnCount(), 4);

@@ -21,7 +21,7 @@ struct GeometryFixture : ::testing::Test {
         layout = switcherPanelLayout(std::ptrdiff_t(windows.size()), size, screen);
         viewModel.setLayoutStyle(style);
         viewModel.setCardSize(size);
-        viewModel.setWindows(std::move(windows));
+        viewModel.setWindows(shareSwitchableWindows(std::move(windows)));
         viewModel.setSelectedIndex(selected);
         viewModel.setColumnCount(layout.columnCount);
     }

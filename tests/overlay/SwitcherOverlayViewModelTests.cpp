@@ -29,12 +29,12 @@ TEST_F(ViewModelFixture, StartsWithTheInitialValues) {
 // Windows compare by what their cards show: a list that differs only elsewhere is stored silently.
 TEST_F(ViewModelFixture, AWindowListIsToldWhenACardWouldShowSomethingElse) {
     const SwitchableWindow original = makeWindow(1, 10, "Safari", "Old title");
-    viewModel.setWindows({original});
+    viewModel.setWindows(shareSwitchableWindows({original}));
     told.clear();
     SwitchableWindow moved = original;
     moved.screenFrame = Rect::make(300, 200, 640, 480);
     moved.lastFocusedTimestamp = Date::fromSecondsSinceReferenceDate(1000);
-    viewModel.setWindows({moved});
+    viewModel.setWindows(shareSwitchableWindows({moved}));
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(viewModel.windows().front().screenFrame, moved.screenFrame) << "stored all the same";
 
@@ -46,16 +46,31 @@ TEST_F(ViewModelFixture, AWindowListIsToldWhenACardWouldShowSomethingElse) {
         [](SwitchableWindow& window) { window.windowIdentifier = 2; },
     };
     for (const auto& change : changes) {
-        viewModel.setWindows({original});
+        viewModel.setWindows(shareSwitchableWindows({original}));
         told.clear();
         SwitchableWindow changed = original;
         change(changed);
-        viewModel.setWindows({changed});
+        viewModel.setWindows(shareSwitchableWindows({changed}));
         EXPECT_THAT(told, ::testing::ElementsAre(Property::windows));
     }
     told.clear();
-    viewModel.setWindows({original, original});
+    viewModel.setWindows(shareSwitchableWindows({original, original}));
     EXPECT_THAT(told, ::testing::ElementsAre(Property::windows)) << "a longer list";
+}
+
+// The list is shared with the session that made it, never changed: the same one again is no change.
+TEST_F(ViewModelFixture, TheSameSharedListAgainIsSilentAndNoListReadsAsEmpty) {
+    const SharedSwitchableWindows shown = shareSwitchableWindows({makeWindow(1, 10, "Safari", "Start Page")});
+    viewModel.setWindows(shown);
+    viewModel.setWindows(shown);
+    EXPECT_THAT(told, ::testing::ElementsAre(Property::windows));
+    EXPECT_EQ(&viewModel.windows(), shown.get()) << "kept, not copied";
+
+    viewModel.setWindows(nullptr);
+    EXPECT_TRUE(viewModel.windows().empty());
+    told.clear();
+    viewModel.setWindows(shareSwitchableWindows({}));
+    EXPECT_TRUE(told.empty()) << "an empty list is drawn as no list";
 }
 
 TEST_F(ViewModelFixture, EqualValuesAreSilentWhileTheLauncherAndSingleThumbnailsAlwaysNotify) {
@@ -82,7 +97,7 @@ TEST_F(ViewModelFixture, EqualValuesAreSilentWhileTheLauncherAndSingleThumbnails
 }
 
 TEST_F(ViewModelFixture, AnIndexOutsideTheListSelectsNoWindow) {
-    viewModel.setWindows({makeWindow(1, 10, "A", "a"), makeWindow(2, 10, "B", "b")});
+    viewModel.setWindows(shareSwitchableWindows({makeWindow(1, 10, "A", "a"), makeWindow(2, 10, "B", "b")}));
     const struct {
         std::ptrdiff_t index;
         std::optional<WindowIdentifier> selected;

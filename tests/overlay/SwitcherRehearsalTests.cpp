@@ -38,7 +38,7 @@ struct RehearsalFixture : ::testing::Test {
 };
 
 TEST_F(RehearsalFixture, ADismissalIsFollowedOnceTheDesktopSettledByTheNextSwitcherDrawnAhead) {
-    overlay->presentSwitcher(windowsNumbered(2), 1);
+    overlay->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
     overlay->dismiss();
     rehearsal->dismiss();
     loop->advance(SwitcherRehearsal::settleDelay * 0.9);
@@ -57,7 +57,7 @@ TEST_F(RehearsalFixture, ADismissalIsFollowedOnceTheDesktopSettledByTheNextSwitc
 
 TEST_F(RehearsalFixture, APresentationOrALaterChangeCancelsTheWaitingRehearsal) {
     rehearsal->dismiss();
-    rehearsal->presentSwitcher(windowsNumbered(2), 1);
+    rehearsal->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
     loop->advance(1);
     EXPECT_EQ(rehearsals(), 0);
 
@@ -70,7 +70,7 @@ TEST_F(RehearsalFixture, APresentationOrALaterChangeCancelsTheWaitingRehearsal) 
     EXPECT_EQ(rehearsals(), 1);
 
     // Never over a presented overlay.
-    overlay->presentSwitcher(windowsNumbered(2), 1);
+    overlay->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
     rehearsal->rehearse();
     EXPECT_EQ(rehearsals(), 1);
 }

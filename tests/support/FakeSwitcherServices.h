@@ -88,9 +88,10 @@ public:
     bool presented = false;
 
     bool isPresented() const override { return presented; }
-    void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t index) override {
-        calls.push_back("presentSwitcher " + std::to_string(windows.size()) + " @" + std::to_string(index));
-        presentedWindows = windows;
+    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t index) override {
+        presentedWindows = windows ? *windows : std::vector<SwitchableWindow>();
+        calls.push_back("presentSwitcher " + std::to_string(presentedWindows.size()) + " @" +
+                        std::to_string(index));
         selectedIndex = index;
         presentedLauncher.reset();
         presented = true;

@@ -60,12 +60,12 @@ int showOverlayPanel() {
         }
     };
     for (int show = 0; show < 20; ++show) {
-        coordinator->presentSwitcher(windows, show % 3);
+        coordinator->presentSwitcher(shareSwitchableWindows(windows), show % 3);
         waitUntilExposed();
         coordinator->dismiss();
         QCoreApplication::processEvents();
     }
-    coordinator->presentSwitcher(windows, 1);
+    coordinator->presentSwitcher(shareSwitchableWindows(windows), 1);
     waitUntilExposed();
     std::printf("shown %llu\n", static_cast<unsigned long long>(panel.window().winId()));
     std::fflush(stdout);
@@ -179,7 +179,7 @@ int drawPanelAheadOnX11() {
         const int paintsBefore = view.paintCount();
         const int exposuresBefore = exposureCounter.exposures;
         panelsDrawn();
-        coordinator->presentSwitcher(windows, 1);
+        coordinator->presentSwitcher(shareSwitchableWindows(windows), 1);
         waitFor([&] { return mapState() == XCB_MAP_STATE_VIEWABLE && exposureCounter.exposures > exposuresBefore; });
         settle();
         const int paints = view.paintCount() - paintsBefore;
@@ -194,7 +194,7 @@ int drawPanelAheadOnX11() {
         waitFor([&] { return mapState() == XCB_MAP_STATE_UNMAPPED; });
     };
     const auto drawAhead = [&](const std::vector<SwitchableWindow>& windows) {
-        coordinator->prepareSwitcherPresentation(windows);
+        coordinator->prepareSwitcherPresentation(shareSwitchableWindows(windows));
         waitFor([&] { return view.paintCount() > 0 && mapState() == XCB_MAP_STATE_UNMAPPED; });
         settle();
     };

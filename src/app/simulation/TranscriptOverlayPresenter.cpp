@@ -2,11 +2,11 @@
 
 namespace wendlo {
 
-void TranscriptOverlayPresenter::presentSwitcher(const std::vector<SwitchableWindow>& windows,
+void TranscriptOverlayPresenter::presentSwitcher(SharedSwitchableWindows windows,
                                                  std::ptrdiff_t selectedIndex) {
     abandonThumbnailRequests();
     presented_ = true;
-    windows_ = windows;
+    windows_ = std::move(windows);
     selectedIndex_ = selectedIndex;
     launcher_.reset();
     show(currentLine());
@@ -20,13 +20,14 @@ void TranscriptOverlayPresenter::setThumbnailCaptureService(
 }
 
 void TranscriptOverlayPresenter::requestThumbnails() {
-    if (!thumbnailCaptureService_ || windows_.empty() || !thumbnailsEnabled_ || !thumbnailsEnabled_()) {
+    if (!thumbnailCaptureService_ || !windows_ || windows_->empty() || !thumbnailsEnabled_ ||
+        !thumbnailsEnabled_()) {
         return;
     }
-    pendingThumbnailRequests_ = windows_.size();
+    pendingThumbnailRequests_ = windows_->size();
     arrivedThumbnails_ = 0;
     const std::uint64_t presentation = presentation_;
-    for (const SwitchableWindow& window : windows_) {
+    for (const SwitchableWindow& window : *windows_) {
         thumbnailCaptureService_->captureThumbnail(window).whenComplete(
             [weakSelf = weak_from_this(), presentation](const ImageReference& image) {
                 auto self = weakSelf.lock();
@@ -36,7 +37,7 @@ void TranscriptOverlayPresenter::requestThumbnails() {
                 self->arrivedThumbnails_ += image ? 1 : 0;
                 if (--self->pendingThumbnailRequests_ == 0) {
                     self->transcript_->append("thumbnails: " + std::to_string(self->arrivedThumbnails_) +
-                                              " of " + std::to_string(self->windows_.size()));
+                                              " of " + std::to_string(self->windows_->size()));
                 }
             });
     }
@@ -57,7 +58,7 @@ void TranscriptOverlayPresenter::updateSelection(std::ptrdiff_t selectedIndex) {
 void TranscriptOverlayPresenter::presentLauncher(const LauncherOverlayPresentation& presentation) {
     abandonThumbnailRequests();
     presented_ = true;
-    windows_.clear();
+    windows_.reset();
     launcher_ = presentation;
     show(currentLine());
 }
@@ -68,7 +69,7 @@ void TranscriptOverlayPresenter::dismiss() {
     }
     abandonThumbnailRequests();
     presented_ = false;
-    windows_.clear();
+    windows_.reset();
     launcher_.reset();
     lastLine_.clear();
     transcript_->append("dismissed");
@@ -92,8 +93,9 @@ std::string TranscriptOverlayPresenter::currentLine() const {
         return line;
     }
     line = "cards:";
-    for (std::size_t index = 0; index < windows_.size(); ++index) {
-        const SwitchableWindow& window = windows_[index];
+    const std::size_t count = windows_ ? windows_->size() : 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const SwitchableWindow& window = (*windows_)[index];
         line += std::string(index == 0 ? " " : " | ") + (std::ptrdiff_t(index) == selectedIndex_ ? "*" : "") +
                 window.owningApplicationName + " — " + window.windowTitle;
     }

@@ -25,7 +25,7 @@ public:
         : transcript_(std::move(transcript)) {}
 
     bool isPresented() const override { return presented_; }
-    void presentSwitcher(const std::vector<SwitchableWindow>& windows, std::ptrdiff_t selectedIndex) override;
+    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex) override;
     void updateSelection(std::ptrdiff_t selectedIndex) override;
     void presentLauncher(const LauncherOverlayPresentation& presentation) override;
     void dismiss() override;
@@ -44,7 +44,7 @@ private:
 
     std::shared_ptr<SimulationTranscript> transcript_;
     bool presented_ = false;
-    std::vector<SwitchableWindow> windows_;
+    SharedSwitchableWindows windows_; // null when no cards are shown
     std::ptrdiff_t selectedIndex_ = 0;
     std::optional<LauncherOverlayPresentation> launcher_;
     std::string lastLine_;
