@@ -95,15 +95,16 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     overlayCoordinator_ = makeOverlayCoordinator(platform_, thumbnailCaptureService_, preferencesStore_);
     std::shared_ptr<SwitcherOverlayPresenting> follower = std::move(overlayFollower);
     if (platform_.drawsSwitcherAhead) {
-        switcherRehearsal_ = std::make_shared<SwitcherRehearsal>(enumeration, recencyTracker_, overlayCoordinator_,
-                                                                 platform_.mainRunLoop);
+        switcherRehearsal_ = std::make_shared<SwitcherRehearsal>(enumeration, recencyTracker_,
+                                                                 overlayCoordinator_, platform_.mainRunLoop);
         prepareThumbnails_ = [thumbnailCaptureService, enumeration,
                               rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
-            thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows(), [rehearsal] {
-                if (auto strong = rehearsal.lock()) {
-                    strong->rehearse();
-                }
-            });
+            thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows(),
+                                                       [rehearsal] {
+                                                           if (auto strong = rehearsal.lock()) {
+                                                               strong->rehearse();
+                                                           }
+                                                       });
         };
         if (platform_.observeSwitcherWindowChanges) {
             switcherWindowChanges_ = platform_.observeSwitcherWindowChanges(
@@ -113,11 +114,13 @@ WendloApplicationDelegate::WendloApplicationDelegate(
                     }
                 });
         }
-        follower = follower ? std::make_shared<ForwardingOverlayPresenter>(switcherRehearsal_, std::move(follower))
-                            : std::shared_ptr<SwitcherOverlayPresenting>(switcherRehearsal_);
+        follower = follower
+                       ? std::make_shared<ForwardingOverlayPresenter>(switcherRehearsal_, std::move(follower))
+                       : std::shared_ptr<SwitcherOverlayPresenting>(switcherRehearsal_);
     }
-    overlayPresenter_ = follower ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(follower))
-                                 : std::shared_ptr<SwitcherOverlayPresenting>(overlayCoordinator_);
+    overlayPresenter_ =
+        follower ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(follower))
+                 : std::shared_ptr<SwitcherOverlayPresenting>(overlayCoordinator_);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(

@@ -101,8 +101,8 @@ PlatformServices X11Platform::services() const {
     services.applicationWindows = applicationWindows;
     services.screenCapture = screenCapture;
     services.drawsSwitcherAhead = true;
-    services.observeSwitcherWindowChanges = [session = std::weak_ptr<X11Session>(session)](
-                                                std::function<void()> changed) -> Subscription {
+    services.observeSwitcherWindowChanges =
+        [session = std::weak_ptr<X11Session>(session)](std::function<void()> changed) -> Subscription {
         auto strong = session.lock();
         if (!strong) {
             return {};

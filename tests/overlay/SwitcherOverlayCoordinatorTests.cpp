@@ -290,9 +290,11 @@ TEST_F(CoordinatorFixture, APresentationOfWhatWasDrawnAheadTellsTheViewsOnlyWhat
     using Property = SwitcherOverlayViewModel::Property;
     auto held = std::make_shared<HeldThumbnailCapture>();
     auto ahead = std::make_shared<SwitcherOverlayCoordinator>(
-        held, preferences, screens, screens, [this](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; });
+        held, preferences, screens, screens,
+        [this](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; });
     std::vector<Property> told;
-    const Subscription observing = ahead->viewModel().observe([&](Property property) { told.push_back(property); });
+    const Subscription observing =
+        ahead->viewModel().observe([&](Property property) { told.push_back(property); });
     const std::vector<SwitchableWindow> windows = windowsNumbered(5);
 
     // Drawn ahead and presented from lists of their own, as the rehearsal and the session make them.
@@ -304,7 +306,8 @@ TEST_F(CoordinatorFixture, APresentationOfWhatWasDrawnAheadTellsTheViewsOnlyWhat
     held->requested.clear();
     ahead->presentSwitcher(shareSwitchableWindows(windows), 1);
     EXPECT_THAT(told, ElementsAre(Property::launcherPresentation)) << "the launcher's absence is always told";
-    EXPECT_THAT(held->requested, ElementsAre(1u, 2u, 3u, 4u, 5u)) << "previews drawn ahead are asked for again";
+    EXPECT_THAT(held->requested, ElementsAre(1u, 2u, 3u, 4u, 5u))
+        << "previews drawn ahead are asked for again";
 
     ahead->dismiss();
     ahead->prepareSwitcherPresentation(shareSwitchableWindows(windows));

@@ -28,8 +28,9 @@ struct RehearsalFixture : ::testing::Test {
     std::shared_ptr<testing::FakeScreens> screens = std::make_shared<testing::FakeScreens>();
     std::shared_ptr<SimulatedSwitcherOverlayPanel> panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
     std::shared_ptr<SwitcherOverlayCoordinator> overlay = std::make_shared<SwitcherOverlayCoordinator>(
-        std::make_shared<testing::PendingThumbnailCapture>(), std::make_shared<testing::FakePreferencesProvider>(),
-        screens, screens, [this](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; });
+        std::make_shared<testing::PendingThumbnailCapture>(),
+        std::make_shared<testing::FakePreferencesProvider>(), screens, screens,
+        [this](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; });
     std::shared_ptr<testing::FakeWindowEnumerationService> enumeration =
         std::make_shared<testing::FakeWindowEnumerationService>();
     std::shared_ptr<testing::FakeRecencyOrdering> recency = std::make_shared<testing::FakeRecencyOrdering>();

@@ -102,9 +102,11 @@ int drawPanelAheadOnX11() {
 
     // Every drawing into the panel's window, as the server reports it: the area drawn, in panels.
     xcb_damage_query_version_reply(own, xcb_damage_query_version(own, 1, 1), nullptr);
-    const std::uint8_t damageEvent = xcb_get_extension_data(own, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+    const std::uint8_t damageEvent =
+        xcb_get_extension_data(own, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
     const xcb_damage_damage_t damage = xcb_generate_id(own);
-    xcb_damage_create(own, damage, xcb_window_t(panel.window().winId()), XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    xcb_damage_create(own, damage, xcb_window_t(panel.window().winId()),
+                      XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     xcb_flush(own);
     const auto panelsDrawn = [&] {
         std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
@@ -163,8 +165,9 @@ int drawPanelAheadOnX11() {
         const int inset = 12;
         auto* image = xcb_get_image_reply(
             own,
-            xcb_get_image(own, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(frame.minX()), std::int16_t(frame.minY() + inset),
-                          std::uint16_t(frame.width()), std::uint16_t(frame.height() - 2 * inset), ~0u),
+            xcb_get_image(own, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(frame.minX()),
+                          std::int16_t(frame.minY() + inset), std::uint16_t(frame.width()),
+                          std::uint16_t(frame.height() - 2 * inset), ~0u),
             nullptr);
         std::vector<std::uint8_t> pixels;
         if (image) {
@@ -180,15 +183,17 @@ int drawPanelAheadOnX11() {
         const int exposuresBefore = exposureCounter.exposures;
         panelsDrawn();
         coordinator->presentSwitcher(shareSwitchableWindows(windows), 1);
-        waitFor([&] { return mapState() == XCB_MAP_STATE_VIEWABLE && exposureCounter.exposures > exposuresBefore; });
+        waitFor([&] {
+            return mapState() == XCB_MAP_STATE_VIEWABLE && exposureCounter.exposures > exposuresBefore;
+        });
         settle();
         const int paints = view.paintCount() - paintsBefore;
         const double drawn = panelsDrawn();
         const std::vector<std::uint8_t> shown = screenPixels();
         panel.content().repaint();
         settle();
-        std::printf("%s paints %d same %d drawn %.2f\n", label, paints, int(!shown.empty() && shown == screenPixels()),
-                    drawn);
+        std::printf("%s paints %d same %d drawn %.2f\n", label, paints,
+                    int(!shown.empty() && shown == screenPixels()), drawn);
         std::fflush(stdout);
         coordinator->dismiss();
         waitFor([&] { return mapState() == XCB_MAP_STATE_UNMAPPED; });
@@ -493,8 +498,8 @@ TEST_F(OverlayPanelOnX11, ThePanelAppearsOverTheActiveWindowWithoutTakingFocus) 
 TEST_F(OverlayPanelOnX11, ThePanelDrawnAheadShowsWhatDrawingItNowWould) {
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    panelProcess = spawn({self}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "WENDLO_OVERLAY_PANEL_AHEAD=1"},
-                         true, false);
+    panelProcess = spawn(
+        {self}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "WENDLO_OVERLAY_PANEL_AHEAD=1"}, true, false);
     struct Case {
         int paints = -1;
         int same = -1;

@@ -56,7 +56,7 @@ private:
     Rect backgroundArea_;
     int paintCount_ = 0;
     std::optional<Rect> highlightedCard_; // as last painted
-    bool showsLauncher_ = false; // as the view model last said
+    bool showsLauncher_ = false;          // as the view model last said
 };
 
 } // namespace wendlo
