@@ -1,9 +1,11 @@
 #include "app/WendloApplicationDelegate.h"
 #include "app/simulation/SimulatedPlatform.h"
+#include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
 #include "settings/SettingsNavigation.h"
 #include "support/FakeSwitcherServices.h"
 #include "support/QtTestApplication.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace wendlo {
@@ -199,6 +201,51 @@ TEST_F(WendloApplicationDelegateTest, RevocationDuringASessionClosesTheOverlayAc
     EXPECT_TRUE(delegate->isWaitingForInterception());
 }
 
+// On a platform that draws the switcher ahead: at launch, after each gesture and after each change
+// of the windows, once the desktop has settled.
+TEST(WendloApplicationDelegateDrawingAhead, TheNextSwitcherIsDrawnAheadAtLaunchAfterAGestureAndAfterAChange) {
+    testing::qtTestApplication();
+    SimulatedPlatform platform(*parseScenario(twoApplications, "test.json").scenario);
+    installTaskRunLoop(platform.runLoop);
+    PlatformServices services = platform.services();
+    auto panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
+    services.overlayPanelFactory = [panel](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; };
+    services.drawsSwitcherAhead = true;
+    std::function<void()> windowsChanged;
+    services.observeSwitcherWindowChanges = [&](std::function<void()> changed) {
+        windowsChanged = std::move(changed);
+        return Subscription(std::make_shared<int>());
+    };
+    auto delegate = WendloApplicationDelegate::make(services);
+    const auto drawnAhead = [&] {
+        return std::count(panel->calls().begin(), panel->calls().end(), "drawContentAhead");
+    };
+
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(drawnAhead(), 1) << "at launch (no previews to wait for)";
+    EXPECT_FALSE(delegate->overlayCoordinator()->isPresented());
+    EXPECT_EQ(delegate->overlayCoordinator()->viewModel().windows().size(), 2u);
+
+    platform.keyboard->press(VirtualKeyCode::option);
+    platform.keyboard->press(VirtualKeyCode::tab);
+    platform.keyboard->release(VirtualKeyCode::tab);
+    platform.keyboard->release(VirtualKeyCode::option);
+    platform.runLoop->advance(SwitcherRehearsal::settleDelay / 2);
+    EXPECT_EQ(drawnAhead(), 1);
+    platform.runLoop->advance(SwitcherRehearsal::settleDelay);
+    EXPECT_EQ(drawnAhead(), 2) << "after the gesture";
+
+    ASSERT_TRUE(windowsChanged);
+    windowsChanged();
+    platform.runLoop->advance(SwitcherRehearsal::settleDelay * 1.5);
+    EXPECT_EQ(drawnAhead(), 3) << "after a change of the windows";
+
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    platform.runLoop->runUntilIdle();
+    installTaskRunLoop({});
+}
+
 TEST_F(WendloApplicationDelegateTest, TerminationRemovesTheTapAndStopsTracking) {
     delegate->applicationDidFinishLaunching();
     delegate->applicationWillTerminate();
@@ -212,6 +259,7 @@ TEST_F(WendloApplicationDelegateTest, TerminationRemovesTheTapAndStopsTracking) 
 } // namespace
 } // namespace wendlo
 
+#include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/window/SettingsWindow.h"
 #include "support/QtTestApplication.h"
