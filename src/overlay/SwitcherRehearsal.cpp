@@ -1,7 +1,5 @@
 #include "overlay/SwitcherRehearsal.h"
 
-#include "switcher/SwitcherSessionCoordinator.h"
-
 namespace wendlo {
 
 SwitcherRehearsal::SwitcherRehearsal(std::shared_ptr<WindowEnumerationService> enumeration,
@@ -17,7 +15,7 @@ void SwitcherRehearsal::rehearse() {
         return;
     }
     overlay->prepareSwitcherPresentation(
-        shareSwitchableWindows(switchableWindowsByRecency(*enumeration_, *recencyOrdering_)));
+        shareSwitchableWindows(recencyOrdering_->orderedByRecencyAhead(enumeration_->enumerateSwitchableWindows())));
 }
 
 void SwitcherRehearsal::rehearseOnceSettled() {

@@ -33,6 +33,11 @@ public:
     virtual void stopTracking() = 0;
     // The same windows, most recently focused first, with their timestamps filled in where known.
     virtual std::vector<SwitchableWindow> orderedByRecency(std::vector<SwitchableWindow> windows) = 0;
+    // The same order for a list made ahead of a press (the switcher drawn ahead), which is no
+    // enumeration of a press: the windows it misses are not counted as absent from one.
+    virtual std::vector<SwitchableWindow> orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
+        return orderedByRecency(std::move(windows));
+    }
     // The window was just brought to the front; it becomes the most recent at once.
     virtual void recordImmediateFocus(const SwitchableWindow& window) = 0;
 };

@@ -20,14 +20,9 @@ SwitcherSessionCoordinator::SwitcherSessionCoordinator(
       windowActivationService_(std::move(windowActivationService)),
       frontmostProcessIdentifierProvider_(std::move(frontmostProcessIdentifierProvider)) {}
 
-std::vector<SwitchableWindow> switchableWindowsByRecency(WindowEnumerationService& enumeration,
-                                                         MostRecentlyUsedWindowOrdering& recencyOrdering) {
-    return recencyOrdering.orderedByRecency(enumeration.enumerateSwitchableWindows());
-}
-
 std::optional<std::vector<SwitchableWindow>> SwitcherSessionCoordinator::candidates(SessionScope scope) {
     std::vector<SwitchableWindow> ordered =
-        switchableWindowsByRecency(*windowEnumerationService_, *recencyOrdering_);
+        recencyOrdering_->orderedByRecency(windowEnumerationService_->enumerateSwitchableWindows());
     if (scope == SessionScope::allWindows) {
         return ordered;
     }

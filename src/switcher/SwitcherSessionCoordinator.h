@@ -10,10 +10,6 @@
 
 namespace wendlo {
 
-// Every switchable window, most recently used first: what a session of all windows lists.
-std::vector<SwitchableWindow> switchableWindowsByRecency(WindowEnumerationService& enumeration,
-                                                         MostRecentlyUsedWindowOrdering& recencyOrdering);
-
 // The switcher session: a snapshot of the switchable windows, most recently used first, shown in the
 // overlay with one selected, from the first trigger press until commit or cancel. The snapshot is
 // not refreshed during the session.

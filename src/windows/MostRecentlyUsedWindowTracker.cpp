@@ -174,6 +174,17 @@ MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> wi
     return arrangedByRecency(std::move(windows));
 }
 
+// Learns the listed windows' elements and places the focus observations they resolve, as a press's
+// enumeration does, but leaves every absence count as it was.
+std::vector<SwitchableWindow>
+MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
+    for (const SwitchableWindow& window : windows) {
+        windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
+    }
+    resolvePendingFocusObservations();
+    return arrangedByRecency(std::move(windows));
+}
+
 // Each listed window is marked, so that reconciling tells the listed windows from the others without
 // a set of them.
 void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {

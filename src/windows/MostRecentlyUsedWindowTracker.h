@@ -47,6 +47,7 @@ public:
     // their focus time), then windows of applications seen activating (latest activation first, window
     // order kept within one time), then the rest in the given order. Never fails.
     std::vector<SwitchableWindow> orderedByRecency(std::vector<SwitchableWindow> windows) override;
+    std::vector<SwitchableWindow> orderedByRecencyAhead(std::vector<SwitchableWindow> windows) override;
     void recordImmediateFocus(const SwitchableWindow& window) override;
 
     void handleWindowFocusEvent(const WindowFocusEvent& event) override;

@@ -240,6 +240,33 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, RankedWindowsComeBeforeActivationFallb
     EXPECT_EQ(ordered[1].lastFocusedTimestamp, Date::distantPast());
 }
 
+// A list made ahead of a press orders as a press would, but is no enumeration that a window missed.
+TEST_F(MostRecentlyUsedWindowTrackerTest, ListsMadeAheadOfAPressNeitherCountNorPurgeAbsences) {
+    focusInOrderMostRecentLast({&notes, &mailInbox});
+    const std::vector<SwitchableWindow> withoutNotes{mailInbox, mailDraft, safariOne, safariTwo};
+    for (int enumeration = 0; enumeration < 9; ++enumeration) {
+        order(withoutNotes);
+    }
+    for (int ahead = 0; ahead < 20; ++ahead) {
+        tracker.orderedByRecencyAhead(withoutNotes);
+    }
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1, 3));
+    EXPECT_THAT(logTexts(), IsEmpty());
+    order(withoutNotes); // the tenth enumeration of a press
+    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
+
+    // Its elements are learned all the same: a focus change parked for want of one is placed.
+    focus(notes);
+    ASSERT_EQ(tracker.pendingObservationsForTesting().size(), 1u);
+    std::vector<WindowIdentifier> ahead;
+    for (const SwitchableWindow& window : tracker.orderedByRecencyAhead(allWindows)) {
+        ahead.push_back(window.windowIdentifier);
+    }
+    EXPECT_TRUE(tracker.pendingObservationsForTesting().empty());
+    EXPECT_EQ(ahead.front(), notes.windowIdentifier);
+    EXPECT_THAT(order(), ::testing::ElementsAreArray(ahead)) << "as a press then orders them";
+}
+
 TEST_F(MostRecentlyUsedWindowTrackerTest, AbsenceFromTenConsecutiveEnumerationsPurgesAWindow) {
     focusInOrderMostRecentLast({&notes, &mailInbox});
     const std::vector<SwitchableWindow> withoutNotes{mailInbox, mailDraft, safariOne, safariTwo};
