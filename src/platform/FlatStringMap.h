@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InlineString.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -22,13 +24,15 @@ namespace wendlo {
 // assigns, and a construction from a list that keeps the first entry of each key. Insertion moves
 // the entries behind the new one, which is cheap for small maps and for keys arriving in order; a
 // large map whose keys arrive in no order is best built from all its entries at once.
-// Entries are read-only through iterators, so that a key cannot be changed out of order.
+// Entries are read-only through iterators, so that a key cannot be changed out of order. Keys are
+// InlineStrings, which read as string_views and keep the usual key lengths inside the entry, so that
+// reading a small map touches its entries and nothing else.
 template <class Value>
 class FlatStringMap {
 public:
-    using key_type = std::string;
+    using key_type = InlineString;
     using mapped_type = Value;
-    using value_type = std::pair<std::string, Value>;
+    using value_type = std::pair<InlineString, Value>;
     using size_type = std::size_t;
     using const_iterator = typename std::vector<value_type>::const_iterator;
     using iterator = const_iterator;
@@ -41,7 +45,11 @@ public:
         }
     }
     // All entries at once, in any order; of entries with the same key the last one stays.
-    explicit FlatStringMap(std::vector<value_type> entries) : entries_(std::move(entries)) {
+    explicit FlatStringMap(std::vector<std::pair<std::string, Value>> entries) {
+        entries_.reserve(entries.size());
+        for (auto& [key, value] : entries) {
+            entries_.emplace_back(key, std::move(value));
+        }
         std::stable_sort(
             entries_.begin(), entries_.end(),
             [](const value_type& left, const value_type& right) { return left.first < right.first; });
@@ -121,7 +129,7 @@ public:
     Value& operator[](std::string_view key) {
         auto position = lowerBound(key);
         if (position == entries_.end() || position->first != key) {
-            position = entries_.emplace(position, std::string(key), Value());
+            position = entries_.emplace(position, key, Value());
         }
         return position->second;
     }

@@ -24,24 +24,13 @@ std::vector<std::pair<std::string, int>> entriesOf(const Reference& map) {
 // Keys of equal length with a shared prefix, and keys that are prefixes of others, are where a
 // search by length and bytes could go wrong.
 std::string randomKey(std::mt19937& random) {
-    static const std::vector<std::string> keys = {"",
-                                                  "a",
-                                                  "b",
-                                                  "ab",
-                                                  "ba",
-                                                  "abc",
-                                                  "kCGWindowName",
-                                                  "kCGWindowLayer",
-                                                  "kCGWindowAlpha",
-                                                  "kCGWindowNumber",
-                                                  "kCGWindowBounds",
-                                                  "kCGWindowOwnerPID",
-                                                  "kCGWindowOwnerName",
-                                                  "abcdefgh",
-                                                  "abcdefgi",
-                                                  "X",
-                                                  "Width",
-                                                  "Height"};
+    static const std::vector<std::string> keys = {
+        "", "a", "b", "ab", "ba", "abc", "kCGWindowName", "kCGWindowLayer", "kCGWindowAlpha",
+        "kCGWindowNumber", "kCGWindowBounds", "kCGWindowOwnerPID", "kCGWindowOwnerName", "abcdefgh",
+        "abcdefgi", "X", "Width", "Height",
+        // Either side of the keys' inline limit.
+        "kCGWindowSharingState000000", "kCGWindowSharingState0000000", "kCGWindowSharingState0000001",
+        "kCGWindowSharingStateOfAVeryLongWindowListKey"};
     if (std::uniform_int_distribution(0, 3)(random) == 0) {
         return "key" + std::to_string(std::uniform_int_distribution(0, 40)(random));
     }
@@ -88,9 +77,15 @@ TEST(FlatStringMapTest, BehavesAsStdMapUnderRandomOperations) {
                     EXPECT_EQ(found->second, expected->second);
                 }
                 // Several keys at once find what each finds alone.
-                static constexpr std::array<std::string_view, 7> several = {
-                    "",      "ab", "abcdefgi", "kCGWindowAlpha", "kCGWindowOwnerPID", "kCGWindowOwnerName",
-                    "Height"};
+                static constexpr std::array<std::string_view, 9> several = {"",
+                                                                            "ab",
+                                                                            "abcdefgi",
+                                                                            "kCGWindowAlpha",
+                                                                            "kCGWindowOwnerPID",
+                                                                            "kCGWindowOwnerName",
+                                                                            "Height",
+                                                                            "kCGWindowSharingState000000",
+                                                                            "kCGWindowSharingState0000001"};
                 const auto each = map.findEach(several);
                 for (std::size_t index = 0; index < several.size(); ++index) {
                     const auto alone = map.find(several[index]);
@@ -99,6 +94,30 @@ TEST(FlatStringMapTest, BehavesAsStdMapUnderRandomOperations) {
             }
             }
             ASSERT_EQ(entriesOf(map), entriesOf(reference)) << "round " << round << " step " << step;
+        }
+    }
+}
+
+// A key as long as fits inside an entry and one a byte longer, which lives in a block of its own,
+// each read back by lookup and as a null-terminated string from copies and moves of the map.
+TEST(FlatStringMapTest, KeysEitherSideOfTheInlineLimitSurviveCopiesAndMoves) {
+    const std::string atLimit(InlineString::inlineCapacity, 'k');
+    const std::string pastLimit(InlineString::inlineCapacity + 1, 'k');
+    const std::vector<std::pair<std::string, int>> expected = {{"", 3}, {atLimit, 1}, {pastLimit, 2}};
+
+    FlatStringMap<int> original{{atLimit, 1}, {pastLimit, 2}, {"", 3}};
+    FlatStringMap<int> copied = original;
+    FlatStringMap<int> moved = std::move(copied);
+    copied = moved;
+    FlatStringMap<int> assigned;
+    assigned = std::move(moved);
+    for (const FlatStringMap<int>* map : {&original, &copied, &assigned}) {
+        EXPECT_EQ(entriesOf(*map), expected);
+        for (const auto& [key, value] : expected) {
+            const auto found = map->find(key);
+            ASSERT_NE(found, map->end()) << key.size();
+            EXPECT_EQ(found->second, value);
+            EXPECT_EQ(std::string(found->first.c_str()), key);
         }
     }
 }
