@@ -59,7 +59,8 @@ struct PlatformServices {
     std::string privateFrameworkPath; // empty: the platform's own path
     // A platform whose panel keeps what it drew while it is down and whose captures stay current in
     // the background (X11 with Damage) has the previews of every window taken at launch, and the next
-    // Option-Tab's switcher drawn ahead at launch and after each dismissal: a press then only shows it.
+    // Option-Tab's switcher drawn ahead at launch, after each dismissal and after each change of the
+    // windows: a press then only shows it.
     bool drawsSwitcherAhead = false;
     // On such a platform: tells of every change to what the next switcher lists (a window opened,
     // closed, retitled, minimised or restored, another one active), so it is drawn ahead again.

@@ -17,11 +17,6 @@ bool drawnAlike(const std::vector<SwitchableWindow>& first, const std::vector<Sw
                       });
 }
 
-const std::vector<SwitchableWindow>& listOf(const SharedSwitchableWindows& windows) {
-    static const std::vector<SwitchableWindow> none;
-    return windows ? *windows : none;
-}
-
 } // namespace
 
 // Equal values are still stored: two window lists with the same identifiers may differ in titles.
@@ -35,7 +30,7 @@ void SwitcherOverlayViewModel::assign(T& field, T value, Property property) {
 }
 
 const std::vector<SwitchableWindow>& SwitcherOverlayViewModel::windows() const {
-    return listOf(windows_);
+    return windowsOf(windows_);
 }
 
 const SwitchableWindow* SwitcherOverlayViewModel::selectedWindow() const {
@@ -48,7 +43,7 @@ const SwitchableWindow* SwitcherOverlayViewModel::selectedWindow() const {
 
 void SwitcherOverlayViewModel::setWindows(SharedSwitchableWindows windows) {
     // The list is never changed once made, so the same one again is drawn alike without a look.
-    const bool changed = windows != windows_ && !drawnAlike(listOf(windows_), listOf(windows));
+    const bool changed = windows != windows_ && !drawnAlike(windowsOf(windows_), windowsOf(windows));
     windows_ = std::move(windows);
     if (changed) {
         observers_.notify(Property::windows);

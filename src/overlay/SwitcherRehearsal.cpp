@@ -14,8 +14,8 @@ void SwitcherRehearsal::rehearse() {
     if (!overlay || overlay->isPresented()) {
         return;
     }
-    overlay->prepareSwitcherPresentation(
-        shareSwitchableWindows(recencyOrdering_->orderedByRecencyAhead(enumeration_->enumerateSwitchableWindows())));
+    overlay->prepareSwitcherPresentation(shareSwitchableWindows(
+        recencyOrdering_->orderedByRecencyAhead(enumeration_->enumerateSwitchableWindows())));
 }
 
 void SwitcherRehearsal::rehearseOnceSettled() {

@@ -44,6 +44,12 @@ inline SharedSwitchableWindows shareSwitchableWindows(std::vector<SwitchableWind
     return std::make_shared<const std::vector<SwitchableWindow>>(std::move(windows));
 }
 
+// The list a shared one holds: an empty one for null.
+inline const std::vector<SwitchableWindow>& windowsOf(const SharedSwitchableWindows& windows) {
+    static const std::vector<SwitchableWindow> none;
+    return windows ? *windows : none;
+}
+
 // One row of the launcher list. The icon takes no part in equality; an absent subtitle differs from
 // an empty one.
 struct LauncherItem {

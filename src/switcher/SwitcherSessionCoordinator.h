@@ -45,10 +45,7 @@ public:
     void commitSession() override;
     void cancelSession() override;
 
-    const std::vector<SwitchableWindow>& sessionWindows() const {
-        static const std::vector<SwitchableWindow> none;
-        return sessionWindows_ ? *sessionWindows_ : none;
-    }
+    const std::vector<SwitchableWindow>& sessionWindows() const { return windowsOf(sessionWindows_); }
     std::ptrdiff_t selectedIndex() const { return selectedIndex_; }
 
 private:
