@@ -55,43 +55,11 @@ CFTypeIdentifier CFValue::typeIdentifier() const {
     }
 }
 
-std::optional<double> CFValue::numberValue() const {
-    if (auto integer = std::get_if<std::int64_t>(&storage_)) {
-        return static_cast<double>(*integer);
-    }
-    if (auto floating = std::get_if<double>(&storage_)) {
-        return *floating;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int64_t> CFValue::integerValue() const {
-    if (auto integer = std::get_if<std::int64_t>(&storage_)) {
-        return *integer;
-    }
-    return std::nullopt;
-}
-
 std::optional<std::string> CFValue::takeStringValue() && {
     if (auto text = std::get_if<std::string>(&storage_)) {
         return std::move(*text);
     }
     return std::nullopt;
-}
-
-const CFData* CFValue::dataValue() const {
-    auto data = std::get_if<std::shared_ptr<const CFData>>(&storage_);
-    return data ? data->get() : nullptr;
-}
-
-const CFArray* CFValue::arrayValue() const {
-    auto array = std::get_if<std::shared_ptr<const CFArray>>(&storage_);
-    return array ? array->get() : nullptr;
-}
-
-const CFDictionary* CFValue::dictionaryValue() const {
-    auto dictionary = std::get_if<std::shared_ptr<const CFDictionary>>(&storage_);
-    return dictionary ? dictionary->get() : nullptr;
 }
 
 const CFValue* CFValue::find(std::string_view key) const {

@@ -66,18 +66,32 @@ public:
 
     // Typed views; each answers nothing (null) when the value is of another kind.
     const bool* booleanValue() const { return std::get_if<bool>(&storage_); }
-    // Any number, integer or floating-point, as a double.
-    std::optional<double> numberValue() const;
+    // Any number, integer or floating-point, as a double. Defined here, as the other views are, so
+    // that reading the many numbers of a window list calls nothing.
+    std::optional<double> numberValue() const {
+        if (auto integer = std::get_if<std::int64_t>(&storage_)) {
+            return static_cast<double>(*integer);
+        }
+        if (auto floating = std::get_if<double>(&storage_)) {
+            return *floating;
+        }
+        return std::nullopt;
+    }
     // A number that is an integer kind; a floating-point number is not converted.
-    std::optional<std::int64_t> integerValue() const;
+    std::optional<std::int64_t> integerValue() const {
+        if (auto integer = std::get_if<std::int64_t>(&storage_)) {
+            return *integer;
+        }
+        return std::nullopt;
+    }
     bool isFloatingPointNumber() const { return std::holds_alternative<double>(storage_); }
     const std::string* stringValue() const { return std::get_if<std::string>(&storage_); }
     // The string of a value that is going away, moved rather than copied.
     std::optional<std::string> takeStringValue() &&;
-    const CFData* dataValue() const;
+    const CFData* dataValue() const { return pointee<CFData>(); }
     const Date* dateValue() const { return std::get_if<Date>(&storage_); }
-    const CFArray* arrayValue() const;
-    const CFDictionary* dictionaryValue() const;
+    const CFArray* arrayValue() const { return pointee<CFArray>(); }
+    const CFDictionary* dictionaryValue() const { return pointee<CFDictionary>(); }
     const AXUIElement* elementValue() const { return std::get_if<AXUIElement>(&storage_); }
     const AXValue* accessibilityValueValue() const { return std::get_if<AXValue>(&storage_); }
 
@@ -92,6 +106,11 @@ private:
                                  std::shared_ptr<const CFData>, Date, std::shared_ptr<const CFArray>,
                                  std::shared_ptr<const CFDictionary>, AXUIElement, AXValue>;
     explicit CFValue(Storage storage) : storage_(std::move(storage)) {}
+    template <class Shared>
+    const Shared* pointee() const {
+        auto shared = std::get_if<std::shared_ptr<const Shared>>(&storage_);
+        return shared ? shared->get() : nullptr;
+    }
     Storage storage_;
 };
 
