@@ -15,9 +15,9 @@
 namespace wendlo::bench {
 
 // A window server whose answers cost nothing: each list the engine asks for is read from the wrapped
-// one the first time only (a warm-up press, outside the timed part) and then handed out as the same
-// shared value, so a benchmark over it times the engine alone. The engine asks for two lists, so they
-// are kept side by side and found by comparing their integer keys.
+// one the first time only (a warm-up press, outside the timed part), copied in one piece, and then
+// handed out as the same shared value, so a benchmark over it times the engine alone. The engine asks for two
+// lists, so they are kept side by side and found by comparing their integer keys.
 class PreparedWindowServer final : public WindowServer {
 public:
     explicit PreparedWindowServer(std::shared_ptr<const WindowServer> source) : source_(std::move(source)) {}
@@ -29,12 +29,51 @@ public:
                 return answer;
             }
         }
-        return answers_.emplace_back(key, source_->copyWindowInfo(options, relativeToWindow)).second;
+        return answers_
+            .emplace_back(key, copiedInOnePiece(source_->copyWindowInfo(options, relativeToWindow)))
+            .second;
     }
 
 private:
+    // A window server builds the list it answers at the call, each dictionary after the one before;
+    // the simulated desktop's dictionaries were made one at a time, when each window was first listed,
+    // among the desktop's other allocations. The list is therefore copied, dictionary by dictionary in
+    // list order, so that the engine reads it laid out as a fresh answer would be. A dictionary that
+    // both lists hold stays one dictionary, as it is in the simulated desktop's answers.
+    CFValue copiedInOnePiece(const CFValue& value) const {
+        if (const CFArray* array = value.arrayValue()) {
+            CFArray copy;
+            copy.reserve(array->size());
+            for (const CFValue& element : *array) {
+                const void* original = element.dictionaryValue();
+                if (!original) {
+                    copy.push_back(copiedInOnePiece(element));
+                    continue;
+                }
+                auto copied = copiesByOriginal_.find(original);
+                if (copied == copiesByOriginal_.end()) {
+                    copied = copiesByOriginal_.emplace(original, copiedInOnePiece(element)).first;
+                }
+                copy.push_back(copied->second);
+            }
+            return CFValue::array(std::move(copy));
+        }
+        if (const CFDictionary* dictionary = value.dictionaryValue()) {
+            CFDictionary copy;
+            for (const auto& [key, element] : *dictionary) {
+                copy.emplace(key, copiedInOnePiece(element));
+            }
+            return CFValue::dictionary(std::move(copy));
+        }
+        if (const std::string* text = value.stringValue()) {
+            return CFValue::string(*text);
+        }
+        return value;
+    }
+
     std::shared_ptr<const WindowServer> source_;
     mutable std::vector<std::pair<std::uint64_t, CFValue>> answers_;
+    mutable std::unordered_map<const void*, CFValue> copiesByOriginal_;
 };
 
 // Accessibility whose attribute reads cost next to nothing: each answer is read from the wrapped

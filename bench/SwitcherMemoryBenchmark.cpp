@@ -5,8 +5,9 @@
 // records; 0 while the two share one list); the rest is the engine's (`engineRetainedPerWindow`: the
 // session's cards, which the overlay shows, and what the recency tracker learned), at most 256 bytes
 // or the case errors. What stays once Escape has cancelled the session is
-// `keptAfterCancelPerWindow` (what is remembered between sessions). The window list and
-// Accessibility answers are prepared before the count starts: they are the platform's memory, not
+// `keptAfterCancelPerWindow` (what is remembered between sessions), and `allocationsPerWindow` counts
+// the blocks the press asked for, freed or not (each one a cache line or more written afresh). The window
+// list and Accessibility answers are prepared before the count starts: they are the platform's memory, not
 // the engine's. Run with
 //   build/default/bench/SwitcherMemoryBenchmark
 #include "CountingAllocator.h"
@@ -48,11 +49,14 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
     std::ptrdiff_t overlayCopy = 0;
     std::ptrdiff_t keptAfterCancel = 0;
     std::size_t cards = 0;
+    std::size_t allocations = 0;
     for (auto _ : state) {
         bench::LaunchedEngine engine(windowCount, bench::Answers::prepared);
         SimulatedKeyboard& keyboard = *engine.platform.keyboard;
         const std::ptrdiff_t before = bench::liveBytes;
+        const std::size_t allocationsBefore = bench::allocationCount;
         keyboard.press(VirtualKeyCode::tab);
+        allocations = bench::allocationCount - allocationsBefore;
         keyboard.release(VirtualKeyCode::tab);
         engine.platform.runLoop->runUntilIdle();
         retained = bench::liveBytes - before;
@@ -73,6 +77,7 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
     state.counters["engineRetainedPerWindow"] = perWindow;
     state.counters["keptAfterCancelPerWindow"] =
         static_cast<double>(keptAfterCancel) / static_cast<double>(windowCount);
+    state.counters["allocationsPerWindow"] = static_cast<double>(allocations) / windows;
     state.counters["cards"] = static_cast<double>(cards);
     if (cards != bench::switchableWindowCount(windowCount)) {
         state.SkipWithError("the press did not present every switchable window");
