@@ -175,7 +175,8 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
             !thumbnailsDrawnAhead_) {
             continue;
         }
-        // Most answers are known at once (no grant, a fresh preview): those need no task.
+        // An answer known at once (no grant, a fresh preview) is taken without a task: most of a
+        // presentation's are, and a task per card costs frames and allocations.
         if (std::optional<ImageReference> image = thumbnailCaptureService_->immediateThumbnail(window)) {
             receiveThumbnail(window.windowIdentifier, *image);
             continue;

@@ -337,9 +337,9 @@ TEST_F(CoordinatorFixture, ACaptureFinishingAfterTheCoordinatorIsGoneTouchesNoth
 // The coordinator over the capture service the application builds, on the simulated desktop: most
 // previews are answered without a task there, the rest by a capture that takes virtual time.
 struct CoordinatorOverCaptureServiceTest : ThumbnailCaptureFixture {
+    std::shared_ptr<testing::FakeScreens> noScreens = std::make_shared<testing::FakeScreens>();
     std::shared_ptr<SwitcherOverlayCoordinator> coordinator = std::make_shared<SwitcherOverlayCoordinator>(
-        service, std::make_shared<testing::FakePreferencesProvider>(),
-        std::make_shared<testing::FakeScreens>(), std::make_shared<testing::FakeScreens>(),
+        service, std::make_shared<testing::FakePreferencesProvider>(), noScreens, noScreens,
         [](std::shared_ptr<const SwitcherOverlayViewModel>) {
             return std::make_shared<SimulatedSwitcherOverlayPanel>();
         });
