@@ -11,6 +11,9 @@ public:
     Task<ImageReference> captureThumbnail(const SwitchableWindow&) override {
         return Task<ImageReference>::completed(nullptr);
     }
+    std::optional<ImageReference> immediateThumbnail(const SwitchableWindow&) override {
+        return ImageReference();
+    }
 };
 
 } // namespace wendlo

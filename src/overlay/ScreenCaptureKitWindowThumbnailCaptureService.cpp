@@ -49,6 +49,24 @@ ScreenCaptureKitWindowThumbnailCaptureService::captureThumbnail(const Switchable
     return captureThumbnailTask(shared_from_this(), window.windowIdentifier);
 }
 
+std::optional<ImageReference>
+ScreenCaptureKitWindowThumbnailCaptureService::immediateThumbnail(const SwitchableWindow& window) {
+    return thumbnailAtHand(window.windowIdentifier);
+}
+
+std::optional<ImageReference>
+ScreenCaptureKitWindowThumbnailCaptureService::thumbnailAtHand(WindowIdentifier identifier) {
+    // The grant is checked before the cache, so that no preview is handed out once it is revoked.
+    if (!screenCapture_ || !screenCapture_->preflightScreenCaptureAccess()) {
+        log_.debug("Screen Recording permission absent; skipping thumbnail for window %u", identifier);
+        return ImageReference();
+    }
+    if (ImageReference cached = thumbnailCache_.cachedImage(identifier)) {
+        return cached;
+    }
+    return std::nullopt;
+}
+
 void ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnails(std::vector<SwitchableWindow> windows,
                                                                       std::function<void()> prepared) {
     (void)prepareThumbnailsTask(shared_from_this(), std::move(windows), std::move(prepared));
@@ -78,13 +96,8 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureThumb
     if (cancelled) {
         co_return nullptr;
     }
-    // The grant is checked before the cache, so that no preview is handed out once it is revoked.
-    if (!self->screenCapture_ || !self->screenCapture_->preflightScreenCaptureAccess()) {
-        self->log_.debug("Screen Recording permission absent; skipping thumbnail for window %u", identifier);
-        co_return nullptr;
-    }
-    if (ImageReference cached = self->thumbnailCache_.cachedImage(identifier)) {
-        co_return cached;
+    if (std::optional<ImageReference> atHand = self->thumbnailAtHand(identifier)) {
+        co_return *atHand;
     }
     const auto inFlight = self->inFlightCaptureTasksByWindowIdentifier_.find(identifier);
     if (inFlight != self->inFlightCaptureTasksByWindowIdentifier_.end()) {

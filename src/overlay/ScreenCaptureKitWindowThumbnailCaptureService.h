@@ -50,6 +50,9 @@ public:
                                                   MainScreenBackingScaleFactor mainScreenBackingScaleFactor);
 
     Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override;
+    // Null without the grant, the cached preview with it; nothing when a capture has to be made or
+    // awaited.
+    std::optional<ImageReference> immediateThumbnail(const SwitchableWindow& window) override;
     // Captures the previews of `windows` ahead of any presentation, for a platform whose captures
     // stay current in the background. The inventory fetched for it is dropped once they are done, so
     // that the presentations after it take their own and find the windows opened since. `prepared`
@@ -77,6 +80,8 @@ private:
                        WindowIdentifier windowIdentifier);
     static Task<ShareableContentReference>
     shareableContent(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self);
+    // The first two answers of a request, which need no waiting.
+    std::optional<ImageReference> thumbnailAtHand(WindowIdentifier identifier);
     static ImageReference cardSizedPreview(const ImageReference& captured,
                                            const CaptureDimensions& dimensions);
 

@@ -175,6 +175,12 @@ void SwitcherOverlayCoordinator::requestThumbnails(const std::vector<SwitchableW
             !thumbnailsDrawnAhead_) {
             continue;
         }
+        // An answer known at once (no grant, a fresh preview) is taken without a task: most of a
+        // presentation's are, and a task per card costs frames and allocations.
+        if (std::optional<ImageReference> image = thumbnailCaptureService_->immediateThumbnail(window)) {
+            receiveThumbnail(window.windowIdentifier, *image);
+            continue;
+        }
         Task<void> task = awaitThumbnail(weak_from_this(), window.windowIdentifier,
                                          thumbnailCaptureService_->captureThumbnail(window));
         // A capture that answered at once has already removed its entry.
@@ -204,19 +210,22 @@ SwitcherOverlayCoordinator::awaitThumbnail(std::weak_ptr<SwitcherOverlayCoordina
     if (cancelled) {
         co_return;
     }
-    const auto coordinator = weakCoordinator.lock();
-    if (!coordinator) {
-        co_return;
+    if (const auto coordinator = weakCoordinator.lock()) {
+        coordinator->receiveThumbnail(windowIdentifier, image);
     }
-    if (image && coordinator->immediateThumbnails_) {
-        coordinator->immediateThumbnails_->insert_or_assign(windowIdentifier, image);
+}
+
+// The answer to the window's current request, which is then no longer pending.
+void SwitcherOverlayCoordinator::receiveThumbnail(WindowIdentifier windowIdentifier,
+                                                  const ImageReference& image) {
+    if (image && immediateThumbnails_) {
+        immediateThumbnails_->insert_or_assign(windowIdentifier, image);
     } else if (image) {
-        coordinator->viewModel_->insertThumbnail(windowIdentifier, image);
+        viewModel_->insertThumbnail(windowIdentifier, image);
     } else {
-        coordinator->log_.debug("no thumbnail for window %{public}u; keeping application-icon fallback",
-                                windowIdentifier);
+        log_.debug("no thumbnail for window %{public}u; keeping application-icon fallback", windowIdentifier);
     }
-    coordinator->thumbnailCaptureTasksByWindowIdentifier_.erase(windowIdentifier);
+    thumbnailCaptureTasksByWindowIdentifier_.erase(windowIdentifier);
 }
 
 } // namespace wendlo

@@ -24,7 +24,8 @@ using SwitcherOverlayPanelFactory =
 // activating anything. A switcher panel taller than that frame is scrolled instead: it starts at the
 // frame's top and follows the selection row by row. Hidden or presented, mirrored by `isPresented`; the panel
 // is created once and only ordered in and out. Thumbnails are requested once per window and presentation; a
-// request is cancelled by the next presentation or dismissal, and its late result is then dropped.
+// request is cancelled by the next presentation or dismissal, and its late result is then dropped. Only
+// a request the capture service cannot answer at once waits in a task.
 //
 // Create it with std::make_shared: the thumbnail requests hold it weakly. Main thread only.
 class SwitcherOverlayCoordinator final : public SwitcherOverlayPresenting,
@@ -66,6 +67,7 @@ private:
     Rect layOutSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex,
                         const SwitcherPreferences& preferences);
     Point switcherPanelOrigin(Size size, std::optional<double> currentTop) const;
+    void receiveThumbnail(WindowIdentifier windowIdentifier, const ImageReference& image);
     static Task<void> awaitThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
                                      WindowIdentifier windowIdentifier, Task<ImageReference> capture);
 

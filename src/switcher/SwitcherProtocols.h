@@ -91,6 +91,11 @@ public:
     virtual ~WindowThumbnailCaptureService() = default;
     // A preview of the window, or null when none can be made.
     virtual Task<ImageReference> captureThumbnail(const SwitchableWindow& window) = 0;
+    // The answer `captureThumbnail` would give without waiting (a preview, or null when none can be
+    // made), or nothing when that answer has to be waited for. An answer here is the request itself,
+    // logged as `captureThumbnail` logs it: a caller that has one asks no further. It costs no task,
+    // which is the point for a presentation of thousands of cards. By default, nothing is known at once.
+    virtual std::optional<ImageReference> immediateThumbnail(const SwitchableWindow&) { return std::nullopt; }
 };
 
 class SwitcherSessionDriving {

@@ -88,6 +88,36 @@ TEST_F(ThumbnailCaptureServiceTest, WithoutScreenRecordingNothingIsHandedOutNotE
     EXPECT_EQ(capture->captureCount(), 1u);
 }
 
+// A caller that is answered here asks no further: an answer while a capture is still to come would
+// lose that preview, and a cached one after revocation would hand it out.
+TEST_F(ThumbnailCaptureServiceTest, AnswersAtOnceOnlyWhatNeedsNoWaiting) {
+    const SwitchableWindow window = addWindow("Editor", wide);
+    EXPECT_EQ(service->immediateThumbnail(window), std::nullopt) << "never captured";
+    Task<ImageReference> running = service->captureThumbnail(window);
+    EXPECT_EQ(service->immediateThumbnail(window), std::nullopt) << "being captured";
+    loop->advance(1.0);
+    ASSERT_TRUE(running.isCompleted());
+    const ImageReference captured = *running.result();
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(service->immediateThumbnail(window), captured);
+    EXPECT_EQ(capture->captureCount(), 1u);
+    EXPECT_THAT(log->texts(), ElementsAre());
+
+    desktop->setScreenRecordingGranted(false);
+    EXPECT_EQ(service->immediateThumbnail(window), ImageReference()) << "the grant comes before the cache";
+    ASSERT_EQ(log->records().size(), 1u);
+    EXPECT_EQ(log->records().front(),
+              (LogRecord{LogCategory::thumbnailCapture, LogLevel::debug,
+                         "Screen Recording permission absent; skipping thumbnail for window " +
+                             std::to_string(window.windowIdentifier)}));
+
+    desktop->setScreenRecordingGranted(true);
+    loop->advance(Service::thumbnailTimeToLive);
+    EXPECT_EQ(service->immediateThumbnail(window), std::nullopt) << "expired";
+    EXPECT_EQ(capture->captureCount(), 1u) << "asking at once never starts a capture";
+    EXPECT_EQ(service->inFlightCaptureCount(), 0u);
+}
+
 TEST_F(ThumbnailCaptureServiceTest, EveryFailureYieldsNothingWithItsOneDebugLine) {
     const SwitchableWindow minimised = addWindow("Minimised", wide, true);
     const SwitchableWindow thin = addWindow("Thin", Rect::make(0, 0, 0.5, 300));

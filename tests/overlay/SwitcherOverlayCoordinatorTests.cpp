@@ -1,6 +1,7 @@
 #include "overlay/NoThumbnailCaptureService.h"
 #include "overlay/OverlayTestSupport.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
+#include "overlay/ThumbnailCaptureFixture.h"
 #include "platform/Logging.h"
 
 #include <gmock/gmock.h>
@@ -331,6 +332,71 @@ TEST_F(CoordinatorFixture, ACaptureFinishingAfterTheCoordinatorIsGoneTouchesNoth
     coordinator.reset();
     capture->answer(1, testing::solidImage({4, 3}, 1, 2, 3));
     EXPECT_THAT(log->texts(LogCategory::overlay), ElementsAre("presented switcher: 1 windows, 1 columns"));
+}
+
+// The coordinator over the capture service the application builds, on the simulated desktop: most
+// previews are answered without a task there, the rest by a capture that takes virtual time.
+struct CoordinatorOverCaptureServiceTest : ThumbnailCaptureFixture {
+    std::shared_ptr<testing::FakeScreens> noScreens = std::make_shared<testing::FakeScreens>();
+    std::shared_ptr<SwitcherOverlayCoordinator> coordinator = std::make_shared<SwitcherOverlayCoordinator>(
+        service, std::make_shared<testing::FakePreferencesProvider>(), noScreens, noScreens,
+        [](std::shared_ptr<const SwitcherOverlayViewModel>) {
+            return std::make_shared<SimulatedSwitcherOverlayPanel>();
+        });
+    int thumbnailChanges = 0;
+    Subscription observing =
+        coordinator->viewModel().observe([this](SwitcherOverlayViewModel::Property property) {
+            thumbnailChanges += property == SwitcherOverlayViewModel::Property::thumbnailsByWindowIdentifier;
+        });
+};
+
+TEST_F(CoordinatorOverCaptureServiceTest, CachedPreviewsArriveInOneChangeAndTheOthersAfterTheirCapture) {
+    const SwitchableWindow first = addWindow("First", Rect::make(0, 0, 800, 600)),
+                           second = addWindow("Second", Rect::make(0, 0, 800, 600)),
+                           third = addWindow("Third", Rect::make(0, 0, 800, 600));
+    const ImageReference firstPreview = request(first), secondPreview = request(second);
+    ASSERT_TRUE(firstPreview && secondPreview);
+
+    coordinator->presentSwitcher(shareSwitchableWindows({first, second, third}), 0);
+    EXPECT_EQ(thumbnailChanges, 1);
+    EXPECT_EQ(coordinator->viewModel().thumbnailsByWindowIdentifier(),
+              (ThumbnailsByWindowIdentifier{{first.windowIdentifier, firstPreview},
+                                            {second.windowIdentifier, secondPreview}}));
+    EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 1u);
+
+    loop->advance(1.0);
+    EXPECT_EQ(thumbnailChanges, 2);
+    EXPECT_EQ(coordinator->viewModel().thumbnailsByWindowIdentifier().at(third.windowIdentifier),
+              service->thumbnailCache().cachedImage(third.windowIdentifier));
+    EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 0u);
+    EXPECT_EQ(capture->captureCount(), 3u);
+}
+
+TEST_F(CoordinatorOverCaptureServiceTest, AfterRevocationACachedPreviewIsNotHandedOut) {
+    const SwitchableWindow cached = addWindow("Cached", Rect::make(0, 0, 800, 600)),
+                           uncached = addWindow("Uncached", Rect::make(0, 0, 800, 600));
+    ASSERT_NE(request(cached), nullptr);
+    desktop->setScreenRecordingGranted(false);
+    log->clear();
+
+    coordinator->presentSwitcher(shareSwitchableWindows({cached, uncached}), 0);
+    loop->advance(1.0);
+    EXPECT_TRUE(coordinator->viewModel().thumbnailsByWindowIdentifier().empty());
+    EXPECT_EQ(thumbnailChanges, 0);
+    EXPECT_EQ(coordinator->pendingThumbnailRequestCount(), 0u);
+    EXPECT_EQ(capture->captureCount(), 1u);
+    // Each window's two lines, in the order of the cards, before the presentation's own.
+    std::vector<LogRecord> expected;
+    for (const SwitchableWindow& window : {cached, uncached}) {
+        const std::string identifier = std::to_string(window.windowIdentifier);
+        expected.push_back(
+            {LogCategory::thumbnailCapture, LogLevel::debug,
+             "Screen Recording permission absent; skipping thumbnail for window " + identifier});
+        expected.push_back({LogCategory::overlay, LogLevel::debug,
+                            "no thumbnail for window " + identifier + "; keeping application-icon fallback"});
+    }
+    ASSERT_EQ(log->records().size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<LogRecord>(log->records().begin(), log->records().end() - 1), expected);
 }
 
 TEST_F(CoordinatorFixture, PreferencesAreCopiedAtEachPresentation) {
