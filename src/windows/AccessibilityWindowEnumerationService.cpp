@@ -215,36 +215,35 @@ void AccessibilityWindowEnumerationService::appendWindowListEntries(
         // listed already is still checked (once read, its dictionary is known), though nothing more
         // is read from it.
         const CFDictionary* contents = dictionary.dictionaryValue();
-        std::optional<bool> listedAndWellFormed;
+        // Whether the dictionary holds an entry: known for a window the on-screen list gave, which
+        // is not listed twice; otherwise read, into its place in the list.
+        std::optional<bool> wellFormed;
         if (!onScreen) {
             auto& known = listed.onScreenDictionaries;
             if (listed.nextOnScreenDictionary < known.size() &&
                 known[listed.nextOnScreenDictionary].first == contents) {
-                listedAndWellFormed = known[listed.nextOnScreenDictionary++].second;
+                wellFormed = known[listed.nextOnScreenDictionary++].second;
             } else if (const auto identifier = windowIdentifierFromDictionary(dictionary);
                        identifier && listed.contains(*identifier)) {
-                listedAndWellFormed = hasRequiredWindowListFields(dictionary, *identifier);
+                wellFormed = hasRequiredWindowListFields(dictionary, *identifier);
             }
         }
-        std::optional<CoreGraphicsWindowListEntry> entry;
-        if (!listedAndWellFormed) {
-            entry = windowListEntryFromDictionary(dictionary, onScreen);
+        if (!wellFormed) {
+            CoreGraphicsWindowListEntry& entry = entries.emplace_back();
+            wellFormed = readWindowListEntry(dictionary, onScreen, entry);
             if (onScreen) {
-                listed.onScreenDictionaries.emplace_back(contents, entry.has_value());
+                listed.onScreenDictionaries.emplace_back(contents, *wellFormed);
+            }
+            if (!*wellFormed) {
+                entries.pop_back();
+            } else if (!onScreen) {
+                // The on-screen list's windows are noted once it is read, the others as they come.
+                listed.offScreen.insert(entry.windowIdentifier);
             }
         }
-        if (listedAndWellFormed ? !*listedAndWellFormed : !entry) {
+        if (!*wellFormed) {
             log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
-            continue;
         }
-        if (listedAndWellFormed) {
-            continue;
-        }
-        // The on-screen list keeps every entry; its windows are noted once it is read.
-        if (!onScreen) {
-            listed.offScreen.insert(entry->windowIdentifier);
-        }
-        entries.push_back(std::move(*entry));
     }
 }
 

@@ -27,9 +27,11 @@ std::optional<std::int64_t> integralNumber(const CFValue* value) {
     return static_cast<std::int64_t>(*number);
 }
 
-std::optional<std::string> stringIn(const CFValue* value) {
-    const std::string* text = value ? value->stringValue() : nullptr;
-    return text ? std::optional<std::string>(*text) : std::nullopt;
+// The string of `value`, if it is one, copied straight into `target`.
+void copyStringInto(const CFValue* value, std::optional<std::string>& target) {
+    if (const std::string* text = value ? value->stringValue() : nullptr) {
+        target.emplace(*text);
+    }
 }
 
 // The fields without which a dictionary is no entry; nothing when one is missing or unreadable.
@@ -67,11 +69,11 @@ bool hasRequiredWindowListFields(const CFValue& dictionary, WindowIdentifier num
 }
 
 // Every key is looked for in one pass over the dictionary's entries.
-std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
-                                                                         bool isPresentInOnScreenList) {
+bool readWindowListEntry(const CFValue& dictionary, bool isPresentInOnScreenList,
+                         CoreGraphicsWindowListEntry& entry) {
     const CFDictionary* entries = dictionary.dictionaryValue();
     if (!entries) {
-        return std::nullopt;
+        return false;
     }
     static constexpr std::array<std::string_view, 7> keys = {
         WindowListKey::number, WindowListKey::ownerProcessIdentifier,
@@ -82,17 +84,25 @@ std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const C
     const auto [number, owner, bounds, ownerName, name, layer, alpha] = entries->findEach(keys);
     const auto required = requiredFields(windowIdentifierIn(number), owner, bounds);
     if (!required) {
-        return std::nullopt;
+        return false;
     }
-    CoreGraphicsWindowListEntry entry;
     entry.windowIdentifier = required->number;
     entry.owningProcessIdentifier = static_cast<ProcessIdentifier>(required->owner);
     entry.bounds = required->bounds;
-    entry.owningApplicationName = stringIn(ownerName);
-    entry.windowTitle = stringIn(name);
+    copyStringInto(ownerName, entry.owningApplicationName);
+    copyStringInto(name, entry.windowTitle);
     entry.windowLayer = integralNumber(layer).value_or(0);
     entry.alphaValue = (alpha ? alpha->numberValue() : std::nullopt).value_or(1.0);
     entry.isPresentInOnScreenList = isPresentInOnScreenList;
+    return true;
+}
+
+std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
+                                                                         bool isPresentInOnScreenList) {
+    CoreGraphicsWindowListEntry entry;
+    if (!readWindowListEntry(dictionary, isPresentInOnScreenList, entry)) {
+        return std::nullopt;
+    }
     return entry;
 }
 

@@ -12,6 +12,10 @@ namespace wendlo {
 // opaque) when it is missing or of another type.
 std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
                                                                          bool isPresentInOnScreenList);
+// The same reading into a default-constructed `entry` (say, one just placed in a list), which is left
+// as it was when the answer is false.
+bool readWindowListEntry(const CFValue& dictionary, bool isPresentInOnScreenList,
+                         CoreGraphicsWindowListEntry& entry);
 
 // The window number of a dictionary of the window list, read as `windowListEntryFromDictionary` reads
 // it; nothing when it is missing or unreadable.
