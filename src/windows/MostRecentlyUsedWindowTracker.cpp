@@ -12,6 +12,10 @@ namespace {
 
 const Logger log{LogCategory::recencyTracking};
 
+const AXUIElement& keyOf(const AccessibilityWindowElement& element) {
+    return element.underlyingElement();
+}
+
 } // namespace
 
 MostRecentlyUsedWindowTracker::MostRecentlyUsedWindowTracker(
@@ -30,7 +34,7 @@ void MostRecentlyUsedWindowTracker::stopTracking() {
 }
 
 void MostRecentlyUsedWindowTracker::recordImmediateFocus(const SwitchableWindow& window) {
-    windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
+    windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] = window.windowIdentifier;
     trackWindow(window.windowIdentifier, window.owningProcessIdentifier);
     moveWindowToFront(window.windowIdentifier, focusMarkNow());
     log.debug("Recorded immediate focus of window %u", window.windowIdentifier);
@@ -48,7 +52,7 @@ void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifie
         std::erase(recencyOrderedWindowIdentifiers_, identifier);
         recencyOrderedWindowIdentifiers_.insert(recencyOrderedWindowIdentifiers_.begin(), identifier);
     }
-    lastFocusByWindowIdentifier_.insert_or_assign(identifier, mark);
+    lastFocusByWindowIdentifier_[identifier] = mark;
 }
 
 // A parked observation can be older than focus changes recorded since; putting it in front regardless
@@ -56,20 +60,17 @@ void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifie
 // once the clock has been set back, so the observation order decides.
 void MostRecentlyUsedWindowTracker::insertWindowByObservationOrder(WindowIdentifier identifier,
                                                                    FocusMark mark) {
-    const auto [lastFocus, first] = lastFocusByWindowIdentifier_.try_emplace(identifier, mark);
-    if (!first) {
-        if (lastFocus->second.observationSequence >= mark.observationSequence) {
-            return;
-        }
-        lastFocus->second = mark;
+    if (const FocusMark* lastFocus = lastFocusByWindowIdentifier_.find(identifier);
+        lastFocus && lastFocus->observationSequence >= mark.observationSequence) {
+        return;
     }
+    lastFocusByWindowIdentifier_[identifier] = mark;
     std::erase(recencyOrderedWindowIdentifiers_, identifier);
     const auto position =
         std::find_if(recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
                      [&](WindowIdentifier listed) {
-                         const auto found = lastFocusByWindowIdentifier_.find(listed);
-                         return found == lastFocusByWindowIdentifier_.end() ||
-                                found->second.observationSequence <= mark.observationSequence;
+                         const FocusMark* found = lastFocusByWindowIdentifier_.find(listed);
+                         return !found || found->observationSequence <= mark.observationSequence;
                      });
     recencyOrderedWindowIdentifiers_.insert(position, identifier);
 }
@@ -82,8 +83,8 @@ void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdenti
         trackedWindowsByWindowIdentifier_.erase(identifier);
         lastFocusByWindowIdentifier_.erase(identifier);
     }
-    std::erase_if(windowIdentifiersByAccessibilityElement_,
-                  [&](const auto& entry) { return forgotten.contains(entry.second); });
+    windowIdentifiersByAccessibilityElement_.eraseIf(
+        [&](const AXUIElement&, WindowIdentifier identifier) { return forgotten.contains(identifier); });
 }
 
 void MostRecentlyUsedWindowTracker::removePendingObservations(const AccessibilityWindowElement& element) {
@@ -119,10 +120,10 @@ void MostRecentlyUsedWindowTracker::handleWindowFocusEvent(const WindowFocusEven
 
 void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const AccessibilityWindowElement& element,
                                                                ProcessIdentifier process) {
-    if (auto known = windowIdentifiersByAccessibilityElement_.find(element);
-        known != windowIdentifiersByAccessibilityElement_.end()) {
-        trackWindow(known->second, process);
-        moveWindowToFront(known->second, focusMarkNow());
+    if (const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element))) {
+        const WindowIdentifier identifier = *known;
+        trackWindow(identifier, process);
+        moveWindowToFront(identifier, focusMarkNow());
         return;
     }
     removePendingObservations(element);
@@ -138,12 +139,12 @@ void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const Accessibili
 
 void MostRecentlyUsedWindowTracker::handleWindowDestroyed(const AccessibilityWindowElement& element) {
     removePendingObservations(element);
-    const auto known = windowIdentifiersByAccessibilityElement_.find(element);
-    if (known == windowIdentifiersByAccessibilityElement_.end()) {
+    const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element));
+    if (!known) {
         return;
     }
-    const WindowIdentifier identifier = known->second;
-    windowIdentifiersByAccessibilityElement_.erase(known);
+    const WindowIdentifier identifier = *known;
+    windowIdentifiersByAccessibilityElement_.erase(keyOf(element));
     forgetWindows({identifier});
     log.debug("Purged destroyed window %u from the recency stack", identifier);
 }
@@ -154,11 +155,11 @@ void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier pr
     });
     applicationActivationTimestampsByProcessIdentifier_.erase(process);
     std::vector<WindowIdentifier> owned;
-    for (const auto& [identifier, tracked] : trackedWindowsByWindowIdentifier_) {
+    trackedWindowsByWindowIdentifier_.forEach([&](WindowIdentifier identifier, const TrackedWindow& tracked) {
         if (tracked.owningProcessIdentifier == process) {
             owned.push_back(identifier);
         }
-    }
+    });
     if (owned.empty()) {
         return;
     }
@@ -179,7 +180,8 @@ MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> wi
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
     for (const SwitchableWindow& window : windows) {
-        windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
+        windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] =
+            window.windowIdentifier;
     }
     resolvePendingFocusObservations();
     return arrangedByRecency(std::move(windows));
@@ -189,7 +191,8 @@ MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindo
 // a set of them.
 void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
     for (const SwitchableWindow& window : windows) {
-        windowIdentifiersByAccessibilityElement_[window.accessibilityElement] = window.windowIdentifier;
+        windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] =
+            window.windowIdentifier;
         trackWindow(window.windowIdentifier, window.owningProcessIdentifier).consecutiveAbsenceCount =
             listedNow;
     }
@@ -198,15 +201,17 @@ void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<
 void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
     std::vector<PendingFocusObservation> stillPending;
     for (const PendingFocusObservation& observation : pendingFocusObservations_) {
-        const auto known = windowIdentifiersByAccessibilityElement_.find(observation.windowElement);
-        if (known == windowIdentifiersByAccessibilityElement_.end()) {
+        const WindowIdentifier* known =
+            windowIdentifiersByAccessibilityElement_.find(keyOf(observation.windowElement));
+        if (!known) {
             stillPending.push_back(observation);
             continue;
         }
-        trackWindow(known->second, observation.processIdentifier);
-        insertWindowByObservationOrder(known->second,
+        const WindowIdentifier identifier = *known;
+        trackWindow(identifier, observation.processIdentifier);
+        insertWindowByObservationOrder(identifier,
                                        {observation.observedTimestamp, observation.observationSequence});
-        log.debug("Resolved pending focus observation to window %u", known->second);
+        log.debug("Resolved pending focus observation to window %u", identifier);
     }
     pendingFocusObservations_ = std::move(stillPending);
 }
@@ -216,13 +221,13 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
         return;
     }
     std::vector<WindowIdentifier> marked;
-    for (auto& [identifier, tracked] : trackedWindowsByWindowIdentifier_) {
+    trackedWindowsByWindowIdentifier_.forEach([&](WindowIdentifier identifier, TrackedWindow& tracked) {
         if (tracked.consecutiveAbsenceCount == listedNow) {
             tracked.consecutiveAbsenceCount = 0;
         } else if (++tracked.consecutiveAbsenceCount >= reconciliationAbsenceThreshold) {
             marked.push_back(identifier);
         }
-    }
+    });
     if (marked.empty()) {
         return;
     }
@@ -232,40 +237,37 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
 }
 
 // Orders positions in `windows` rather than windows, so that each window is moved once, straight
-// into its place in the same list.
+// into its place in the same list. The recency list runs from the latest focus mark to the earliest,
+// so ranking the listed windows by their marks' observations, latest first, gives its order without
+// a table of places in it, and each window is looked up once.
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> windows) const {
     struct RankedWindow {
-        std::size_t position;
+        FocusMark lastFocus;
         std::size_t index;
     };
     struct FallbackWindow {
         Date activation;
         std::size_t index;
     };
-    std::unordered_map<WindowIdentifier, std::size_t> positions;
-    positions.reserve(recencyOrderedWindowIdentifiers_.size());
-    for (std::size_t position = 0; position < recencyOrderedWindowIdentifiers_.size(); ++position) {
-        positions.emplace(recencyOrderedWindowIdentifiers_[position], position);
-    }
     std::vector<RankedWindow> ranked;
     std::vector<FallbackWindow> fallback;
     std::vector<std::size_t> rest;
     rest.reserve(windows.size());
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const SwitchableWindow& window = windows[index];
-        if (auto position = positions.find(window.windowIdentifier); position != positions.end()) {
-            ranked.push_back({position->second, index});
-        } else if (auto activation = applicationActivationTimestampsByProcessIdentifier_.find(
-                       window.owningProcessIdentifier);
-                   activation != applicationActivationTimestampsByProcessIdentifier_.end()) {
-            fallback.push_back({activation->second, index});
+        if (const FocusMark* lastFocus = lastFocusByWindowIdentifier_.find(window.windowIdentifier)) {
+            ranked.push_back({*lastFocus, index});
+        } else if (const Date* activation = applicationActivationTimestampsByProcessIdentifier_.find(
+                       window.owningProcessIdentifier)) {
+            fallback.push_back({*activation, index});
         } else {
             rest.push_back(index);
         }
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& left, const auto& right) { return left.position < right.position; });
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& left, const auto& right) {
+        return left.lastFocus.observationSequence > right.lastFocus.observationSequence;
+    });
     std::sort(fallback.begin(), fallback.end(), [](const auto& left, const auto& right) {
         return left.activation != right.activation ? left.activation > right.activation
                                                    : left.index < right.index;
@@ -298,13 +300,8 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
             position = source;
         }
     }
-    // Only windows in the recency list have a last focus, so only theirs is looked up.
     for (std::size_t position = 0; position < ranked.size(); ++position) {
-        SwitchableWindow& window = windows[position];
-        if (auto lastFocus = lastFocusByWindowIdentifier_.find(window.windowIdentifier);
-            lastFocus != lastFocusByWindowIdentifier_.end()) {
-            window.lastFocusedTimestamp = lastFocus->second.timestamp;
-        }
+        windows[position].lastFocusedTimestamp = ranked[position].lastFocus.timestamp;
     }
     return windows;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/FlatHashMap.h"
 #include "switcher/SwitcherCore.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace wendlo {
@@ -94,12 +94,16 @@ private:
 
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;
     Clock currentDateProvider_;
+    // Each window's focus mark is a later observation than those of the windows behind it.
     std::vector<WindowIdentifier> recencyOrderedWindowIdentifiers_;
-    std::unordered_map<WindowIdentifier, TrackedWindow> trackedWindowsByWindowIdentifier_;
+    // Flat tables: the two with an entry per listed window are read once per window on every press.
+    FlatHashMap<WindowIdentifier, TrackedWindow> trackedWindowsByWindowIdentifier_;
     // Exactly the windows of the recency list, with when each last gained focus.
-    std::unordered_map<WindowIdentifier, FocusMark> lastFocusByWindowIdentifier_;
-    std::unordered_map<ProcessIdentifier, Date> applicationActivationTimestampsByProcessIdentifier_;
-    std::unordered_map<AccessibilityWindowElement, WindowIdentifier> windowIdentifiersByAccessibilityElement_;
+    FlatHashMap<WindowIdentifier, FocusMark> lastFocusByWindowIdentifier_;
+    FlatHashMap<ProcessIdentifier, Date> applicationActivationTimestampsByProcessIdentifier_;
+    // Keyed by the elements' underlying references, which compare and hash as the elements do (and of
+    // which a free slot holds a null one).
+    FlatHashMap<AXUIElement, WindowIdentifier> windowIdentifiersByAccessibilityElement_;
     std::vector<PendingFocusObservation> pendingFocusObservations_;
     std::uint64_t nextObservationSequence_ = 0;
 };
