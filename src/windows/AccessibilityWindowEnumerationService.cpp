@@ -1,5 +1,6 @@
 #include "windows/AccessibilityWindowEnumerationService.h"
 
+#include "platform/FlatHashMap.h"
 #include "windows/WindowListDictionary.h"
 
 #include <algorithm>
@@ -78,19 +79,19 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
     // their texts rather than copying them: they are not looked at again.
     std::vector<SwitchableWindow> windows;
     windows.reserve(entries.size());
-    std::unordered_map<ProcessIdentifier, std::string> namesByProcess;
+    FlatHashMap<ProcessIdentifier, std::string> namesByProcess;
     long skipped = 0;
     windowCorrelation_.judgeEach(
         entries, snapshotsByProcess,
         [&](CoreGraphicsWindowListEntry& entry, Snapshot&& snapshot, bool isMinimized) {
-            auto name = namesByProcess.find(entry.owningProcessIdentifier);
-            if (name == namesByProcess.end()) {
-                name = namesByProcess.emplace(entry.owningProcessIdentifier, applicationName(entry)).first;
+            const std::string* name = namesByProcess.find(entry.owningProcessIdentifier);
+            if (!name) {
+                name = &(namesByProcess[entry.owningProcessIdentifier] = applicationName(entry));
             }
             SwitchableWindow& window = windows.emplace_back();
             window.windowIdentifier = entry.windowIdentifier;
             window.owningProcessIdentifier = entry.owningProcessIdentifier;
-            window.owningApplicationName = name->second;
+            window.owningApplicationName = *name;
             window.accessibilityElement = std::move(snapshot.elementHandle);
             window.isMinimized = isMinimized;
             window.screenFrame = entry.bounds;
