@@ -78,7 +78,7 @@ TEST_F(ThumbnailCaptureServiceTest, WithoutScreenRecordingNothingIsHandedOutNotE
     desktop->setScreenRecordingGranted(false);
     log->clear();
     EXPECT_EQ(request(window), nullptr);
-    EXPECT_THAT(log->texts(LogCategory::thumbnailCapture),
+    ASSERT_THAT(log->texts(LogCategory::thumbnailCapture),
                 ElementsAre("Screen Recording permission absent; skipping thumbnail for window " +
                             std::to_string(window.windowIdentifier)));
     EXPECT_EQ(log->records().front().level, LogLevel::debug);
