@@ -97,13 +97,4 @@ bool readWindowListEntry(const CFValue& dictionary, bool isPresentInOnScreenList
     return true;
 }
 
-std::optional<CoreGraphicsWindowListEntry> windowListEntryFromDictionary(const CFValue& dictionary,
-                                                                         bool isPresentInOnScreenList) {
-    CoreGraphicsWindowListEntry entry;
-    if (!readWindowListEntry(dictionary, isPresentInOnScreenList, entry)) {
-        return std::nullopt;
-    }
-    return entry;
-}
-
 } // namespace wendlo
