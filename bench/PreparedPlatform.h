@@ -65,8 +65,8 @@ private:
             }
             return CFValue::dictionary(std::move(copy));
         }
-        if (const std::string* text = value.stringValue()) {
-            return CFValue::string(*text);
+        if (const CFString* text = value.stringValue()) {
+            return CFValue::string(text->view());
         }
         return value;
     }

@@ -173,8 +173,9 @@ void WendloApplicationDelegate::buildSettingsWindow() {
     const std::optional<CFValue> identifier = bundle->objectForInfoDictionaryKey("CFBundleIdentifier");
     services.identity = {bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"),
                          bundle->objectForInfoDictionaryKey("CFBundleVersion"),
-                         identifier && identifier->stringValue() ? std::optional(*identifier->stringValue())
-                                                                 : std::nullopt};
+                         identifier && identifier->stringValue()
+                             ? std::optional<std::string>(*identifier->stringValue())
+                             : std::nullopt};
     std::weak_ptr<PermissionOnboardingWindowController> welcome = permissionOnboardingWindowController_;
     services.showWelcomeWindow = [welcome] {
         if (auto controller = welcome.lock()) {

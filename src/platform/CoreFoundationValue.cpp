@@ -27,6 +27,16 @@ bool integerEqualsFloatingPoint(std::int64_t integer, double floating) {
     return static_cast<std::int64_t>(floating) == integer;
 }
 
+// Shared values compare by what they hold, the same object without a look.
+template <class Value>
+bool sameContents(const Retained<Value>& left, const Retained<Value>& right) {
+    return left.isSameObject(right) || *left == *right;
+}
+template <class Value>
+bool sameContents(const Value& left, const Value& right) {
+    return left == right;
+}
+
 } // namespace
 
 CFTypeIdentifier CFValue::typeIdentifier() const {
@@ -53,13 +63,6 @@ CFTypeIdentifier CFValue::typeIdentifier() const {
     default:
         return CFTypeIdentifier::accessibilityValue;
     }
-}
-
-std::optional<std::string> CFValue::takeStringValue() && {
-    if (auto text = std::get_if<std::string>(&storage_)) {
-        return std::move(*text);
-    }
-    return std::nullopt;
 }
 
 const CFValue* CFValue::find(std::string_view key) const {
@@ -90,16 +93,11 @@ bool operator==(const CFValue& left, const CFValue& right) {
     if (left.storage_.index() != right.storage_.index()) {
         return false;
     }
-    if (auto data = left.dataValue()) {
-        return *data == *right.dataValue();
-    }
-    if (auto array = left.arrayValue()) {
-        return *array == *right.arrayValue();
-    }
-    if (auto dictionary = left.dictionaryValue()) {
-        return *dictionary == *right.dictionaryValue();
-    }
-    return left.storage_ == right.storage_;
+    return std::visit(
+        [&right](const auto& value) {
+            return sameContents(value, *std::get_if<std::decay_t<decltype(value)>>(&right.storage_));
+        },
+        left.storage_);
 }
 
 std::size_t CFValue::hash() const {
@@ -111,7 +109,7 @@ std::size_t CFValue::hash() const {
         return combine(kind, *boolean ? 1 : 0);
     }
     if (auto text = stringValue()) {
-        return combine(kind, std::hash<std::string>{}(*text));
+        return combine(kind, std::hash<std::string_view>{}(*text));
     }
     if (auto data = dataValue()) {
         return combine(kind, std::hash<std::string_view>{}(std::string_view(
@@ -137,11 +135,13 @@ std::size_t CFValue::hash() const {
 }
 
 CFValue rectangleDictionaryRepresentation(const Rect& rect) {
+    // One set of key strings for every rectangle, shared as the window list's keys are.
+    static const CFString x = "X", y = "Y", width = "Width", height = "Height";
     return CFValue::dictionary({
-        {"X", CFValue::floatingPoint(rect.origin.x)},
-        {"Y", CFValue::floatingPoint(rect.origin.y)},
-        {"Width", CFValue::floatingPoint(rect.size.width)},
-        {"Height", CFValue::floatingPoint(rect.size.height)},
+        {x, CFValue::floatingPoint(rect.origin.x)},
+        {y, CFValue::floatingPoint(rect.origin.y)},
+        {width, CFValue::floatingPoint(rect.size.width)},
+        {height, CFValue::floatingPoint(rect.size.height)},
     });
 }
 

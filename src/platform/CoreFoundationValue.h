@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/AccessibilityElement.h"
+#include "platform/CoreFoundationString.h"
 #include "platform/Date.h"
 #include "platform/FlatStringMap.h"
 #include "platform/Geometry.h"
+#include "platform/Retained.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,9 @@ using CFData = std::vector<std::uint8_t>;
 
 // One dynamically typed, immutable Core Foundation value: what the platform hands back where the
 // program cannot know the type in advance (a window-list entry, an attribute value, user-info).
-// Copies are cheap: arrays and dictionaries are shared, never copied. Equality and hashing follow
-// CFEqual and CFHash: numbers compare by value across integer and floating-point kinds, booleans are
+// Copies are cheap: strings, data, arrays, dictionaries and Accessibility values are shared, never
+// copied, and a value is two words, so that a dictionary's entries lie close together. Equality and hashing
+// follow CFEqual and CFHash: numbers compare by value across integer and floating-point kinds, booleans are
 // not numbers, and Accessibility elements compare by the element they name.
 class CFValue {
 public:
@@ -47,19 +49,21 @@ public:
     static CFValue boolean(bool value) { return CFValue(Storage(value)); }
     static CFValue integer(std::int64_t value) { return CFValue(Storage(value)); }
     static CFValue floatingPoint(double value) { return CFValue(Storage(value)); }
-    static CFValue string(std::string value) { return CFValue(Storage(std::move(value))); }
+    static CFValue string(CFString value) { return CFValue(Storage(std::move(value))); }
     static CFValue data(CFData value) {
-        return CFValue(Storage(std::make_shared<const CFData>(std::move(value))));
+        return CFValue(Storage(Retained<CFData>(std::in_place, std::move(value))));
     }
     static CFValue date(Date value) { return CFValue(Storage(value)); }
     static CFValue array(CFArray value) {
-        return CFValue(Storage(std::make_shared<const CFArray>(std::move(value))));
+        return CFValue(Storage(Retained<CFArray>(std::in_place, std::move(value))));
     }
     static CFValue dictionary(CFDictionary value) {
-        return CFValue(Storage(std::make_shared<const CFDictionary>(std::move(value))));
+        return CFValue(Storage(Retained<CFDictionary>(std::in_place, std::move(value))));
     }
     static CFValue element(AXUIElement value) { return CFValue(Storage(std::move(value))); }
-    static CFValue accessibilityValue(AXValue value) { return CFValue(Storage(value)); }
+    static CFValue accessibilityValue(AXValue value) {
+        return CFValue(Storage(Retained<AXValue>(std::in_place, value)));
+    }
 
     CFTypeIdentifier typeIdentifier() const;
     bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
@@ -85,15 +89,13 @@ public:
         return std::nullopt;
     }
     bool isFloatingPointNumber() const { return std::holds_alternative<double>(storage_); }
-    const std::string* stringValue() const { return std::get_if<std::string>(&storage_); }
-    // The string of a value that is going away, moved rather than copied.
-    std::optional<std::string> takeStringValue() &&;
+    const CFString* stringValue() const { return std::get_if<CFString>(&storage_); }
     const CFData* dataValue() const { return pointee<CFData>(); }
     const Date* dateValue() const { return std::get_if<Date>(&storage_); }
     const CFArray* arrayValue() const { return pointee<CFArray>(); }
     const CFDictionary* dictionaryValue() const { return pointee<CFDictionary>(); }
     const AXUIElement* elementValue() const { return std::get_if<AXUIElement>(&storage_); }
-    const AXValue* accessibilityValueValue() const { return std::get_if<AXValue>(&storage_); }
+    const AXValue* accessibilityValueValue() const { return pointee<AXValue>(); }
 
     // The value under `key` when this is a dictionary that has it; nothing otherwise.
     const CFValue* find(std::string_view key) const;
@@ -102,17 +104,18 @@ public:
     std::size_t hash() const;
 
 private:
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                                 std::shared_ptr<const CFData>, Date, std::shared_ptr<const CFArray>,
-                                 std::shared_ptr<const CFDictionary>, AXUIElement, AXValue>;
+    using Storage = std::variant<std::monostate, bool, std::int64_t, double, CFString, Retained<CFData>, Date,
+                                 Retained<CFArray>, Retained<CFDictionary>, AXUIElement, Retained<AXValue>>;
     explicit CFValue(Storage storage) : storage_(std::move(storage)) {}
     template <class Shared>
     const Shared* pointee() const {
-        auto shared = std::get_if<std::shared_ptr<const Shared>>(&storage_);
+        auto shared = std::get_if<Retained<Shared>>(&storage_);
         return shared ? shared->get() : nullptr;
     }
     Storage storage_;
 };
+
+static_assert(sizeof(CFValue) == 16, "a value is one word of payload and its kind");
 
 // The dictionary form of a rectangle: numbers under "X", "Y", "Width" and "Height".
 CFValue rectangleDictionaryRepresentation(const Rect& rect);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/InlineString.h"
+#include "platform/CoreFoundationString.h"
 
 #include <algorithm>
 #include <array>
@@ -25,14 +25,15 @@ namespace wendlo {
 // the entries behind the new one, which is cheap for small maps and for keys arriving in order; a
 // large map whose keys arrive in no order is best built from all its entries at once.
 // Entries are read-only through iterators, so that a key cannot be changed out of order. Keys are
-// InlineStrings, which read as string_views and keep the usual key lengths inside the entry, so that
-// reading a small map touches its entries and nothing else.
+// CFStrings, which read as string_views and are shared by their copies: the dictionaries a window
+// server builds with one set of key strings share them, so each entry is a pointer and a value, and
+// reading the key of a small map touches a block that every map of the list reads too.
 template <class Value>
 class FlatStringMap {
 public:
-    using key_type = InlineString;
+    using key_type = CFString;
     using mapped_type = Value;
-    using value_type = std::pair<InlineString, Value>;
+    using value_type = std::pair<CFString, Value>;
     using size_type = std::size_t;
     using const_iterator = typename std::vector<value_type>::const_iterator;
     using iterator = const_iterator;

@@ -29,6 +29,20 @@ inline constexpr std::string_view layer = "kCGWindowLayer";
 inline constexpr std::string_view alpha = "kCGWindowAlpha";
 } // namespace WindowListKey
 
+// The same keys as shared strings, for building the list: every dictionary a window server builds
+// with them shares one block per key, as the platform's dictionaries share its key constants, instead
+// of holding seven small strings of its own.
+struct WindowListKeyStrings {
+    CFString number{WindowListKey::number};
+    CFString ownerProcessIdentifier{WindowListKey::ownerProcessIdentifier};
+    CFString bounds{WindowListKey::bounds};
+    CFString ownerName{WindowListKey::ownerName};
+    CFString name{WindowListKey::name};
+    CFString layer{WindowListKey::layer};
+    CFString alpha{WindowListKey::alpha};
+};
+const WindowListKeyStrings& windowListKeyStrings();
+
 // The Quartz window server's window list as far as the program reads it.
 class WindowServer {
 public:

@@ -7,8 +7,8 @@ namespace {
 constexpr std::string_view missingValue = "—";
 
 std::string stringOrMissing(const std::optional<CFValue>& value) {
-    const std::string* text = value ? value->stringValue() : nullptr;
-    return text ? *text : std::string(missingValue);
+    const CFString* text = value ? value->stringValue() : nullptr;
+    return std::string(text ? text->view() : missingValue);
 }
 
 } // namespace

@@ -41,12 +41,13 @@ std::optional<std::string> stringValue(AttributeValueResult result) {
     if (result.error != AXError::success || !result.value) {
         return std::nullopt;
     }
-    return std::move(*result.value).takeStringValue();
+    const CFString* text = result.value->stringValue();
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 // Viewed where the answer holds it: a known subrole is then never copied.
 std::optional<AccessibilitySubrole> subroleValue(const AttributeValueResult& result) {
-    const std::string* name =
+    const CFString* name =
         result.error == AXError::success && result.value ? result.value->stringValue() : nullptr;
     return name ? std::optional<AccessibilitySubrole>(std::string_view(*name)) : std::nullopt;
 }

@@ -29,8 +29,8 @@ std::optional<std::int64_t> integralNumber(const CFValue* value) {
 
 // The string of `value`, if it is one, copied straight into `target`.
 void copyStringInto(const CFValue* value, std::optional<std::string>& target) {
-    if (const std::string* text = value ? value->stringValue() : nullptr) {
-        target.emplace(*text);
+    if (const CFString* text = value ? value->stringValue() : nullptr) {
+        target.emplace(text->view());
     }
 }
 

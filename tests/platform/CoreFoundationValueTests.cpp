@@ -72,9 +72,6 @@ TEST(CFValueTest, TypeIdentifiersAndTypedViews) {
     EXPECT_EQ(CFValue::string("2").numberValue(), std::nullopt);
     EXPECT_EQ(CFValue::integer(4).stringValue(), nullptr);
     EXPECT_EQ(CFValue::string("x").find("key"), nullptr);
-    EXPECT_EQ(CFValue::string("a title longer than any short string").takeStringValue(),
-              "a title longer than any short string");
-    EXPECT_EQ(CFValue::integer(4).takeStringValue(), std::nullopt);
 
     std::unordered_set<CFValue> set{CFValue::integer(1), CFValue::floatingPoint(1.0), CFValue::string("1")};
     EXPECT_EQ(set.size(), 2u);

@@ -98,14 +98,14 @@ TEST(FlatStringMapTest, BehavesAsStdMapUnderRandomOperations) {
     }
 }
 
-// A key as long as fits inside an entry and one a byte longer, which lives in a block of its own,
-// each read back by lookup and as a null-terminated string from copies and moves of the map.
-TEST(FlatStringMapTest, KeysEitherSideOfTheInlineLimitSurviveCopiesAndMoves) {
-    const std::string atLimit(InlineString::inlineCapacity, 'k');
-    const std::string pastLimit(InlineString::inlineCapacity + 1, 'k');
-    const std::vector<std::pair<std::string, int>> expected = {{"", 3}, {atLimit, 1}, {pastLimit, 2}};
+// Keys of every length (the empty key holds no block) read back by lookup and as null-terminated
+// strings from copies and moves of the map; a copy shares its keys' bytes with the original.
+TEST(FlatStringMapTest, KeysSurviveCopiesAndMovesAndCopiesShareThem) {
+    const std::string shortKey = "k";
+    const std::string longKey(40, 'k');
+    const std::vector<std::pair<std::string, int>> expected = {{"", 3}, {shortKey, 1}, {longKey, 2}};
 
-    FlatStringMap<int> original{{atLimit, 1}, {pastLimit, 2}, {"", 3}};
+    FlatStringMap<int> original{{shortKey, 1}, {longKey, 2}, {"", 3}};
     FlatStringMap<int> copied = original;
     FlatStringMap<int> moved = std::move(copied);
     copied = moved;
@@ -120,6 +120,7 @@ TEST(FlatStringMapTest, KeysEitherSideOfTheInlineLimitSurviveCopiesAndMoves) {
             EXPECT_EQ(std::string(found->first.c_str()), key);
         }
     }
+    EXPECT_TRUE(copied.find(longKey)->first.isSameObject(original.find(longKey)->first));
 }
 
 TEST(FlatStringMapTest, ConstructionKeepsTheFirstOfAListAndTheLastOfAVector) {

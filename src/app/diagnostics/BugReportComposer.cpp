@@ -26,8 +26,8 @@ std::string bodyTemplate() {
 
 std::string versionComponent(const Bundle& bundle, std::string_view key) {
     if (const auto value = bundle.objectForInfoDictionaryKey(key)) {
-        if (const std::string* text = value->stringValue()) {
-            return *text;
+        if (const CFString* text = value->stringValue()) {
+            return std::string(*text);
         }
     }
     return std::string(emDash);

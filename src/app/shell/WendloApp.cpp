@@ -37,8 +37,8 @@ constexpr std::string_view defaultUpdateFeed = "https://wendlo.quillon.tech/appc
 
 std::string updateFeedAddress(const UserDefaults& defaults) {
     if (const auto stored = defaults.objectForKey(updateFeedDefaultsKey)) {
-        if (const std::string* text = stored->stringValue()) {
-            return *text;
+        if (const CFString* text = stored->stringValue()) {
+            return std::string(*text);
         }
     }
     return std::string(defaultUpdateFeed);

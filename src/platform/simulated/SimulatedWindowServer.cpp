@@ -63,17 +63,17 @@ const CFValue& SimulatedWindowServer::cachedEntryFor(const SimulatedWindow& wind
 
 CFValue SimulatedWindowServer::entryFor(const SimulatedWindow& window,
                                         const SimulatedApplication* owner) const {
+    const WindowListKeyStrings& keys = windowListKeyStrings();
     CFDictionary entry{
-        {std::string(WindowListKey::number), CFValue::integer(window.windowIdentifier)},
-        {std::string(WindowListKey::ownerProcessIdentifier),
-         CFValue::integer(window.owningProcessIdentifier)},
-        {std::string(WindowListKey::bounds), rectangleDictionaryRepresentation(window.bounds)},
-        {std::string(WindowListKey::name), CFValue::string(window.title)},
-        {std::string(WindowListKey::layer), CFValue::integer(window.layer)},
-        {std::string(WindowListKey::alpha), CFValue::floatingPoint(window.alpha)},
+        {keys.number, CFValue::integer(window.windowIdentifier)},
+        {keys.ownerProcessIdentifier, CFValue::integer(window.owningProcessIdentifier)},
+        {keys.bounds, rectangleDictionaryRepresentation(window.bounds)},
+        {keys.name, CFValue::string(window.title)},
+        {keys.layer, CFValue::integer(window.layer)},
+        {keys.alpha, CFValue::floatingPoint(window.alpha)},
     };
     if (owner && owner->localizedName) {
-        entry.emplace(std::string(WindowListKey::ownerName), CFValue::string(*owner->localizedName));
+        entry.emplace(keys.ownerName, CFValue::string(*owner->localizedName));
     }
     if (!entryOverrides_.empty()) {
         for (auto overridden = entryOverrides_.lower_bound({window.windowIdentifier, {}});

@@ -46,6 +46,7 @@ CFValue X11WindowServer::copyWindowInfo(std::uint32_t options, WindowIdentifier 
     }
     const bool onScreenOnly = (options & WindowListOption::onScreenOnly) != 0;
     const bool excludeDesktop = (options & WindowListOption::excludeDesktopElements) != 0;
+    const WindowListKeyStrings& keys = windowListKeyStrings();
     CFArray list;
     for (const X11Client* client : session_->clientsFrontToBack()) {
         if (onScreenOnly && !session_->isOnScreen(*client)) {
@@ -55,17 +56,15 @@ CFValue X11WindowServer::copyWindowInfo(std::uint32_t options, WindowIdentifier 
             continue;
         }
         CFDictionary entry;
-        entry.insert_or_assign(std::string(WindowListKey::number), CFValue::integer(client->window));
-        entry.insert_or_assign(std::string(WindowListKey::ownerProcessIdentifier),
-                               CFValue::integer(client->processIdentifier));
-        entry.insert_or_assign(std::string(WindowListKey::bounds),
-                               rectangleDictionaryRepresentation(client->frame));
+        entry.insert_or_assign(keys.number, CFValue::integer(client->window));
+        entry.insert_or_assign(keys.ownerProcessIdentifier, CFValue::integer(client->processIdentifier));
+        entry.insert_or_assign(keys.bounds, rectangleDictionaryRepresentation(client->frame));
         entry.insert_or_assign(
-            std::string(WindowListKey::ownerName),
+            keys.ownerName,
             CFValue::string(client->className.empty() ? client->instanceName : client->className));
-        entry.insert_or_assign(std::string(WindowListKey::name), CFValue::string(client->title));
-        entry.insert_or_assign(std::string(WindowListKey::layer), CFValue::integer(layerOf(*client)));
-        entry.insert_or_assign(std::string(WindowListKey::alpha), CFValue::floatingPoint(client->opacity));
+        entry.insert_or_assign(keys.name, CFValue::string(client->title));
+        entry.insert_or_assign(keys.layer, CFValue::integer(layerOf(*client)));
+        entry.insert_or_assign(keys.alpha, CFValue::floatingPoint(client->opacity));
         list.push_back(CFValue::dictionary(std::move(entry)));
     }
     cached.generation = session_->generation();

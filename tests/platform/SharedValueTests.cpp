@@ -1,0 +1,73 @@
+#include "platform/CoreFoundationString.h"
+#include "platform/CoreFoundationValue.h"
+#include "platform/Retained.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+
+namespace wendlo {
+namespace {
+
+TEST(CFStringTest, CopiesShareTheBytesAndEveryLengthReadsBack) {
+    for (const std::string& text : {std::string(), std::string("X"), std::string(300, 'w')}) {
+        const CFString original(text);
+        CFString copy = original;
+        EXPECT_EQ(copy, text);
+        EXPECT_EQ(std::string(copy.c_str()), text) << "null-terminated";
+        EXPECT_EQ(copy.size(), text.size());
+        EXPECT_TRUE(copy.isSameObject(original));
+
+        CFString moved = std::move(copy);
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(copy, "");
+        EXPECT_EQ(moved, text);
+        moved = moved; // self-assignment keeps the string
+        EXPECT_EQ(moved, text);
+    }
+    EXPECT_FALSE(CFString("Safari").isSameObject(CFString("Safari")));
+    EXPECT_LT(CFString("Width"), CFString("X"));
+    EXPECT_EQ(CFString("Width"), std::string("Width"));
+}
+
+// Counts the instances alive, so that a handle that frees too early or never shows.
+struct Counted {
+    static inline int alive = 0;
+    int value;
+    explicit Counted(int v) : value(v) { ++alive; }
+    Counted(const Counted& other) : value(other.value) { ++alive; }
+    ~Counted() { --alive; }
+};
+
+TEST(RetainedTest, TheValueLivesAsLongAsItsLastHandle) {
+    {
+        Retained<Counted> first(std::in_place, 7);
+        Retained<Counted> second = first;
+        EXPECT_EQ(Counted::alive, 1);
+        EXPECT_TRUE(second.isSameObject(first));
+        Retained<Counted> third(std::in_place, 8);
+        third = second; // drops the 8
+        EXPECT_EQ(Counted::alive, 1);
+        Retained<Counted> fourth = std::move(first);
+        first = fourth; // assigning to a moved-from handle is allowed
+        EXPECT_EQ(first->value, 7);
+        EXPECT_EQ(Counted::alive, 1);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+// A value is copied into every dictionary entry and answer; the copies share what they hold.
+TEST(RetainedTest, ValuesShareTheirStringsAndContainers) {
+    const CFValue title = CFValue::string(std::string(64, 't'));
+    const CFValue copy = title;
+    EXPECT_TRUE(copy.stringValue()->isSameObject(*title.stringValue()));
+    const CFValue list = CFValue::array({title, CFValue::accessibilityValue(AXValue::point({1, 2}))});
+    const CFValue listCopy = list;
+    EXPECT_EQ(listCopy.arrayValue(), list.arrayValue());
+    Point point;
+    EXPECT_TRUE((*listCopy.arrayValue())[1].accessibilityValueValue()->getValue(AXValueType::cgPoint, point));
+    EXPECT_EQ(point.y, 2);
+}
+
+} // namespace
+} // namespace wendlo
