@@ -37,12 +37,13 @@ bool timedOut(const AttributeValueResult& result, Date start, Date end) {
            end.secondsSince(start) >= accessibilityMessagingTimeout / 2;
 }
 
-std::optional<std::string> stringValue(AttributeValueResult result) {
+// Shared with the answer rather than copied out of it.
+std::optional<CFString> stringValue(const AttributeValueResult& result) {
     if (result.error != AXError::success || !result.value) {
         return std::nullopt;
     }
     const CFString* text = result.value->stringValue();
-    return text ? std::optional<std::string>(*text) : std::nullopt;
+    return text ? std::optional(*text) : std::nullopt;
 }
 
 // Viewed where the answer holds it: a known subrole is then never copied.
@@ -296,7 +297,7 @@ AccessibilityWindowEnumerationService::snapshotOf(AccessibilityWindowElement ele
     if (timedOut(titleResult, start, currentDateProvider_())) {
         return std::nullopt;
     }
-    auto title = stringValue(std::move(titleResult));
+    auto title = stringValue(titleResult);
     auto frame = element.currentFrame(*accessibility_);
     auto subrole =
         subroleValue(accessibility_->copyAttributeValue(underlying, AccessibilityAttribute::subrole));
@@ -312,7 +313,7 @@ AccessibilityWindowEnumerationService::applicationName(const CoreGraphicsWindowL
         return *running->localizedName;
     }
     if (entry.owningApplicationName) {
-        return *entry.owningApplicationName;
+        return std::string(*entry.owningApplicationName);
     }
     return "Unknown application";
 }

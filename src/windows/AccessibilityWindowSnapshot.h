@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CoreFoundationString.h"
 #include "platform/Geometry.h"
 #include "windows/AccessibilitySubrole.h"
 
@@ -13,7 +14,7 @@ namespace wendlo {
 template <class ElementHandle>
 struct AccessibilityWindowSnapshot {
     ElementHandle elementHandle;
-    std::optional<std::string> windowTitle;
+    std::optional<CFString> windowTitle; // shared with the Accessibility answer
     std::optional<Rect> frame;
     std::optional<AccessibilitySubrole> subrole;
     std::optional<bool> isMinimized;

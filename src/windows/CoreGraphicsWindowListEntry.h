@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityElement.h"
+#include "platform/CoreFoundationString.h"
 #include "platform/Geometry.h"
 
 #include <cstdint>
@@ -13,8 +14,9 @@ namespace wendlo {
 struct CoreGraphicsWindowListEntry {
     WindowIdentifier windowIdentifier = 0;
     ProcessIdentifier owningProcessIdentifier = 0;
-    std::optional<std::string> owningApplicationName;
-    std::optional<std::string> windowTitle;
+    // Shared with the window list's dictionary rather than copied out of it.
+    std::optional<CFString> owningApplicationName;
+    std::optional<CFString> windowTitle;
     Rect bounds;
     std::int64_t windowLayer = 0;
     double alphaValue = 1.0;
@@ -25,7 +27,7 @@ struct CoreGraphicsWindowListEntry {
 };
 
 // An empty title counts as no title everywhere a window is matched or named.
-inline bool hasTitle(const std::optional<std::string>& title) {
+inline bool hasTitle(const std::optional<CFString>& title) {
     return title && !title->empty();
 }
 

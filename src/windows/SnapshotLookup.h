@@ -80,7 +80,7 @@ public:
     bool indexesTitles() const { return titlesBuilt_; }
 
     // The snapshots titled `title`, in ascending index order.
-    const std::vector<std::size_t>& titled(const std::string& title) {
+    const std::vector<std::size_t>& titled(std::string_view title) {
         if (!titlesBuilt_) {
             for (std::size_t index = 0; index < snapshots_.size(); ++index) {
                 if (const auto& own = snapshots_[index].windowTitle; own && !own->empty()) {

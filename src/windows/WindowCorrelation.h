@@ -119,10 +119,10 @@ public:
     template <class Entry, class SnapshotType>
     static std::string resolvedTitle(Entry&& entry, SnapshotType&& snapshot) {
         if (hasTitle(entry.windowTitle)) {
-            return *std::forward<Entry>(entry).windowTitle;
+            return std::string(*entry.windowTitle);
         }
         if (hasTitle(snapshot.windowTitle)) {
-            return *std::forward<SnapshotType>(snapshot).windowTitle;
+            return std::string(*snapshot.windowTitle);
         }
         return {};
     }

@@ -27,10 +27,10 @@ std::optional<std::int64_t> integralNumber(const CFValue* value) {
     return static_cast<std::int64_t>(*number);
 }
 
-// The string of `value`, if it is one, copied straight into `target`.
-void copyStringInto(const CFValue* value, std::optional<std::string>& target) {
+// The string of `value`, if it is one, shared into `target`.
+void shareStringInto(const CFValue* value, std::optional<CFString>& target) {
     if (const CFString* text = value ? value->stringValue() : nullptr) {
-        target.emplace(text->view());
+        target.emplace(*text);
     }
 }
 
@@ -89,8 +89,8 @@ bool readWindowListEntry(const CFValue& dictionary, bool isPresentInOnScreenList
     entry.windowIdentifier = required->number;
     entry.owningProcessIdentifier = static_cast<ProcessIdentifier>(required->owner);
     entry.bounds = required->bounds;
-    copyStringInto(ownerName, entry.owningApplicationName);
-    copyStringInto(name, entry.windowTitle);
+    shareStringInto(ownerName, entry.owningApplicationName);
+    shareStringInto(name, entry.windowTitle);
     entry.windowLayer = integralNumber(layer).value_or(0);
     entry.alphaValue = (alpha ? alpha->numberValue() : std::nullopt).value_or(1.0);
     entry.isPresentInOnScreenList = isPresentInOnScreenList;

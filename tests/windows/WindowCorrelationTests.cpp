@@ -273,7 +273,7 @@ std::vector<std::optional<int>> referencePairing(const std::vector<CoreGraphicsW
                                                  const Correlation::SnapshotsByProcess& snapshotsByProcess) {
     std::map<ProcessIdentifier, std::set<std::size_t>> claimed;
     std::vector<std::optional<int>> paired;
-    auto titled = [](const std::optional<std::string>& title) { return title && !title->empty(); };
+    auto titled = [](const auto& title) { return title && !title->empty(); };
     for (const auto& candidate : entries) {
         paired.emplace_back();
         if (candidate.owningProcessIdentifier == ownProcess || candidate.windowLayer != 0 ||
