@@ -77,8 +77,7 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
         return {};
     }
     Correlation::SnapshotsByProcess snapshotsByProcess = readAccessibilityWindows(entries);
-    // Each window is built in place from its entry and snapshot as the correlation pairs them, taking
-    // their texts rather than copying them: they are not looked at again.
+    // Each window is built in place from its entry and snapshot as the correlation pairs them.
     std::vector<SwitchableWindow> windows;
     windows.reserve(entries.size());
     FlatHashMap<ProcessIdentifier, std::string> namesByProcess;
@@ -97,7 +96,7 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
             window.accessibilityElement = std::move(snapshot.elementHandle);
             window.isMinimized = isMinimized;
             window.screenFrame = entry.bounds;
-            window.windowTitle = Correlation::resolvedTitle(std::move(entry), std::move(snapshot));
+            window.windowTitle = Correlation::resolvedTitle(entry, snapshot);
         },
         [&](const CoreGraphicsWindowListEntry& entry, WindowExclusionReason reason) {
             ++skipped;

@@ -115,9 +115,9 @@ public:
     }
 
     // The title a paired window is shown with: the window list's, else the Accessibility window's,
-    // else none. Taken from whichever is handed over, copied from one that is lent.
-    template <class Entry, class SnapshotType>
-    static std::string resolvedTitle(Entry&& entry, SnapshotType&& snapshot) {
+    // else none.
+    template <class SnapshotType>
+    static std::string resolvedTitle(const CoreGraphicsWindowListEntry& entry, const SnapshotType& snapshot) {
         if (hasTitle(entry.windowTitle)) {
             return std::string(*entry.windowTitle);
         }

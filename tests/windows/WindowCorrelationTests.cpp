@@ -411,8 +411,7 @@ TEST(WindowCorrelation, AgreesWithThePlainRulesOnRandomDesktops) {
             consumed, handedOver,
             [&](CoreGraphicsWindowListEntry& judged, Snapshot&& paired, bool) {
                 const int pairedHandle = paired.elementHandle;
-                taken.emplace_back(pairedHandle,
-                                   Correlation::resolvedTitle(std::move(judged), std::move(paired)));
+                taken.emplace_back(pairedHandle, Correlation::resolvedTitle(judged, paired));
             },
             [&](const CoreGraphicsWindowListEntry& judged, WindowExclusionReason reason) {
                 excluded.push_back({judged, reason});
