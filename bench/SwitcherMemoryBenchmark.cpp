@@ -24,23 +24,31 @@ namespace {
 
 constexpr double retainedBytesPerWindowLimit = 256;
 
-// The bytes the allocator gave for the list and for each text held outside its record.
-std::ptrdiff_t heldBytes(const std::vector<SwitchableWindow>& windows) {
-    const auto outsideTheRecord = [](const SwitchableWindow& window, const std::string& text) {
-        const char* bytes = text.data();
-        const bool inside = bytes >= reinterpret_cast<const char*>(&window) &&
-                            bytes < reinterpret_cast<const char*>(&window + 1);
-        return inside ? 0 : static_cast<std::ptrdiff_t>(malloc_usable_size(const_cast<char*>(bytes)));
-    };
-    std::ptrdiff_t bytes =
-        windows.capacity() == 0
-            ? 0
-            : static_cast<std::ptrdiff_t>(malloc_usable_size(const_cast<SwitchableWindow*>(windows.data())));
+std::ptrdiff_t blockBytes(const void* block) {
+    return block ? static_cast<std::ptrdiff_t>(malloc_usable_size(const_cast<void*>(block))) : 0;
+}
+
+// The bytes of the titles `windows` hold. A title is shared with the answer it was read from, which
+// the prepared platform made before the count began and keeps; a window server's answer is let go
+// after the press, and then the session's reference is what keeps the title, so it is the engine's.
+std::ptrdiff_t titleBytes(const std::vector<SwitchableWindow>& windows) {
+    std::ptrdiff_t bytes = 0;
     for (const SwitchableWindow& window : windows) {
-        bytes += outsideTheRecord(window, window.owningApplicationName) +
-                 outsideTheRecord(window, window.windowTitle);
+        bytes += blockBytes(window.windowTitle.storage());
     }
     return bytes;
+}
+
+// The bytes the allocator gave for the list and for each text held outside its record.
+std::ptrdiff_t heldBytes(const std::vector<SwitchableWindow>& windows) {
+    std::ptrdiff_t bytes = windows.capacity() == 0 ? 0 : blockBytes(windows.data());
+    for (const SwitchableWindow& window : windows) {
+        const char* name = window.owningApplicationName.data();
+        const bool inside = name >= reinterpret_cast<const char*>(&window) &&
+                            name < reinterpret_cast<const char*>(&window + 1);
+        bytes += inside ? 0 : blockBytes(name);
+    }
+    return bytes + titleBytes(windows);
 }
 
 void bytesRetainedByAnOpenSession(benchmark::State& state) {
@@ -59,16 +67,19 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
         allocations = bench::allocationCount - allocationsBefore;
         keyboard.release(VirtualKeyCode::tab);
         engine.platform.runLoop->runUntilIdle();
-        retained = bench::liveBytes - before;
+        const std::vector<SwitchableWindow>& session =
+            engine.delegate->switcherSessionCoordinator()->sessionWindows();
+        retained = bench::liveBytes - before + titleBytes(session);
         const std::vector<SwitchableWindow>& shown =
             engine.delegate->overlayCoordinator()->viewModel().windows();
-        const bool shared = &shown == &engine.delegate->switcherSessionCoordinator()->sessionWindows();
-        overlayCopy = shared ? 0 : heldBytes(shown);
+        overlayCopy = &shown == &session ? 0 : heldBytes(shown);
         cards = engine.presenter->cardCount;
         keyboard.press(VirtualKeyCode::escape);
         keyboard.release(VirtualKeyCode::escape);
         engine.platform.runLoop->runUntilIdle();
-        keptAfterCancel = bench::liveBytes - before;
+        // The session's list is gone; the overlay keeps its last one to draw the next press ahead.
+        keptAfterCancel = bench::liveBytes - before +
+                          titleBytes(engine.delegate->overlayCoordinator()->viewModel().windows());
     }
     const double windows = static_cast<double>(windowCount);
     const double perWindow = static_cast<double>(retained - overlayCopy) / windows;

@@ -35,8 +35,9 @@ void WindowLauncherMode::listWindows() {
             const auto application = workspace_->runningApplication(window.owningProcessIdentifier);
             icon->second = application ? application->icon : nullptr;
         }
-        ListedCandidate candidate{FoldedSearchText(window.owningApplicationName + " " + window.windowTitle),
-                                  itemIdentifier(window), icon->second};
+        ListedCandidate candidate{
+            FoldedSearchText(window.owningApplicationName + " " + std::string(window.windowTitle)),
+            itemIdentifier(window), icon->second};
         listedWindowsByItemIdentifier_.try_emplace(candidate.itemIdentifier, index);
         listedCandidates_.push_back(std::move(candidate));
     }
@@ -67,7 +68,8 @@ LauncherItem WindowLauncherMode::makeItem(std::size_t listedIndex) const {
     const SwitchableWindow& window = listedWindows_[listedIndex];
     const ListedCandidate& candidate = listedCandidates_[listedIndex];
     return LauncherItem{candidate.itemIdentifier,
-                        window.windowTitle.empty() ? window.owningApplicationName : window.windowTitle,
+                        window.windowTitle.empty() ? window.owningApplicationName
+                                                   : std::string(window.windowTitle),
                         window.owningApplicationName, candidate.icon};
 }
 

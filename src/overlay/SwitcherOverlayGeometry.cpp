@@ -50,7 +50,8 @@ WindowCardGeometry cardGeometry(const SwitcherOverlayViewModel& viewModel, std::
 
     card.titleLine =
         Rect::make(card.previewArea.minX(), card.previewArea.maxY() + 8, metrics.thumbnailWidth, 16);
-    const std::string& text = window.windowTitle.empty() ? window.owningApplicationName : window.windowTitle;
+    std::string text(window.windowTitle.empty() ? std::string_view(window.owningApplicationName)
+                                                : window.windowTitle.view());
     const double symbolWidth = window.isMinimized ? symbolSideCaption2 + 4 : 0;
     const double textWidth =
         std::min(measure(text, OverlayTextStyle::caption), card.titleLine.width() - symbolWidth);
@@ -59,7 +60,7 @@ WindowCardGeometry cardGeometry(const SwitcherOverlayViewModel& viewModel, std::
         card.minimizedSymbol = Rect::make(start, card.titleLine.midY() - symbolSideCaption2 / 2,
                                           symbolSideCaption2, symbolSideCaption2);
     }
-    card.title = {Rect::make(start + symbolWidth, card.titleLine.minY(), textWidth, 16), text,
+    card.title = {Rect::make(start + symbolWidth, card.titleLine.minY(), textWidth, 16), std::move(text),
                   OverlayTextStyle::caption, OverlayTruncation::tail};
     return card;
 }

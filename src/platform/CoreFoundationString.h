@@ -69,6 +69,8 @@ public:
 
     // True when both share one block, not merely equal bytes.
     bool isSameObject(const CFString& other) const noexcept { return block_ == other.block_; }
+    // The block the bytes lie in, as the allocator gave it, for weighing memory; null when empty.
+    const void* storage() const noexcept { return block_; }
 
     void swap(CFString& other) noexcept { std::swap(block_, other.block_); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CoreFoundationString.h"
 #include "platform/Date.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
@@ -23,7 +24,7 @@ struct SwitchableWindow {
     WindowIdentifier windowIdentifier = 0;
     ProcessIdentifier owningProcessIdentifier = 0;
     std::string owningApplicationName;
-    std::string windowTitle;
+    CFString windowTitle; // shared with the answer it was read from
     AccessibilityWindowElement accessibilityElement{AXUIElement()};
     bool isMinimized = false;
     Rect screenFrame;

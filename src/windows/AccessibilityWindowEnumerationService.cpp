@@ -96,7 +96,7 @@ std::vector<SwitchableWindow> AccessibilityWindowEnumerationService::enumerateSw
             window.accessibilityElement = std::move(snapshot.elementHandle);
             window.isMinimized = isMinimized;
             window.screenFrame = entry.bounds;
-            window.windowTitle = Correlation::resolvedTitle(entry, snapshot);
+            window.windowTitle = Correlation::resolvedTitle(std::move(entry), std::move(snapshot));
         },
         [&](const CoreGraphicsWindowListEntry& entry, WindowExclusionReason reason) {
             ++skipped;

@@ -12,7 +12,7 @@ template <class ElementHandle>
 struct CorrelatedWindow {
     CoreGraphicsWindowListEntry windowListEntry;
     AccessibilityWindowSnapshot<ElementHandle> accessibilitySnapshot;
-    std::string resolvedWindowTitle;
+    CFString resolvedWindowTitle;
     bool isMinimized = false;
 };
 

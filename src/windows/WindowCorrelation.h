@@ -115,14 +115,14 @@ public:
     }
 
     // The title a paired window is shown with: the window list's, else the Accessibility window's,
-    // else none.
-    template <class SnapshotType>
-    static std::string resolvedTitle(const CoreGraphicsWindowListEntry& entry, const SnapshotType& snapshot) {
+    // else none. Taken from whichever is handed over, shared with one that is lent.
+    template <class Entry, class SnapshotType>
+    static CFString resolvedTitle(Entry&& entry, SnapshotType&& snapshot) {
         if (hasTitle(entry.windowTitle)) {
-            return std::string(*entry.windowTitle);
+            return *std::forward<Entry>(entry).windowTitle;
         }
         if (hasTitle(snapshot.windowTitle)) {
-            return std::string(*snapshot.windowTitle);
+            return *std::forward<SnapshotType>(snapshot).windowTitle;
         }
         return {};
     }
@@ -137,7 +137,7 @@ private:
         judgeEach(
             windowListEntries, snapshotsByProcess,
             [&](CoreGraphicsWindowListEntry& entry, auto&& snapshot, bool isMinimized) {
-                std::string title = resolvedTitle(entry, snapshot);
+                CFString title = resolvedTitle(entry, snapshot);
                 result.correlatedWindows.emplace_back(std::move(entry),
                                                       std::forward<decltype(snapshot)>(snapshot),
                                                       std::move(title), isMinimized);

@@ -24,7 +24,7 @@ struct Freed {
 std::vector<std::string> titlesOf(const std::vector<SwitchableWindow>& windows) {
     std::vector<std::string> titles;
     for (const SwitchableWindow& window : windows) {
-        titles.push_back(window.windowTitle);
+        titles.emplace_back(window.windowTitle);
     }
     return titles;
 }

@@ -97,7 +97,7 @@ std::string TranscriptOverlayPresenter::currentLine() const {
     for (std::size_t index = 0; index < count; ++index) {
         const SwitchableWindow& window = (*windows_)[index];
         line += std::string(index == 0 ? " " : " | ") + (std::ptrdiff_t(index) == selectedIndex_ ? "*" : "") +
-                window.owningApplicationName + " — " + window.windowTitle;
+                window.owningApplicationName + " — " + std::string(window.windowTitle);
     }
     return line;
 }
