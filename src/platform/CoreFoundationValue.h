@@ -39,9 +39,9 @@ using CFData = std::vector<std::uint8_t>;
 // One dynamically typed, immutable Core Foundation value: what the platform hands back where the
 // program cannot know the type in advance (a window-list entry, an attribute value, user-info).
 // Copies are cheap: strings, data, arrays, dictionaries and Accessibility values are shared, never
-// copied, and a value is two words, so that a dictionary's entries lie close together. Equality and hashing
-// follow CFEqual and CFHash: numbers compare by value across integer and floating-point kinds, booleans are
-// not numbers, and Accessibility elements compare by the element they name.
+// copied, and a value is two words, so that a dictionary's entries lie close together. Equality and
+// hashing follow CFEqual and CFHash: numbers compare by value across integer and floating-point kinds,
+// booleans are not numbers, and Accessibility elements compare by the element they name.
 class CFValue {
 public:
     CFValue() = default; // kCFNull
