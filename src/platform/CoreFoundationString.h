@@ -56,9 +56,10 @@ public:
     operator std::string_view() const noexcept { return view(); }
 
     // Against string_view only: one pair of operators serves CFString, std::string and literals
-    // alike on either side, without a choice between conversions.
+    // alike on either side, without a choice between conversions. Bytes that are the same bytes are
+    // not compared: a string against a copy of itself is told at once.
     friend bool operator==(const CFString& left, std::string_view right) noexcept {
-        return left.view() == right;
+        return (left.data() == right.data() && left.size() == right.size()) || left.view() == right;
     }
     friend std::strong_ordering operator<=>(const CFString& left, std::string_view right) noexcept {
         return left.view() <=> right;

@@ -35,7 +35,7 @@ struct PlaygroundFixture : ::testing::Test {
 
     std::string focusedTitle() {
         const auto focused = desktop().focusedWindowIdentifier();
-        return focused ? desktop().window(*focused)->title : std::string("(none)");
+        return focused ? std::string(desktop().window(*focused)->title) : std::string("(none)");
     }
     std::optional<WindowIdentifier> windowTitled(const std::string& title) {
         for (const SimulatedWindow* window : desktop().windowsInOrder()) {

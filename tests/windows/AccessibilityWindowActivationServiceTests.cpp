@@ -125,7 +125,7 @@ protected:
     SwitchableWindow switchable(WindowIdentifier identifier, std::string application) const {
         const SimulatedWindow& window = *session.desktop->window(identifier);
         SwitchableWindow made = makeWindow(identifier, window.owningProcessIdentifier, std::move(application),
-                                           window.title, window.isMinimized);
+                                           std::string(window.title), window.isMinimized);
         made.accessibilityElement = AccessibilityWindowElement(session.accessibility->elementFor(window));
         return made;
     }

@@ -23,7 +23,7 @@ const QColor dockColour(255, 255, 255, 70);
 const QColor focusColour(10, 132, 255);
 const QColor captionColour(28, 28, 30);
 
-QString qtText(const std::string& text) {
+QString qtText(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -186,7 +186,7 @@ PlaygroundWindow::Picture PlaygroundWindow::picture() const {
     Picture picture;
     for (const SimulatedWindow* window : desktop_->windowsInOrder()) {
         picture.windows.push_back(
-            {window->windowIdentifier, window->isMinimized, window->bounds, window->title});
+            {window->windowIdentifier, window->isMinimized, window->bounds, std::string(window->title)});
     }
     picture.focusedWindow = desktop_->focusedWindowIdentifier();
     picture.frontmostProcess = desktop_->frontmostProcessIdentifier();

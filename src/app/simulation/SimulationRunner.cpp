@@ -117,7 +117,7 @@ std::string SimulationRunner::frontmostDescription() const {
     }
     const std::string name = application->localizedName.value_or("?");
     const auto focused = platform_.desktop->focusedWindowOf(*frontmost);
-    return focused ? name + " — " + platform_.desktop->window(*focused)->title : name;
+    return focused ? name + " — " + std::string(platform_.desktop->window(*focused)->title) : name;
 }
 
 std::vector<std::string> SimulationRunner::collect(const std::string& frontmostBefore, int beepsBefore) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityElement.h"
+#include "platform/CoreFoundationString.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/Observable.h"
@@ -44,7 +45,9 @@ struct SimulatedApplication {
 struct SimulatedWindow {
     WindowIdentifier windowIdentifier = 0;
     ProcessIdentifier owningProcessIdentifier = 0;
-    std::string title; // the window server's name of the window
+    // The window server's name of the window, one string that its window-list entry and its
+    // Accessibility title share, as an application's window has one title.
+    CFString title;
     Rect bounds;
     std::int64_t layer = 0; // 0 for ordinary windows; menu bar, Dock, panels and tooltips sit higher
     double alpha = 1.0;
@@ -57,13 +60,11 @@ struct SimulatedWindow {
     bool isAccessible = true;
     std::string subrole = "AXStandardWindow";
     std::optional<Rect> accessibilityFrame;        // when it differs from `bounds`
-    std::optional<std::string> accessibilityTitle; // when it differs from `title`
+    std::optional<CFString> accessibilityTitle;    // when it differs from `title`
     std::uint64_t elementNumber = 0;               // assigned by the desktop when 0
 
     Rect frameForAccessibility() const { return accessibilityFrame.value_or(bounds); }
-    const std::string& titleForAccessibility() const {
-        return accessibilityTitle ? *accessibilityTitle : title;
-    }
+    const CFString& titleForAccessibility() const { return accessibilityTitle ? *accessibilityTitle : title; }
 };
 
 // One display. The first screen is the primary one; frames are in global coordinates with the origin

@@ -64,7 +64,7 @@ ShareableContentReference SimulatedScreenCapture::inventory(ShareableContentOpti
             continue;
         }
         content->windows.push_back(ShareableWindow{window->windowIdentifier, window->owningProcessIdentifier,
-                                                   window->title, window->bounds, onScreen});
+                                                   std::string(window->title), window->bounds, onScreen});
     }
     return content;
 }
@@ -110,7 +110,7 @@ ImageReference SimulatedScreenCapture::renderContent(const SimulatedWindow& wind
     }
     const std::uint32_t colour = window.contentColour.value_or(titleHash(window.title) & 0xFFFFFF);
     const std::uint32_t red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
-    const std::string_view title = window.title.empty() ? std::string_view("untitled") : window.title;
+    const std::string_view title = window.title.empty() ? std::string_view("untitled") : window.title.view();
     auto image = std::make_shared<Image>();
     image->name = "window " + std::to_string(window.windowIdentifier);
     image->size = {double(pixelWidth), double(pixelHeight)};

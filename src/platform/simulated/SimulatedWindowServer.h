@@ -48,7 +48,7 @@ private:
     // simulation costs little next to the code that reads it.
     struct CachedEntry {
         ProcessIdentifier owningProcessIdentifier;
-        std::string title;
+        CFString title;
         Rect bounds;
         std::int64_t layer;
         double alpha;
