@@ -45,8 +45,8 @@ struct SimulatedApplication {
 struct SimulatedWindow {
     WindowIdentifier windowIdentifier = 0;
     ProcessIdentifier owningProcessIdentifier = 0;
-    // The window server's name of the window, one string that its window-list entry and its
-    // Accessibility title share, as an application's window has one title.
+    // The window server's name of the window; its window-list entries and Accessibility answers share
+    // this string rather than copying it at every read.
     CFString title;
     Rect bounds;
     std::int64_t layer = 0; // 0 for ordinary windows; menu bar, Dock, panels and tooltips sit higher
