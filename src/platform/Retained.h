@@ -10,7 +10,7 @@ namespace wendlo {
 // what a Core Foundation container or boxed value is, a retained reference to an object the
 // references never change. A std::shared_ptr takes two pointers and, when made from an existing
 // object, a second block; this keeps a dictionary entry's value small and one fetch away. The
-// program runs on one thread, so the count is a plain integer. A handle is never null.
+// program runs on one thread, so the count is a plain integer.
 template <class Value>
 class Retained {
 public:
@@ -18,12 +18,17 @@ public:
     explicit Retained(std::in_place_t, Arguments&&... arguments)
         : block_(new Block{1, Value(std::forward<Arguments>(arguments)...)}) {}
 
-    Retained(const Retained& other) noexcept : block_(other.block_) { ++block_->retainCount; }
+    Retained(const Retained& other) noexcept : block_(other.block_) {
+        if (block_) {
+            ++block_->retainCount;
+        }
+    }
     Retained& operator=(const Retained& other) noexcept {
         Retained(other).swap(*this);
         return *this;
     }
-    // A moved-from handle may only be destroyed or assigned to.
+    // A moved-from handle holds nothing: `get` answers null, as a moved-from shared pointer's does,
+    // and it may be copied, destroyed or assigned to.
     Retained(Retained&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
     Retained& operator=(Retained&& other) noexcept {
         Retained(std::move(other)).swap(*this);
@@ -37,7 +42,7 @@ public:
 
     const Value& operator*() const noexcept { return block_->value; }
     const Value* operator->() const noexcept { return &block_->value; }
-    const Value* get() const noexcept { return &block_->value; }
+    const Value* get() const noexcept { return block_ ? &block_->value : nullptr; }
 
     // True when both handles share one block, not merely equal values.
     bool isSameObject(const Retained& other) const noexcept { return block_ == other.block_; }

@@ -49,6 +49,9 @@ TEST(RetainedTest, TheValueLivesAsLongAsItsLastHandle) {
         third = second; // drops the 8
         EXPECT_EQ(Counted::alive, 1);
         Retained<Counted> fourth = std::move(first);
+        EXPECT_EQ(first.get(), nullptr);
+        const Retained<Counted> copyOfNothing = first;
+        EXPECT_EQ(copyOfNothing.get(), nullptr);
         first = fourth; // assigning to a moved-from handle is allowed
         EXPECT_EQ(first->value, 7);
         EXPECT_EQ(Counted::alive, 1);
@@ -62,8 +65,11 @@ TEST(RetainedTest, ValuesShareTheirStringsAndContainers) {
     const CFValue copy = title;
     EXPECT_TRUE(copy.stringValue()->isSameObject(*title.stringValue()));
     const CFValue list = CFValue::array({title, CFValue::accessibilityValue(AXValue::point({1, 2}))});
-    const CFValue listCopy = list;
+    CFValue listCopy = list;
     EXPECT_EQ(listCopy.arrayValue(), list.arrayValue());
+    CFValue moved = std::move(listCopy);
+    EXPECT_EQ(listCopy.arrayValue(), nullptr) << "a moved-from container reads as none";
+    listCopy = moved;
     Point point;
     EXPECT_TRUE((*listCopy.arrayValue())[1].accessibilityValueValue()->getValue(AXValueType::cgPoint, point));
     EXPECT_EQ(point.y, 2);
