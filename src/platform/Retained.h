@@ -18,17 +18,14 @@ public:
     explicit Retained(std::in_place_t, Arguments&&... arguments)
         : block_(new Block{1, Value(std::forward<Arguments>(arguments)...)}) {}
 
-    Retained(const Retained& other) noexcept : block_(other.block_) {
-        if (block_) {
-            ++block_->retainCount;
-        }
-    }
+    Retained(const Retained& other) noexcept : block_(other.block_) { ++block_->retainCount; }
     Retained& operator=(const Retained& other) noexcept {
         Retained(other).swap(*this);
         return *this;
     }
     // A moved-from handle holds nothing: `get` answers null, as a moved-from shared pointer's does,
-    // and it may be copied, destroyed or assigned to.
+    // and it may be destroyed or assigned to, but not copied (a check in the copy, which every value
+    // copy runs through, costs a tenth of a press).
     Retained(Retained&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
     Retained& operator=(Retained&& other) noexcept {
         Retained(std::move(other)).swap(*this);

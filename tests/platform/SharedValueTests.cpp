@@ -50,8 +50,6 @@ TEST(RetainedTest, TheValueLivesAsLongAsItsLastHandle) {
         EXPECT_EQ(Counted::alive, 1);
         Retained<Counted> fourth = std::move(first);
         EXPECT_EQ(first.get(), nullptr);
-        const Retained<Counted> copyOfNothing = first;
-        EXPECT_EQ(copyOfNothing.get(), nullptr);
         first = fourth; // assigning to a moved-from handle is allowed
         EXPECT_EQ(first->value, 7);
         EXPECT_EQ(Counted::alive, 1);
