@@ -71,7 +71,18 @@ std::optional<std::string> XdgAutostartLoginItemService::runningExecutablePath()
     if (error || !path.is_absolute()) {
         return std::nullopt;
     }
-    return path.string();
+    return executablePathFromLink(path.string());
+}
+
+std::string XdgAutostartLoginItemService::executablePathFromLink(const std::string& linkTarget) {
+    constexpr std::string_view replacedSuffix = " (deleted)";
+    if (linkTarget.size() > replacedSuffix.size() && linkTarget.ends_with(replacedSuffix)) {
+        std::string path = linkTarget.substr(0, linkTarget.size() - replacedSuffix.size());
+        if (isExecutableFile(path)) {
+            return path;
+        }
+    }
+    return linkTarget;
 }
 
 std::string XdgAutostartLoginItemService::entryText(const std::string& executablePath) {
