@@ -82,8 +82,9 @@ TEST_F(XdgAutostartTest, RegisterWritesAnEntryThatRunsThisProgramAndNothingElse)
 
     EXPECT_EQ(readText(entry), "[Desktop Entry]\n"
                                "Type=Application\n"
-                               "Version=1.5\n"
+                               "Version=1.4\n"
                                "Name=Wendlo\n"
+                               "Icon=tech.quillon.wendlo\n"
                                "Exec=\"" +
                                    root.string() +
                                    "/bin dir/wendlo \\\\$1\"\n"

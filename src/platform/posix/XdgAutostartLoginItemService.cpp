@@ -86,7 +86,9 @@ std::string XdgAutostartLoginItemService::executablePathFromLink(const std::stri
 }
 
 std::string XdgAutostartLoginItemService::entryText(const std::string& executablePath) {
-    return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Version=1.5\n" + "Name=Wendlo\n" +
+    // Version 1.4: the newest the desktop-file tools of Debian 12 accept; nothing here needs a later one.
+    return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Version=1.4\n" + "Name=Wendlo\n" +
+           "Icon=tech.quillon.wendlo\n" +
            "Exec=" + escapeDesktopEntryString(quoteExecArgument(executablePath)) + "\n" + ownershipKey +
            "=true\n";
 }
