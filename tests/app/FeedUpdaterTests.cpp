@@ -5,6 +5,7 @@
 #include "support/QtTestApplication.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -109,16 +110,26 @@ public:
         shown.push_back("offer " + release.displayVersion);
         answer(agree);
     }
+    void showManualInstallation(const FeedRelease& release, const std::string& packagePath) override {
+        shown.push_back("install by hand " + release.displayVersion + " from " +
+                        QFileInfo(QString::fromStdString(packagePath)).fileName().toStdString());
+    }
 };
 
 class RecordingInstaller final : public PackageInstaller {
 public:
     std::vector<std::string> installed;
-    bool install(const std::string& path) override {
+    PackageHandOff answer{PackageHandOff::Outcome::handedOver, "Test Installer"};
+    PackageHandOff install(const std::string& path) override {
         installed.push_back(path);
-        return true;
+        return answer;
     }
 };
+
+// The bytes of a Debian package as far as the updater looks: an ar archive led by "debian-binary".
+std::string debianPackage(const std::string& rest) {
+    return "!<arch>\ndebian-binary   " + rest;
+}
 
 std::string feedWith(const std::string& version, const std::string& packageAddress,
                      const std::string& signature, std::size_t length) {
@@ -138,12 +149,14 @@ struct UpdaterRun {
     bool finished = false;
 };
 
-UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agree = true) {
+UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agree = true,
+                        PackageHandOff handOff = {PackageHandOff::Outcome::handedOver, "Test Installer"}) {
     testing::qtTestApplication();
     QTemporaryDir folder;
     auto interface = std::make_shared<RecordingUpdateInterface>();
     interface->agree = agree;
     auto installer = std::make_shared<RecordingInstaller>();
+    installer->answer = std::move(handOff);
     FeedUpdater updater({.feedAddress = server.address("/feed.xml"),
                          .publicKeyBase64 = key.publicBase64(),
                          .currentVersion = "0.1.0",
@@ -168,6 +181,7 @@ UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agr
     }
     run.shown = interface->shown;
     for (const std::string& path : installer->installed) {
+        EXPECT_TRUE(path.ends_with(".deb")) << path;
         QFile file(QString::fromStdString(path));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -180,7 +194,8 @@ UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agr
 TEST(FeedUpdaterTests, ChecksAgainstALocalFeed) {
     const SigningKey key;
     const SigningKey otherKey;
-    const std::string package = "the package bytes \x01\x02";
+    const std::string package = debianPackage("the package bytes \x01\x02");
+    const std::string notAPackage = "the package bytes \x01\x02";
     struct Row {
         const char* name;
         std::function<void(LocalHttpServer&)> serve;
@@ -217,6 +232,21 @@ TEST(FeedUpdaterTests, ChecksAgainstALocalFeed) {
              server.answers["/p.deb"] = {package};
          },
          {"error: the update package has the wrong length"},
+         {}},
+        {"a signed file that is not a Debian package",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {
+                 feedWith("0.2.0", "/p.deb", key.sign(notAPackage), notAPackage.size())};
+             server.answers["/p.deb"] = {notAPackage};
+         },
+         {"error: the update package is not a Debian package"},
+         {}},
+        {"a newer release for another system only",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {feedWith("0.2.0", "/p.dmg", key.sign(package), package.size())};
+             server.answers["/p.dmg"] = {package};
+         },
+         {"up to date 0.1.0"},
          {}},
         {"a package address leaving https",
          [&](LocalHttpServer& server) {
@@ -262,9 +292,34 @@ TEST(FeedUpdaterTests, BrokenFeedsAndConnectionsAreShownAsErrors) {
     }
 }
 
+// Where no package installer is known, the package is shown with the command that installs it; an
+// installer that cannot be started is an error. Neither installs anything behind the user's back.
+TEST(FeedUpdaterTests, APackageNoInstallerTakesIsShownForInstallingByHand) {
+    const SigningKey key;
+    const std::string package = debianPackage("bytes");
+    const struct {
+        PackageHandOff handOff;
+        std::vector<std::string> shown;
+    } rows[] = {
+        {{PackageHandOff::Outcome::noInstallerKnown, {}},
+         {"offer 1.0", "install by hand 1.0 from wendlo_1.0_amd64.deb"}},
+        {{PackageHandOff::Outcome::failed, "gdebi-gtk could not be started"},
+         {"offer 1.0", "error: the package installer could not be started: gdebi-gtk could not be started"}},
+    };
+    for (const auto& row : rows) {
+        LocalHttpServer server;
+        server.answers["/feed.xml"] = {
+            feedWith("1.0", "/wendlo_1.0_amd64.deb", key.sign(package), package.size())};
+        server.answers["/wendlo_1.0_amd64.deb"] = {package};
+        const UpdaterRun run = runUserCheck(server, key, /*agree=*/true, row.handOff);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.shown, row.shown);
+    }
+}
+
 TEST(FeedUpdaterTests, ADeclinedOfferInstallsNothing) {
     const SigningKey key;
-    const std::string package = "bytes";
+    const std::string package = debianPackage("bytes");
     LocalHttpServer server;
     server.answers["/feed.xml"] = {feedWith("1.0", "/p.deb", key.sign(package), package.size())};
     server.answers["/p.deb"] = {package};

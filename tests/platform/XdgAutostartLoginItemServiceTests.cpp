@@ -82,8 +82,9 @@ TEST_F(XdgAutostartTest, RegisterWritesAnEntryThatRunsThisProgramAndNothingElse)
 
     EXPECT_EQ(readText(entry), "[Desktop Entry]\n"
                                "Type=Application\n"
-                               "Version=1.5\n"
+                               "Version=1.4\n"
                                "Name=Wendlo\n"
+                               "Icon=tech.quillon.wendlo\n"
                                "Exec=\"" +
                                    root.string() +
                                    "/bin dir/wendlo \\\\$1\"\n"
@@ -191,6 +192,43 @@ TEST_F(XdgAutostartTest, ARegisteredEntryWouldRunTheRunningProgram) {
         const auto commandLine = parsed->commandLine();
         ASSERT_TRUE(commandLine);
         EXPECT_TRUE(fs::equivalent(commandLine->front(), "/proc/self/exe"));
+    }
+}
+
+// The entry as Wendlo 0.1.0 wrote it, from a build tree: a later version, installed, must count it as
+// its own, replace it with one that runs the installed program and be able to remove it.
+TEST_F(XdgAutostartTest, AnEntryAnEarlierVersionWroteIsOurs) {
+    const fs::path buildTreeProgram = root / "bin dir" / "wendlo-build";
+    fs::copy_file(program, buildTreeProgram);
+    fs::create_directories(autostart);
+    writeText(entry, "[Desktop Entry]\nType=Application\nVersion=1.5\nName=Wendlo\nExec=\"" +
+                         buildTreeProgram.string() + "\"\nX-Wendlo-Autostart=true\n");
+    auto installed = service(program.string());
+    EXPECT_EQ(installed.status(), LoginItemStatus::enabled);
+    ASSERT_EQ(installed.registerApplication(), std::nullopt);
+    EXPECT_EQ(DesktopEntry::parse(readText(entry))->commandLine(),
+              std::vector<std::string>{program.string()});
+    fs::remove(buildTreeProgram);
+    EXPECT_EQ(installed.status(), LoginItemStatus::enabled);
+    EXPECT_EQ(installed.unregisterApplication(), std::nullopt);
+    EXPECT_FALSE(fs::exists(entry));
+}
+
+// After a package upgrade replaced the running program's file, /proc/self/exe names the old one
+// "PATH (deleted)": the entry must run the new program at PATH, never a name that does not exist.
+TEST_F(XdgAutostartTest, AProgramReplacedWhileRunningRegistersThePathItWasStartedFrom) {
+    const struct {
+        std::string linkTarget;
+        std::string expected;
+    } rows[] = {
+        {program.string(), program.string()},
+        {program.string() + " (deleted)", program.string()},
+        {(root / "gone").string() + " (deleted)", (root / "gone").string() + " (deleted)"},
+        {" (deleted)", " (deleted)"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(XdgAutostartLoginItemService::executablePathFromLink(row.linkTarget), row.expected)
+            << row.linkTarget;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/diagnostics/MainBundle.h"
 #include "app/playground/PlaygroundCommand.h"
 #include "app/shell/CommandLine.h"
+#include "app/shell/ShellImages.h"
 #include "app/shell/WendloApp.h"
 #include "app/simulation/SimulateCommand.h"
 
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("wendlo");
+    // Ties the program's windows to its installed desktop entry and icon in docks and task bars.
+    QGuiApplication::setDesktopFileName("tech.quillon.wendlo");
+    QApplication::setWindowIcon(wendlo::namedShellIcon("AboutPanelLogo"));
     return wendlo::runWendloApp(line, openX11Desktop);
 }
 

@@ -29,12 +29,8 @@ void drawCheckmark(QPainter& painter, qreal size, const QColor& colour) {
 
 } // namespace
 
-QPixmap namedShellImage(std::string_view name, int pixelSize) {
-    QPixmap pixmap(pixelSize, pixelSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+bool paintShellImage(QPainter& painter, std::string_view name, qreal size) {
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal size = pixelSize;
     if (name == "MenuBarIcon") {
         drawWindowStack(painter, size, QColor(0x40, 0x40, 0x40));
     } else if (name == "AboutPanelLogo") {
@@ -46,6 +42,16 @@ QPixmap namedShellImage(std::string_view name, int pixelSize) {
     } else if (name == "checkmark") {
         drawCheckmark(painter, size, QColor(0x80, 0x80, 0x80));
     } else {
+        return false;
+    }
+    return true;
+}
+
+QPixmap namedShellImage(std::string_view name, int pixelSize) {
+    QPixmap pixmap(pixelSize, pixelSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    if (!paintShellImage(painter, name, pixelSize)) {
         painter.end();
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPainter>
 #include <QPixmap>
 #include <string_view>
 
@@ -8,6 +9,9 @@ namespace wendlo {
 
 // The shell's image assets by name ("MenuBarIcon", "AboutPanelLogo", the "checkmark" symbol),
 // drawn in code so they are the same at every size; a null pixmap for an unknown name.
+// Paints the named image into a square of `size` from the painter's origin, on any paint device (the
+// installed program icon is drawn by it into an SVG and PNGs); false for an unknown name.
+bool paintShellImage(QPainter& painter, std::string_view name, qreal size);
 QPixmap namedShellImage(std::string_view name, int pixelSize);
 QIcon namedShellIcon(std::string_view name);
 

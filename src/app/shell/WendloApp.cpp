@@ -6,6 +6,7 @@
 #include "app/shell/MenuBarExtra.h"
 #include "app/shell/ShellImages.h"
 #include "app/shell/SingleInstance.h"
+#include "app/updates/DebianPackageInstaller.h"
 #include "app/updates/FeedUpdater.h"
 #include "app/updates/PackageSignature.h"
 #include "app/updates/QtUpdateUserInterface.h"
@@ -60,7 +61,7 @@ void completeDesktopServices(PlatformServices& services, QtSwitcherOverlayPanel:
                              .currentVersion = WENDLO_VERSION,
                              .downloadFolder = (cache + "/updates").toStdString()},
         services.userDefaults, std::make_shared<QtUpdateUserInterface>(),
-        std::make_shared<DesktopPackageInstaller>());
+        std::make_shared<DebianPackageInstaller>(services.userDefaults));
 }
 
 void showAboutPanel() {

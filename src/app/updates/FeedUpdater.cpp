@@ -1,5 +1,6 @@
 #include "app/updates/FeedUpdater.h"
 
+#include "app/updates/DebianPackage.h"
 #include "app/updates/PackageSignature.h"
 
 #include <QDir>
@@ -27,7 +28,11 @@ QString safePackageFileName(const FeedRelease& release) {
     while (safe.startsWith(u'.')) {
         safe.remove(0, 1);
     }
-    return safe.isEmpty() ? QStringLiteral("wendlo-update") : safe;
+    if (safe.isEmpty()) {
+        safe = QStringLiteral("wendlo-update");
+    }
+    // Installers and file managers know a package by its name's ending.
+    return safe.endsWith(u".deb") ? safe : safe + QStringLiteral(".deb");
 }
 
 } // namespace
@@ -176,6 +181,10 @@ void FeedUpdater::packageArrived(QNetworkReply* reply, const FeedRelease& releas
         fail("the update package's signature does not verify");
         return;
     }
+    if (!isDebianPackage(std::string_view(package.constData(), static_cast<std::size_t>(package.size())))) {
+        fail("the update package is not a Debian package");
+        return;
+    }
     QDir().mkpath(QString::fromStdString(configuration_.downloadFolder));
     QFile::setPermissions(QString::fromStdString(configuration_.downloadFolder),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -199,10 +208,23 @@ void FeedUpdater::offer(const FeedRelease& release, const std::string& packagePa
         }
         if (!install) {
             log_.info("update %{public}s declined", release.displayVersion);
-        } else if (installer_->install(packagePath)) {
-            log_.info("update %{public}s handed to the system installer", release.displayVersion);
-        } else {
-            fail("the system installer could not be started");
+            finishCheck();
+            return;
+        }
+        const PackageHandOff handOff = installer_->install(packagePath);
+        switch (handOff.outcome) {
+        case PackageHandOff::Outcome::handedOver:
+            log_.info("update %{public}s handed to the package installer %{public}s", release.displayVersion,
+                      handOff.detail);
+            break;
+        case PackageHandOff::Outcome::noInstallerKnown:
+            log_.info("update %{public}s downloaded; no package installer is known, so it is installed with: "
+                      "%{public}s",
+                      release.displayVersion, aptInstallCommand(packagePath));
+            userInterface_->showManualInstallation(release, packagePath);
+            break;
+        case PackageHandOff::Outcome::failed:
+            fail("the package installer could not be started: " + handOff.detail);
             return;
         }
         finishCheck();

@@ -26,13 +26,22 @@ public:
     virtual void showUpdateError(const std::string& description) = 0;
     // `answer` is called once, with true when the user agrees to install.
     virtual void offerUpdate(const FeedRelease& release, std::function<void(bool)> answer) = 0;
+    // No package installer is known: the downloaded package and the apt command that installs it.
+    virtual void showManualInstallation(const FeedRelease& release, const std::string& packagePath) = 0;
 };
 
-// Hands a verified package file to the system's installer.
+// How handing a package to an installer went.
+struct PackageHandOff {
+    enum class Outcome { handedOver, noInstallerKnown, failed };
+    Outcome outcome;
+    std::string detail; // the installer when handed over, what went wrong when failed
+};
+
+// Hands a verified Debian package to a package installer, which asks the user before it installs.
 class PackageInstaller {
 public:
     virtual ~PackageInstaller() = default;
-    virtual bool install(const std::string& packagePath) = 0;
+    virtual PackageHandOff install(const std::string& packagePath) = 0;
 };
 
 struct UpdaterConfiguration {
@@ -51,8 +60,8 @@ struct UpdaterConfiguration {
 inline constexpr std::string_view automaticUpdateChecksDefaultsKey = "automaticallyChecksForUpdates";
 
 // An updater over an RSS feed of releases fetched with Qt's network access. A newer release's
-// package is downloaded, its length and Ed25519 signature checked against the built-in key, and only
-// then offered; nothing downloaded is opened or run before it verifies and the user agrees.
+// Debian package is downloaded, its length, Ed25519 signature (against the built-in key) and format
+// checked, and only then offered; nothing downloaded is opened or run before it verifies and the user agrees.
 // Main thread only; needs a running Qt event loop.
 class FeedUpdater final : public QObject, public Updater {
 public:

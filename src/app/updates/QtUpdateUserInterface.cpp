@@ -1,9 +1,9 @@
 #include "app/updates/QtUpdateUserInterface.h"
 
-#include <QDesktopServices>
+#include "app/updates/DebianPackage.h"
+
 #include <QMessageBox>
 #include <QPushButton>
-#include <QUrl>
 
 namespace wendlo {
 namespace {
@@ -51,8 +51,17 @@ void QtUpdateUserInterface::offerUpdate(const FeedRelease& release, std::functio
     box->show();
 }
 
-bool DesktopPackageInstaller::install(const std::string& packagePath) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(packagePath)));
+void QtUpdateUserInterface::showManualInstallation(const FeedRelease& release,
+                                                   const std::string& packagePath) {
+    QMessageBox* box = messageBox(
+        QMessageBox::Information,
+        QStringLiteral("Wendlo %1 is downloaded.").arg(QString::fromStdString(release.displayVersion)),
+        QStringLiteral("No package installer is known on this desktop. The package is %1; install it "
+                       "from a terminal with:\n\n%2")
+            .arg(QString::fromStdString(packagePath),
+                 QString::fromStdString(aptInstallCommand(packagePath))));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse); // so the command can be copied
+    box->show();
 }
 
 } // namespace wendlo

@@ -1,5 +1,8 @@
 #include "app/updates/UpdateFeed.h"
 
+#include "app/updates/DebianPackage.h"
+
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace wendlo {
@@ -7,12 +10,19 @@ namespace {
 
 constexpr auto updateNamespace = "https://wendlo.quillon.tech/xml-namespaces/update";
 
+// A feed may list a release's package for other systems too; only a Debian package is ours.
+bool isDebianPackageEnclosure(const QXmlStreamAttributes& attributes) {
+    return attributes.value("type") ==
+               QLatin1String(debianPackageMimeType.data(), debianPackageMimeType.size()) ||
+           QUrl(attributes.value("url").toString()).path().endsWith(u".deb");
+}
+
 std::optional<FeedRelease> releaseFromEnclosure(const QXmlStreamAttributes& attributes) {
     const QString address = attributes.value("url").toString();
     const auto version =
         ReleaseVersion::parse(attributes.value(updateNamespace, "version").toString().toStdString());
     const QString signature = attributes.value(updateNamespace, "edSignature").toString();
-    if (address.isEmpty() || !version || signature.isEmpty()) {
+    if (address.isEmpty() || !version || signature.isEmpty() || !isDebianPackageEnclosure(attributes)) {
         return std::nullopt;
     }
     bool lengthIsNumber = false;

@@ -22,8 +22,9 @@ struct FeedRelease {
 // The releases of an RSS feed of the appcast kind: each <item> with one <enclosure> carrying
 // url, length and the attributes wendlo:version, wendlo:shortVersionString and
 // wendlo:edSignature of the namespace "https://wendlo.quillon.tech/xml-namespaces/update".
-// Items lacking any of url, version or signature are skipped; a document that is not well-formed
-// XML gives an error text instead.
+// Only Debian packages count: an enclosure of the type "application/vnd.debian.binary-package" or whose
+// address ends in ".deb". Items lacking any of url, version or signature are skipped; a document that is not
+// well-formed XML gives an error text instead.
 struct UpdateFeedResult {
     std::vector<FeedRelease> releases;
     std::optional<std::string> error;

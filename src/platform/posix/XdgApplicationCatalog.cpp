@@ -20,6 +20,18 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// A value of the "strings" type: items separated (and possibly ended) by ";".
+std::vector<std::string> listValue(const std::string& value) {
+    std::vector<std::string> items;
+    std::istringstream parts(value);
+    for (std::string item; std::getline(parts, item, ';');) {
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
 } // namespace
 
 std::optional<std::vector<std::string>> execArguments(std::string_view exec, const std::string& name,
@@ -51,7 +63,7 @@ std::vector<std::string> XdgApplicationCatalog::applicationFolders() {
     return folders;
 }
 
-std::vector<XdgApplication> XdgApplicationCatalog::scan() const {
+std::vector<XdgApplication> XdgApplicationCatalog::scan(Visibility visibility) const {
     std::vector<XdgApplication> applications;
     std::set<std::string> seen;
     for (const std::string& folder : applicationFolders()) {
@@ -74,13 +86,19 @@ std::vector<XdgApplication> XdgApplicationCatalog::scan() const {
             text << file.rdbuf();
             // Installed entries come from anyone: one malformed line must not hide the application.
             const DesktopEntry entry = DesktopEntry::parseLenient(text.str());
-            if (entry.string("Type") != "Application" || entry.boolean("NoDisplay") == true ||
-                entry.boolean("Hidden") == true) {
+            if (entry.string("Type") != "Application" || entry.boolean("Hidden") == true ||
+                (visibility == Visibility::shownInMenus && entry.boolean("NoDisplay") == true)) {
                 continue;
             }
             const auto value = [&entry](std::string_view key) { return entry.string(key).value_or(""); };
-            XdgApplication application{identifier,    path.string(), value("Name"),
-                                       value("Exec"), value("Icon"), value("StartupWMClass")};
+            XdgApplication application{identifier,
+                                       path.string(),
+                                       value("Name"),
+                                       value("Exec"),
+                                       value("Icon"),
+                                       value("StartupWMClass"),
+                                       listValue(value("MimeType")),
+                                       listValue(value("Categories"))};
             if (!application.name.empty() && !application.exec.empty()) {
                 applications.push_back(std::move(application));
             }

@@ -12,8 +12,8 @@ namespace wendlo {
 std::optional<std::vector<std::string>> execArguments(std::string_view exec, const std::string& name,
                                                       const std::string& icon, const std::string& entryPath);
 
-// One installed application: a desktop entry of Type=Application that is neither NoDisplay nor
-// Hidden and has a Name and an Exec.
+// One installed application: a desktop entry of Type=Application that is not Hidden (nor NoDisplay,
+// unless asked) and has a Name and an Exec.
 struct XdgApplication {
     std::string identifier; // desktop-file id: "org.example.Editor" for org.example.Editor.desktop
     std::string entryPath;
@@ -21,6 +21,8 @@ struct XdgApplication {
     std::string exec;
     std::string icon;
     std::string startupWindowClass;
+    std::vector<std::string> mimeTypes;  // the types it opens ("MimeType")
+    std::vector<std::string> categories; // "Categories"
 };
 
 // The installed applications of the user: the "applications" folders of $XDG_DATA_HOME (default
@@ -29,7 +31,11 @@ struct XdgApplication {
 // scan reads the folders again.
 class XdgApplicationCatalog {
 public:
-    std::vector<XdgApplication> scan() const;
+    // Whether entries marked NoDisplay count: a menu or a launcher shows only the applications meant to
+    // be shown; the handlers of a file type are often entries of that kind.
+    enum class Visibility { shownInMenus, includingNoDisplay };
+
+    std::vector<XdgApplication> scan(Visibility visibility = Visibility::shownInMenus) const;
     // From the latest scan, by id.
     static std::optional<XdgApplication> find(const std::vector<XdgApplication>& applications,
                                               std::string_view identifier);

@@ -71,11 +71,24 @@ std::optional<std::string> XdgAutostartLoginItemService::runningExecutablePath()
     if (error || !path.is_absolute()) {
         return std::nullopt;
     }
-    return path.string();
+    return executablePathFromLink(path.string());
+}
+
+std::string XdgAutostartLoginItemService::executablePathFromLink(const std::string& linkTarget) {
+    constexpr std::string_view replacedSuffix = " (deleted)";
+    if (linkTarget.size() > replacedSuffix.size() && linkTarget.ends_with(replacedSuffix)) {
+        std::string path = linkTarget.substr(0, linkTarget.size() - replacedSuffix.size());
+        if (isExecutableFile(path)) {
+            return path;
+        }
+    }
+    return linkTarget;
 }
 
 std::string XdgAutostartLoginItemService::entryText(const std::string& executablePath) {
-    return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Version=1.5\n" + "Name=Wendlo\n" +
+    // Version 1.4: the newest the desktop-file tools of Debian 12 accept; nothing here needs a later one.
+    return std::string("[Desktop Entry]\n") + "Type=Application\n" + "Version=1.4\n" + "Name=Wendlo\n" +
+           "Icon=tech.quillon.wendlo\n" +
            "Exec=" + escapeDesktopEntryString(quoteExecArgument(executablePath)) + "\n" + ownershipKey +
            "=true\n";
 }
