@@ -203,6 +203,14 @@ void SwitcherOverlayView::paintOverlay(QPainter& painter, const Rect& area) {
                            card.isSelected, geometry.metrics}
                 .paint(painter, card, images_);
         }
+        if (geometry.moreCardsAbove) {
+            images_.drawSymbol(painter, "chevron.up", qtRect(*geometry.moreCardsAbove),
+                               colour(Colour::secondaryForeground));
+        }
+        if (geometry.moreCardsBelow) {
+            images_.drawSymbol(painter, "chevron.down", qtRect(*geometry.moreCardsBelow),
+                               colour(Colour::secondaryForeground));
+        }
         break;
     }
 }
