@@ -4,8 +4,11 @@
 #include "overlay/views/SwitcherOverlayView.h"
 #include "support/QtTestApplication.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -195,6 +198,70 @@ TEST_F(RenderFixture, ThumbnailsArePaintedScaledOnceAtArrival) {
     EXPECT_GT(centre.red(), 240);
     EXPECT_LT(centre.green(), 30);
     ASSERT_TRUE(thumbnailCard.badge);
+}
+
+TEST_F(RenderFixture, ControlCharactersInTitlesAreDrawnAsSpacesOrNotAtAll) {
+    const struct {
+        const char* name;
+        std::string title;
+        std::string shown;
+    } rows[] = {
+        {"line breaks and tabs become spaces", "build\nlog\tdone\r\n", "build log done  "},
+        {"other controls are left out", std::string("be\x01ll\x07 \x7f") + "\u0085x\u009b", "bell  x"},
+        {"line and paragraph separators", "one\u2028two\u2029", "one two "},
+        {"nothing to change", "Résumé — draft", "Résumé — draft"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(OverlayStyle::displayedLine(row.title).toStdString(), row.shown) << row.name;
+    }
+
+    // Drawn, a title with controls looks exactly as the title with spaces does: no boxes.
+    coordinator->presentSwitcher(shareSwitchableWindows({makeWindow(1, 10, "Term", "make\x1b[0m\tall\x01")}),
+                                 0);
+    const QImage controls = render("control-characters");
+    coordinator->presentSwitcher(shareSwitchableWindows({makeWindow(1, 10, "Term", "make[0m all")}), 0);
+    const QImage plain = view().renderImage();
+    EXPECT_EQ(controls, plain);
+    EXPECT_TRUE(hasInk(controls, card(view().geometry(), 0).title.frame));
+}
+
+TEST_F(RenderFixture, AMinimisedCardsSymbolHasTheHoverHelpMinimized) {
+    coordinator->presentSwitcher(shareSwitchableWindows({makeWindow(1, 10, "Notes", "Open"),
+                                                         makeWindow(2, 10, "Notes", "Hidden", true)}),
+                                 0);
+    const SwitcherOverlayGeometry geometry = view().geometry();
+    ASSERT_TRUE(card(geometry, 1).minimizedSymbol);
+    const Rect symbol = *card(geometry, 1).minimizedSymbol;
+    const QPointF onSymbol(symbol.midX(), symbol.midY());
+    EXPECT_EQ(view().hoverHelp(onSymbol), "Minimized");
+    EXPECT_EQ(view().hoverHelp(QPointF(card(geometry, 1).title.frame.midX(), symbol.midY())), std::nullopt);
+    EXPECT_EQ(view().hoverHelp(QPointF(card(geometry, 0).titleLine.midX(), symbol.midY())), std::nullopt);
+
+    // As the toolkit asks when the pointer rests there, though the panel is never the active window.
+    QHelpEvent help(QEvent::ToolTip, onSymbol.toPoint(), view().mapToGlobal(onSymbol.toPoint()));
+    QCoreApplication::sendEvent(&view(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Minimized"));
+    QToolTip::hideText();
+}
+
+TEST_F(RenderFixture, AGridBeyondTheScreenShowsAChevronWhereMoreCardsLie) {
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(100)), 0);
+    const QImage top = render("tall-grid-top");
+    ASSERT_EQ(top.size(), QSize(1300, 704));
+    SwitcherOverlayGeometry geometry = view().geometry();
+    ASSERT_TRUE(geometry.moreCardsBelow);
+    EXPECT_FALSE(geometry.moreCardsAbove);
+    EXPECT_TRUE(hasInk(top, *geometry.moreCardsBelow));
+    EXPECT_FALSE(hasInk(top, Rect::make(geometry.moreCardsBelow->minX(), 4, 12, 12)));
+
+    coordinator->updateSelection(99);
+    const QImage end = render("tall-grid-end");
+    geometry = view().geometry();
+    ASSERT_TRUE(geometry.moreCardsAbove);
+    EXPECT_FALSE(geometry.moreCardsBelow);
+    EXPECT_TRUE(hasInk(end, *geometry.moreCardsAbove));
+    EXPECT_EQ(geometry.cards.back().windowIndex, 99u);
+    EXPECT_TRUE(geometry.cards.back().isSelected);
 }
 
 TEST_F(RenderFixture, RendersAreTheSameFromRunToRun) {

@@ -5,9 +5,11 @@
 #include "overlay/views/OverlayText.h"
 #include "overlay/views/WindowCardView.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -22,7 +24,8 @@ SwitcherOverlayView::SwitcherOverlayView(std::shared_ptr<const SwitcherOverlayVi
                                          std::shared_ptr<const Workspace> workspace, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), images_(std::move(workspace)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The panel is never the active window: its hover help shows all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
     subscription_ = viewModel_->observe(
@@ -165,6 +168,30 @@ QImage SwitcherOverlayView::renderImage(double devicePixelRatio) {
     painter.translate(-visible_.minX(), -visible_.minY());
     paintOverlay(painter, visible_);
     return image;
+}
+
+std::optional<std::string> SwitcherOverlayView::hoverHelp(QPointF position) const {
+    const Point point{visible_.minX() + position.x(), visible_.minY() + position.y()};
+    for (const WindowCardGeometry& card : geometry().cards) {
+        if (card.minimizedSymbol && card.minimizedSymbol->contains(point)) {
+            return "Minimized";
+        }
+    }
+    return std::nullopt;
+}
+
+bool SwitcherOverlayView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const std::optional<std::string> text = hoverHelp(help->pos())) {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(*text), this);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void SwitcherOverlayView::paintEvent(QPaintEvent* event) {
