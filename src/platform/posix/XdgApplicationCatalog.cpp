@@ -79,8 +79,9 @@ std::vector<XdgApplication> XdgApplicationCatalog::scan() const {
                 continue;
             }
             const auto value = [&entry](std::string_view key) { return entry.string(key).value_or(""); };
-            XdgApplication application{identifier,    path.string(), value("Name"),
-                                       value("Exec"), value("Icon"), value("StartupWMClass")};
+            XdgApplication application{identifier,           path.string(),   value("Name"),
+                                       value("Exec"),        value("Icon"),   value("StartupWMClass"),
+                                       value("GenericName"), value("Comment")};
             if (!application.name.empty() && !application.exec.empty()) {
                 applications.push_back(std::move(application));
             }

@@ -21,6 +21,8 @@ struct XdgApplication {
     std::string exec;
     std::string icon;
     std::string startupWindowClass;
+    std::string genericName; // "Web Browser"
+    std::string comment;     // "Browse the World Wide Web"
 };
 
 // The installed applications of the user: the "applications" folders of $XDG_DATA_HOME (default
