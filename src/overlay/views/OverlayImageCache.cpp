@@ -202,6 +202,11 @@ void OverlayImageCache::drawImage(QPainter& painter, const ImageReference& image
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int side = int(std::lround(std::max(target.width(), target.height()) * ratio));
     const QSize pixels(int(std::lround(target.width() * ratio)), int(std::lround(target.height() * ratio)));
+    if (icons_.size() >= iconPruneSize_) {
+        // Icons nobody else holds any more (of windows that are gone, or whose icon changed).
+        std::erase_if(icons_, [](const auto& icon) { return icon.second.first.use_count() == 1; });
+        iconPruneSize_ = std::max<std::size_t>(64, 2 * icons_.size());
+    }
     auto& entry = icons_[{image.get(), side}];
     if (!entry.first) {
         entry.first = image; // keeps the key's address alive

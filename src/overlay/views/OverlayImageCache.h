@@ -62,6 +62,7 @@ private:
     QSizeF thumbnailArea_;
     double thumbnailPixelRatio_ = 0;
     std::map<std::pair<const Image*, int>, std::pair<ImageReference, QImage>> icons_;
+    std::size_t iconPruneSize_ = 64;
     struct SymbolKey {
         std::string name;
         int width, height;

@@ -56,41 +56,33 @@ void X11WindowIcons::forget(xcb_window_t window) {
     icons_.erase(window);
 }
 
-// Reads the property once for the sizes it holds; each size asked reads it again, once.
-X11WindowIcons::Icons& X11WindowIcons::icons(xcb_window_t window) {
-    Icons& icons = icons_[window];
-    if (!icons.read) {
-        icons.read = true;
-        if (const auto value = session_->connection().property(window, iconAtom_);
-            value && value->type == XCB_ATOM_CARDINAL) {
-            for (const IconImage& image : imagesOf(value->items32())) {
-                icons.largestSide = std::max(icons.largestSide, int(std::max(image.width, image.height)));
-            }
-        }
-    }
-    return icons;
+int X11WindowIcons::largestSide(xcb_window_t window) const {
+    const auto found = icons_.find(window);
+    return found == icons_.end() ? 0 : found->second.largestSide;
 }
 
-int X11WindowIcons::largestSide(xcb_window_t window) {
-    if (iconAtom_ == XCB_ATOM_NONE || !session_->client(window)) {
-        return 0;
-    }
-    return icons(window).largestSide;
-}
-
+// One round trip the first time a window or a size is asked for; none after that.
 ImageReference X11WindowIcons::icon(xcb_window_t window, int pixelSide) {
-    if (pixelSide <= 0 || largestSide(window) == 0) {
+    if (pixelSide <= 0 || iconAtom_ == XCB_ATOM_NONE || !session_->client(window)) {
         return nullptr;
     }
-    Icons& known = icons(window);
+    Icons& known = icons_[window];
+    if (known.read && known.largestSide == 0) {
+        return nullptr;
+    }
     if (const auto found = known.bySide.find(pixelSide); found != known.bySide.end()) {
         return found->second;
     }
     ImageReference image;
     if (const auto value = session_->connection().property(window, iconAtom_);
         value && value->type == XCB_ATOM_CARDINAL) {
-        image = imageNearest(value->items32(), pixelSide);
+        const std::vector<std::uint32_t> items = value->items32();
+        for (const IconImage& held : imagesOf(items)) {
+            known.largestSide = std::max(known.largestSide, int(std::max(held.width, held.height)));
+        }
+        image = imageNearest(items, pixelSide);
     }
+    known.read = true;
     known.bySide.emplace(pixelSide, image);
     return image;
 }

@@ -20,8 +20,9 @@ public:
 
     // Null when the window is no managed client or carries no usable icon.
     ImageReference icon(xcb_window_t window, int pixelSide);
-    // The side of the largest image the window's icon holds; 0 when it has none.
-    int largestSide(xcb_window_t window);
+    // The side of the largest image the window's icon holds, as last read by `icon`; 0 when it has
+    // none or was not read.
+    int largestSide(xcb_window_t window) const;
 
     // The image of a _NET_WM_ICON value nearest `pixelSide`, scaled to it (its aspect ratio kept);
     // null when the value holds no well-formed image.
@@ -33,7 +34,6 @@ private:
         int largestSide = 0;
         std::map<int, ImageReference> bySide; // null: none usable
     };
-    Icons& icons(xcb_window_t window);
     void forget(xcb_window_t window);
 
     std::shared_ptr<X11Session> session_;

@@ -157,14 +157,15 @@ ImageReference X11Workspace::iconForFile(const std::string& path) const {
 
 ImageReference X11Workspace::windowIcon(WindowIdentifier windowIdentifier, int pixelSide) const {
     const auto window = xcb_window_t(windowIdentifier);
-    if (windowIcons_->largestSide(window) < ownIconSide) {
+    ImageReference own = windowIcons_->icon(window, pixelSide);
+    if (own && windowIcons_->largestSide(window) < ownIconSide) {
         const X11Client* client = session_->client(window);
-        const auto application = client ? runningApplication(client->processIdentifier) : std::nullopt;
-        if (application && application->icon) {
+        const auto application = client ? running_.find(client->processIdentifier) : running_.end();
+        if (application != running_.end() && application->second.icon) {
             return nullptr;
         }
     }
-    return windowIcons_->icon(window, pixelSide);
+    return own;
 }
 
 void X11Workspace::handle(const X11SessionChange& change) {
