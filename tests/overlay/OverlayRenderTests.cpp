@@ -2,15 +2,19 @@
 #include "overlay/views/OverlayStyle.h"
 #include "overlay/views/QtOverlayPanelFactory.h"
 #include "overlay/views/SwitcherOverlayView.h"
+#include "platform/simulated/SimulatedNotificationCenter.h"
 #include "support/QtTestApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHelpEvent>
 #include <QImage>
 #include <QToolTip>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace wendlo {
 namespace {
@@ -262,6 +266,89 @@ TEST_F(RenderFixture, AGridBeyondTheScreenShowsAChevronWhereMoreCardsLie) {
     EXPECT_TRUE(hasInk(end, *geometry.moreCardsAbove));
     EXPECT_EQ(geometry.cards.back().windowIndex, 99u);
     EXPECT_TRUE(geometry.cards.back().isSelected);
+}
+
+// Windows 1 and 2 carry icons of their own: an SVG file and a file that is no picture.
+class FileIconWorkspace final : public Workspace {
+public:
+    explicit FileIconWorkspace(std::string folder) : folder_(std::move(folder)) {}
+    std::vector<RunningApplication> runningApplications() const override { return {}; }
+    std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
+    std::optional<RunningApplication> runningApplication(ProcessIdentifier) const override {
+        return std::nullopt;
+    }
+    bool activateApplication(ProcessIdentifier, std::uint32_t) override { return false; }
+    NotificationCenter& notificationCenter() override { return center_; }
+    void openApplication(const std::string&, std::function<void(std::optional<std::string>)>) override {}
+    ImageReference iconForFile(const std::string&) const override { return nullptr; }
+    ImageReference windowIcon(WindowIdentifier window, int pixelSide) const override {
+        sides.push_back(pixelSide);
+        return window == 1 ? svg_ : window == 2 ? broken_ : nullptr;
+    }
+    mutable std::vector<int> sides;
+
+private:
+    static ImageReference file(std::string path) {
+        auto image = std::make_shared<Image>();
+        image->size = {48, 48};
+        image->filePath = std::move(path);
+        return image;
+    }
+    std::string folder_;
+    ImageReference svg_ = file(folder_ + "/icon.svg");
+    ImageReference broken_ = file(folder_ + "/broken.png");
+    SimulatedNotificationCenter center_;
+};
+
+TEST(OverlayFileIcons, AnIconFileIsDrawnAtTheCardsSizeAndOneThatCannotBeReadGivesTheSymbol) {
+    testing::qtTestApplication();
+    auto log = std::make_shared<RecordingLogSink>();
+    ScopedLogSink logScope{log};
+    const QString folder = QDir::temp().filePath(QStringLiteral("wendlo-file-icons-%1").arg(::getpid()));
+    QDir().mkpath(folder);
+    {
+        QFile svg(folder + "/icon.svg");
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
+                  "<rect width='48' height='48' fill='#ff8000'/></svg>");
+        QFile broken(folder + "/broken.png");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+    }
+    auto workspace = std::make_shared<FileIconWorkspace>(folder.toStdString());
+    auto viewModel = std::make_shared<SwitcherOverlayViewModel>();
+    viewModel->setThumbnailsEnabled(false);
+    viewModel->setWindows(shareSwitchableWindows(windowsNumbered(2)));
+    viewModel->setSelectedIndex(-1);
+    viewModel->setColumnCount(2);
+    SwitcherOverlayView view(viewModel, workspace);
+    const Size size = switcherPanelLayout(2, SwitcherCardSize::medium, std::nullopt).panelSize;
+    view.setPanelGeometry(size, Rect{{0, 0}, size});
+    const QImage image = view.renderImage();
+    view.renderImage(); // read once, not at every drawing
+    const SwitcherOverlayGeometry geometry = view.geometry();
+
+    EXPECT_THAT(workspace->sides, ::testing::Each(85)) << "asked for the size the card draws";
+    const QColor drawn =
+        image.pixelColor(int(geometry.cards[0].preview.midX()), int(geometry.cards[0].preview.midY()));
+    EXPECT_EQ(drawn.rgb(), QColor(0xff, 0x80, 0x00).rgb());
+    // The window symbol: grey, nothing coloured.
+    bool grey = false;
+    const Rect symbol = geometry.cards[1].preview;
+    for (int y = int(symbol.minY()); y < int(symbol.maxY()); ++y) {
+        for (int x = int(symbol.minX()); x < int(symbol.maxX()); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            EXPECT_LT(pixel.saturation(), 60);
+            grey = grey || pixel.lightness() > 120;
+        }
+    }
+    EXPECT_TRUE(grey);
+    const std::string line = "icon file " + (folder + "/broken.png").toStdString() + " could not be read";
+    EXPECT_EQ(std::count_if(log->records().begin(), log->records().end(),
+                            [&](const LogRecord& record) { return record.text == line; }),
+              1);
+    EXPECT_TRUE(log->contains(LogCategory::overlay, LogLevel::error, line));
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(RenderFixture, RendersAreTheSameFromRunToRun) {

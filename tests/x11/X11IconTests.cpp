@@ -3,6 +3,7 @@
 #include "overlay/SwitcherOverlayCardMetrics.h"
 #include "overlay/SwitcherOverlayViewModel.h"
 #include "overlay/views/SwitcherOverlayView.h"
+#include "platform/x11/X11ThemeIcons.h"
 #include "platform/x11/X11WindowIcons.h"
 #include "support/FakeSwitcherServices.h"
 
@@ -69,6 +70,59 @@ TEST(X11WindowIconImages, TheImageNearestTheSizeAskedIsScaledToIt) {
     EXPECT_FALSE(X11WindowIcons::imageNearest({0, 0}, 32));
     EXPECT_FALSE(X11WindowIcons::imageNearest({70000, 1, 0}, 32));
     EXPECT_FALSE(X11WindowIcons::imageNearest({}, 32));
+}
+
+// An XSETTINGS value as a settings manager writes it: an integer, a colour and strings.
+std::vector<std::uint8_t> xsettings(bool bigEndian, const std::string& themeName) {
+    std::vector<std::uint8_t> bytes;
+    const auto card = [&](std::uint32_t value, int width) {
+        for (int index = 0; index < width; ++index) {
+            const int shift = bigEndian ? 8 * (width - 1 - index) : 8 * index;
+            bytes.push_back(std::uint8_t(value >> shift));
+        }
+    };
+    const auto text = [&](const std::string& value) {
+        bytes.insert(bytes.end(), value.begin(), value.end());
+        bytes.resize((bytes.size() + 3) / 4 * 4, 0);
+    };
+    const auto header = [&](std::uint8_t type, const std::string& name) {
+        bytes.push_back(type);
+        bytes.push_back(0);
+        card(std::uint32_t(name.size()), 2);
+        text(name);
+        card(7, 4); // last-change serial
+    };
+    bytes.push_back(bigEndian ? 1 : 0);
+    bytes.insert(bytes.end(), 3, 0);
+    card(42, 4); // serial
+    card(4, 4);
+    header(0, "Net/DoubleClickTime");
+    card(400, 4);
+    header(2, "Gtk/Colour");
+    bytes.insert(bytes.end(), 8, 0x7f);
+    header(1, "Net/ThemeName");
+    card(7, 4);
+    text("Adwaita");
+    header(1, "Net/IconThemeName");
+    card(std::uint32_t(themeName.size()), 4);
+    text(themeName);
+    return bytes;
+}
+
+TEST(XSettings, TheIconThemeNameIsReadInEitherByteOrder) {
+    for (const bool bigEndian : {false, true}) {
+        const std::vector<std::uint8_t> settings = xsettings(bigEndian, "Papirus-Dark");
+        EXPECT_EQ(xsettingsString(settings, "Net/IconThemeName"), "Papirus-Dark") << bigEndian;
+        EXPECT_EQ(xsettingsString(settings, "Net/ThemeName"), "Adwaita") << bigEndian;
+        EXPECT_EQ(xsettingsString(settings, "Net/DoubleClickTime"), std::nullopt) << "not a string";
+        EXPECT_EQ(xsettingsString(settings, "Net/CursorThemeName"), std::nullopt) << "not there";
+        // Cut anywhere inside the last setting: never read past the end.
+        for (std::size_t length = 0; length < settings.size(); ++length) {
+            const std::vector<std::uint8_t> cut(settings.begin(), settings.begin() + std::ptrdiff_t(length));
+            const auto name = xsettingsString(cut, "Net/IconThemeName");
+            EXPECT_TRUE(!name || *name == "Papirus-Dark") << length;
+        }
+    }
 }
 
 // A private data folder: an icon theme "WendloTest" chosen in the toolkit's settings, with an SVG

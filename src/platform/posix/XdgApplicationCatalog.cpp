@@ -1,6 +1,7 @@
 #include "platform/posix/XdgApplicationCatalog.h"
 
 #include "platform/posix/DesktopEntry.h"
+#include "platform/posix/XdgBaseDirectories.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,15 +14,6 @@
 
 namespace wendlo {
 
-namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-} // namespace
-
 std::optional<std::vector<std::string>> execArguments(std::string_view exec, const std::string& name,
                                                       const std::string& icon, const std::string& entryPath) {
     return execArguments(exec, ExecOptions{name, entryPath, icon, true});
@@ -29,24 +21,11 @@ std::optional<std::vector<std::string>> execArguments(std::string_view exec, con
 
 std::vector<std::string> XdgApplicationCatalog::applicationFolders() {
     std::vector<std::string> folders;
-    std::string dataHome = environment("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.front() != '/') {
-        const std::string home = environment("HOME");
-        dataHome = home.empty() ? std::string() : home + "/.local/share";
-    }
-    if (!dataHome.empty()) {
+    if (const std::string dataHome = xdgDataHome(); !dataHome.empty()) {
         folders.push_back(dataHome + "/applications");
     }
-    std::string dataDirs = environment("XDG_DATA_DIRS");
-    if (dataDirs.empty()) {
-        dataDirs = "/usr/local/share:/usr/share";
-    }
-    std::istringstream parts(dataDirs);
-    for (std::string folder; std::getline(parts, folder, ':');) {
-        // Relative entries are ignored, as the base-directory rules require.
-        if (!folder.empty() && folder.front() == '/') {
-            folders.push_back(folder + "/applications");
-        }
+    for (const std::string& folder : xdgDataDirectories()) {
+        folders.push_back(folder + "/applications");
     }
     return folders;
 }

@@ -1,6 +1,7 @@
 #include "platform/posix/XdgIconTheme.h"
 
 #include "platform/posix/DesktopEntry.h"
+#include "platform/posix/XdgBaseDirectories.h"
 
 #include <algorithm>
 #include <array>
@@ -17,44 +18,6 @@ namespace wendlo {
 namespace {
 
 constexpr std::array<std::string_view, 3> extensions = {".png", ".svg", ".xpm"};
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::vector<std::string> dataFolders() {
-    std::string dataDirs = environment("XDG_DATA_DIRS");
-    if (dataDirs.empty()) {
-        dataDirs = "/usr/local/share:/usr/share";
-    }
-    std::vector<std::string> folders;
-    std::istringstream parts(dataDirs);
-    for (std::string folder; std::getline(parts, folder, ':');) {
-        if (!folder.empty() && folder.front() == '/') {
-            folders.push_back(folder);
-        }
-    }
-    return folders;
-}
-
-std::string dataHome() {
-    std::string home = environment("XDG_DATA_HOME");
-    if (home.empty() || home.front() != '/') {
-        const std::string user = environment("HOME");
-        return user.empty() ? std::string() : user + "/.local/share";
-    }
-    return home;
-}
-
-std::string configHome() {
-    std::string home = environment("XDG_CONFIG_HOME");
-    if (home.empty() || home.front() != '/') {
-        const std::string user = environment("HOME");
-        return user.empty() ? std::string() : user + "/.config";
-    }
-    return home;
-}
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -140,13 +103,13 @@ XdgIconTheme XdgIconTheme::forEnvironment(std::string themeName) {
 
 std::vector<std::string> XdgIconTheme::environmentBaseFolders() {
     std::vector<std::string> folders;
-    if (const std::string home = environment("HOME"); !home.empty()) {
-        folders.push_back(home + "/.icons");
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        folders.push_back(std::string(home) + "/.icons");
     }
-    if (const std::string home = dataHome(); !home.empty()) {
+    if (const std::string home = xdgDataHome(); !home.empty()) {
         folders.push_back(home + "/icons");
     }
-    for (const std::string& folder : dataFolders()) {
+    for (const std::string& folder : xdgDataDirectories()) {
         folders.push_back(folder + "/icons");
     }
     return folders;
@@ -154,7 +117,7 @@ std::vector<std::string> XdgIconTheme::environmentBaseFolders() {
 
 std::vector<std::string> XdgIconTheme::environmentPixmapFolders() {
     std::vector<std::string> folders;
-    for (const std::string& folder : dataFolders()) {
+    for (const std::string& folder : xdgDataDirectories()) {
         folders.push_back(folder + "/pixmaps");
     }
     if (std::find(folders.begin(), folders.end(), "/usr/share/pixmaps") == folders.end()) {
@@ -315,7 +278,7 @@ std::optional<std::string> XdgIconTheme::iconPath(const std::string& requestedNa
 }
 
 std::string configuredIconThemeName() {
-    const std::string config = configHome();
+    const std::string config = xdgConfigHome();
     if (config.empty()) {
         return {};
     }
