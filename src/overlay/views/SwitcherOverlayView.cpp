@@ -24,8 +24,6 @@ SwitcherOverlayView::SwitcherOverlayView(std::shared_ptr<const SwitcherOverlayVi
                                          std::shared_ptr<const Workspace> workspace, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), images_(std::move(workspace)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    // The panel is never the active window: its hover help shows all the same.
-    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
     subscription_ = viewModel_->observe(
