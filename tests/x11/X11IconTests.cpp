@@ -125,6 +125,28 @@ TEST(XSettings, TheIconThemeNameIsReadInEitherByteOrder) {
     }
 }
 
+class X11SettingsTest : public testing::X11EngineTest {};
+
+// A settings manager owns the screen's XSETTINGS selection: its icon theme is the one looked in.
+TEST_F(X11SettingsTest, TheIconThemeIsTheOneTheSettingsManagerAnnounces) {
+    xcb_connection_t* connection = desktop->connection();
+    const xcb_window_t manager = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, manager, desktop->root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::vector<std::uint8_t> settings = xsettings(false, "FromTheSettingsManager");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, manager, desktop->atom("_XSETTINGS_SETTINGS"),
+                        desktop->atom("_XSETTINGS_SETTINGS"), 8, std::uint32_t(settings.size()),
+                        settings.data());
+    xcb_set_selection_owner(connection, manager, desktop->atom("_XSETTINGS_S0"), XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+
+    EXPECT_EQ(X11ThemeIcons(platform->session->connection()).themeName(), "FromTheSettingsManager");
+    xcb_destroy_window(connection, manager);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    EXPECT_NE(X11ThemeIcons(platform->session->connection()).themeName(), "FromTheSettingsManager")
+        << "without a manager, the toolkit's settings files";
+}
+
 // A private data folder: an icon theme "WendloTest" chosen in the toolkit's settings, with an SVG
 // icon, and three desktop entries (a themed icon, an absolute PNG path, no icon at all).
 class X11IconTest : public testing::X11EngineTest {
