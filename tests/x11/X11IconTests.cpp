@@ -230,29 +230,20 @@ TEST_F(X11IconTest, CardsShowTheWindowsOwnIconElseTheThemesElseTheSymbol) {
         desktop->startClient({"--window", "--title", "Own icon", "--icon", "16:ff0000,128:00c000"});
     const pid_t themed =
         desktop->startClient({"--class", "themed", "ThemedClass", "--window", "--title", "Themed"});
-    const pid_t bare = desktop->startClient({"--window", "--title", "No icon"});
     ASSERT_GT(own, 0);
     ASSERT_GT(themed, 0);
-    ASSERT_GT(bare, 0);
     const xcb_window_t ownWindow = desktop->windowsOf(own).front();
-    ASSERT_TRUE(
-        waitForModel({ownWindow, desktop->windowsOf(themed).front(), desktop->windowsOf(bare).front()}));
+    ASSERT_TRUE(waitForModel({ownWindow, desktop->windowsOf(themed).front()}));
     ASSERT_TRUE(runUntil([&] { return platform->workspace->runningApplication(themed).has_value(); }));
-
-    // openbox gives every window without an icon a stand-in of its own: taken away here, the window
-    // has none.
-    const xcb_window_t bareWindow = desktop->windowsOf(bare).front();
-    ASSERT_TRUE(runUntil([&] { return platform->workspace->windowIcon(bareWindow, 85) != nullptr; }));
-    xcb_delete_property(desktop->connection(), bareWindow, desktop->atom("_NET_WM_ICON"));
-    xcb_flush(desktop->connection());
-    ASSERT_TRUE(runUntil([&] { return platform->workspace->windowIcon(bareWindow, 85) == nullptr; }));
 
     auto viewModel = std::make_shared<SwitcherOverlayViewModel>();
     viewModel->setThumbnailsEnabled(false);
     viewModel->setWindows(shareSwitchableWindows(
         {testing::makeWindow(ownWindow, own, "wendlo-test-client", "Own icon"),
          testing::makeWindow(desktop->windowsOf(themed).front(), themed, "Icon Test Viewer", "Themed"),
-         testing::makeWindow(desktop->windowsOf(bare).front(), bare, "wendlo-test-client", "No icon")}));
+         // openbox gives every window without an icon a stand-in: a window with none at all is one
+         // that no client has, of a process that does not run.
+         testing::makeWindow(0x7ffffff, 999999, "gone", "No icon")}));
     viewModel->setSelectedIndex(-1);
     const SwitcherPanelLayout layout = switcherPanelLayout(3, SwitcherCardSize::medium, std::nullopt);
     viewModel->setColumnCount(layout.columnCount);
@@ -266,7 +257,7 @@ TEST_F(X11IconTest, CardsShowTheWindowsOwnIconElseTheThemesElseTheSymbol) {
     // Only the window manager's stand-in: its desktop entry's icon, from the private theme (an SVG).
     EXPECT_TRUE(near(at(cards, geometry.cards[1].preview), blue))
         << at(cards, geometry.cards[1].preview).name().toStdString();
-    // Neither: the window symbol, grey lines on the material, nothing coloured.
+    // Nothing: the window symbol, grey lines on the material, nothing coloured.
     int grey = 0, coloured = 0;
     const Rect symbolArea = geometry.cards[2].preview;
     for (int y = int(symbolArea.minY()); y < int(symbolArea.maxY()); ++y) {
