@@ -43,15 +43,15 @@ struct WindowRequest {
 };
 
 // "16:ff0000,64:00ff00": width, height and the opaque ARGB pixels of each image.
-bool parseIcon(const std::string& specification, std::vector<uint32_t>& icon) {
+bool parseIcon(const std::string& description, std::vector<uint32_t>& icon) {
     std::size_t start = 0;
-    while (start < specification.size()) {
-        std::size_t end = specification.find(',', start);
+    while (start < description.size()) {
+        std::size_t end = description.find(',', start);
         if (end == std::string::npos) {
-            end = specification.size();
+            end = description.size();
         }
         unsigned side = 0, colour = 0;
-        if (std::sscanf(specification.substr(start, end - start).c_str(), "%u:%x", &side, &colour) != 2 ||
+        if (std::sscanf(description.substr(start, end - start).c_str(), "%u:%x", &side, &colour) != 2 ||
             side == 0 || side > 512) {
             return false;
         }
