@@ -65,7 +65,7 @@ void InstalledApplicationLauncherMode::prepareInstalledApplications() {
         FoldedSearchText searchText(name);
         std::string sortKey = collation_.sortKey(name);
         installedApplications_.push_back({std::move(name), std::move(searchText), std::move(sortKey),
-                                          deletingLastPathComponent(bundle),
+                                          fileManager_->applicationSubtitle(bundle),
                                           workspace_->iconForFile(bundle)});
     }
 }
@@ -100,7 +100,7 @@ std::vector<LauncherItem> InstalledApplicationLauncherMode::items(const std::str
     for (const ScoredMatch& match : matches) {
         const InstalledApplication& application = installedApplications_[match.index];
         items.push_back(
-            {bundles[match.index], application.displayName, application.containingFolder, application.icon});
+            {bundles[match.index], application.displayName, application.subtitle, application.icon});
     }
     return items;
 }

@@ -50,7 +50,7 @@ private:
         std::string displayName;
         FoldedSearchText searchText;
         std::string sortKey;
-        std::string containingFolder;
+        std::optional<std::string> subtitle;
         ImageReference icon;
     };
 

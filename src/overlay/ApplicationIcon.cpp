@@ -9,7 +9,10 @@ ImageReference symbolImage(const std::string& name) {
     return image;
 }
 
-ImageReference applicationIcon(const SwitchableWindow& window, const Workspace& workspace) {
+ImageReference applicationIcon(const SwitchableWindow& window, const Workspace& workspace, int pixelSide) {
+    if (ImageReference own = workspace.windowIcon(window.windowIdentifier, pixelSide)) {
+        return own;
+    }
     if (const auto application = workspace.runningApplication(window.owningProcessIdentifier)) {
         if (application->icon) {
             return application->icon;

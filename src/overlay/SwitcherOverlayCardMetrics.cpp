@@ -42,24 +42,40 @@ SwitcherPanelLayout switcherPanelLayout(std::ptrdiff_t windowCount, SwitcherCard
         static_cast<std::ptrdiff_t>(std::trunc(availableWidth / (metrics.cardWidth + cardSpacing)));
     const std::ptrdiff_t maximumColumnCount = std::max<std::ptrdiff_t>(fitting, 1);
     const std::ptrdiff_t cards = std::max<std::ptrdiff_t>(windowCount, 1);
-    const std::ptrdiff_t columns = std::min(maximumColumnCount, cards);
-    const std::ptrdiff_t rows = (cards + columns - 1) / columns;
+    const std::ptrdiff_t rows = (cards + maximumColumnCount - 1) / maximumColumnCount;
+    const std::ptrdiff_t columns = (cards + rows - 1) / rows;
+    std::ptrdiff_t visibleRows = rows;
+    if (screen) {
+        const double availableHeight = screen->visibleFrame.height() * 0.9 - 2 * contentPadding + cardSpacing;
+        const auto fittingRows =
+            static_cast<std::ptrdiff_t>(std::trunc(availableHeight / (metrics.cardHeight + cardSpacing)));
+        visibleRows = std::clamp<std::ptrdiff_t>(fittingRows, 1, rows);
+    }
     SwitcherPanelLayout layout;
     layout.columnCount = columns;
+    layout.rowCount = rows;
+    layout.visibleRowCount = visibleRows;
     layout.panelSize.width =
         metrics.cardWidth * double(columns) + cardSpacing * double(columns - 1) + 2 * contentPadding;
     layout.panelSize.height =
-        metrics.cardHeight * double(rows) + cardSpacing * double(rows - 1) + 2 * contentPadding;
+        metrics.cardHeight * double(visibleRows) + cardSpacing * double(visibleRows - 1) + 2 * contentPadding;
     return layout;
 }
 
-SwitcherCardRowSpan switcherCardRowSpan(std::ptrdiff_t index, std::ptrdiff_t columnCount,
-                                        SwitcherCardSize cardSize) {
-    using namespace SwitcherPanelMetrics;
-    const SwitcherOverlayCardMetrics metrics = cardMetrics(cardSize);
-    const std::ptrdiff_t row = std::max<std::ptrdiff_t>(index, 0) / std::max<std::ptrdiff_t>(columnCount, 1);
-    const double top = contentPadding + double(row) * (metrics.cardHeight + cardSpacing);
-    return {top, top + metrics.cardHeight};
+std::ptrdiff_t switcherFirstVisibleRow(std::ptrdiff_t selectedRow, std::ptrdiff_t currentFirstRow,
+                                       std::ptrdiff_t visibleRowCount, std::ptrdiff_t rowCount) {
+    const std::ptrdiff_t visible =
+        std::clamp<std::ptrdiff_t>(visibleRowCount, 1, std::max<std::ptrdiff_t>(rowCount, 1));
+    // One neighbouring row on each side when at least three rows are shown.
+    const std::ptrdiff_t neighbours = std::min<std::ptrdiff_t>(1, (visible - 1) / 2);
+    std::ptrdiff_t first = currentFirstRow;
+    if (selectedRow - neighbours < first) {
+        first = selectedRow - neighbours;
+    }
+    if (selectedRow + neighbours > first + visible - 1) {
+        first = selectedRow + neighbours - visible + 1;
+    }
+    return std::clamp<std::ptrdiff_t>(first, 0, std::max<std::ptrdiff_t>(rowCount - visible, 0));
 }
 
 Size launcherPanelSize(std::size_t itemCount) {

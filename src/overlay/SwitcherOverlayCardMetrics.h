@@ -37,26 +37,27 @@ inline constexpr double launcherRowSpacing = 4;
 struct SwitcherPanelLayout {
     std::ptrdiff_t columnCount = 1;
     Size panelSize;
+    std::ptrdiff_t rowCount = 1;
+    // The rows the panel has room for: fewer than `rowCount` when the grid is taller than the screen.
+    std::ptrdiff_t visibleRowCount = 1;
     friend bool operator==(const SwitcherPanelLayout&, const SwitcherPanelLayout&) = default;
 };
 
 // Columns and panel size for `windowCount` cards. The columns are limited to ninety per cent of the
-// screen's usable width (never fewer than one); the rows are not limited, so with many windows the
-// panel runs past the bottom of the screen.
+// screen's usable width (never fewer than one), and the cards are spread evenly over the rows that
+// takes (ten cards where nine fit on a line are two rows of five, not nine and one). The panel is at
+// most ninety per cent of the usable height too, in whole rows (at least one): a taller grid shows
+// `visibleRowCount` of its rows at a time. Without a screen the rows are not limited.
 SwitcherPanelLayout switcherPanelLayout(std::ptrdiff_t windowCount, SwitcherCardSize cardSize,
                                         const std::optional<ScreenDescription>& screen);
 
-// The launcher panel: 640 points wide, one 40-point row and 4 points of spacing per item.
-// The vertical extent, in panel coordinates, of the cards' row that holds the card at `index` in a
-// panel laid out by `switcherPanelLayout` with `columnCount` columns: from the top of its cards to
-// their bottom.
-struct SwitcherCardRowSpan {
-    double top = 0;
-    double bottom = 0;
-};
-SwitcherCardRowSpan switcherCardRowSpan(std::ptrdiff_t index, std::ptrdiff_t columnCount,
-                                        SwitcherCardSize cardSize);
+// The first row a grid of `rowCount` rows shows in `visibleRowCount` rows so that the selected card's
+// row and, where there is room, the rows on either side of it are in view, moving as little as it
+// must from `currentFirstRow`.
+std::ptrdiff_t switcherFirstVisibleRow(std::ptrdiff_t selectedRow, std::ptrdiff_t currentFirstRow,
+                                       std::ptrdiff_t visibleRowCount, std::ptrdiff_t rowCount);
 
+// The launcher panel: 640 points wide, one 40-point row and 4 points of spacing per item.
 Size launcherPanelSize(std::size_t itemCount);
 
 } // namespace wendlo

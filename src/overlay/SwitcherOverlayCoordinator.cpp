@@ -77,45 +77,30 @@ Rect SwitcherOverlayCoordinator::layOutSwitcher(SharedSwitchableWindows shared, 
     const SwitcherPanelLayout layout =
         switcherPanelLayout(std::ptrdiff_t(windows.size()), viewModel_->cardSize(), presentedScreen_);
     viewModel_->setColumnCount(layout.columnCount);
-    return Rect{switcherPanelOrigin(layout.panelSize, std::nullopt), layout.panelSize};
+    rowCount_ = layout.rowCount;
+    visibleRowCount_ = layout.visibleRowCount;
+    viewModel_->setFirstVisibleRow(firstVisibleRowForSelection(0));
+    Point origin;
+    if (presentedScreen_) {
+        const Rect& visible = presentedScreen_->visibleFrame;
+        origin = {visible.midX() - layout.panelSize.width / 2, visible.midY() - layout.panelSize.height / 2};
+    }
+    return Rect{origin, layout.panelSize};
+}
+
+std::ptrdiff_t SwitcherOverlayCoordinator::firstVisibleRowForSelection(std::ptrdiff_t currentFirstRow) const {
+    const std::ptrdiff_t selectedRow =
+        viewModel_->selectedIndex() / std::max<std::ptrdiff_t>(viewModel_->columnCount(), 1);
+    return switcherFirstVisibleRow(selectedRow, currentFirstRow, visibleRowCount_, rowCount_);
 }
 
 void SwitcherOverlayCoordinator::updateSelection(std::ptrdiff_t selectedIndex) {
     viewModel_->setSelectedIndex(clampedSelectionIndex(selectedIndex, viewModel_->windows().size()));
-    if (!isPresented_ || viewModel_->launcherPresentation()) {
+    if (viewModel_->launcherPresentation()) {
         return;
     }
-    // A panel taller than its screen scrolls to the selection.
-    const Rect frame = panel_->frame();
-    const Point origin = switcherPanelOrigin(frame.size, frame.minY());
-    if (origin != frame.origin) {
-        panel_->setFrame(Rect{origin, frame.size}, true);
-    }
-}
-
-// Centred in the visible frame. A panel taller than that frame starts with its top at the frame's top
-// and moves, from `currentTop`, as little as it must to show the selected card's row with the
-// padding around it, never leaving a gap above or below itself.
-Point SwitcherOverlayCoordinator::switcherPanelOrigin(Size size, std::optional<double> currentTop) const {
-    if (!presentedScreen_) {
-        return {};
-    }
-    const Rect& visible = presentedScreen_->visibleFrame;
-    const Point centred{visible.midX() - size.width / 2, visible.midY() - size.height / 2};
-    if (size.height <= visible.height()) {
-        return centred;
-    }
-    using SwitcherPanelMetrics::contentPadding;
-    const SwitcherCardRowSpan row =
-        switcherCardRowSpan(viewModel_->selectedIndex(), viewModel_->columnCount(), viewModel_->cardSize());
-    double top = currentTop.value_or(visible.minY());
-    if (top + row.bottom + contentPadding > visible.maxY()) {
-        top = visible.maxY() - row.bottom - contentPadding;
-    }
-    if (top + row.top - contentPadding < visible.minY()) {
-        top = visible.minY() - row.top + contentPadding;
-    }
-    return {centred.x, std::clamp(top, visible.maxY() - size.height, visible.minY())};
+    // A grid taller than its panel scrolls to the selection.
+    viewModel_->setFirstVisibleRow(firstVisibleRowForSelection(viewModel_->firstVisibleRow()));
 }
 
 void SwitcherOverlayCoordinator::presentLauncher(const LauncherOverlayPresentation& presentation) {

@@ -21,11 +21,11 @@ using SwitcherOverlayPanelFactory =
 
 // The one way the application shows and hides the overlay: fills the view model, sizes the panel,
 // centres it in the visible frame of the screen under the pointer and orders it in without
-// activating anything. A switcher panel taller than that frame is scrolled instead: it starts at the
-// frame's top and follows the selection row by row. Hidden or presented, mirrored by `isPresented`; the panel
-// is created once and only ordered in and out. Thumbnails are requested once per window and presentation; a
-// request is cancelled by the next presentation or dismissal, and its late result is then dropped. Only
-// a request the capture service cannot answer at once waits in a task.
+// activating anything. A grid with more rows than the panel has room for shows a window of them that
+// keeps the selection's row and its neighbours in view, scrolling row by row. Hidden or presented, mirrored
+// by `isPresented`; the panel is created once and only ordered in and out. Thumbnails are requested once per
+// window and presentation; a request is cancelled by the next presentation or dismissal, and its late result
+// is then dropped. Only a request the capture service cannot answer at once waits in a task.
 //
 // Create it with std::make_shared: the thumbnail requests hold it weakly. Main thread only.
 class SwitcherOverlayCoordinator final : public SwitcherOverlayPresenting,
@@ -66,13 +66,15 @@ private:
     void showPanel(Size size, const std::optional<ScreenDescription>& screen);
     Rect layOutSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex,
                         const SwitcherPreferences& preferences);
-    Point switcherPanelOrigin(Size size, std::optional<double> currentTop) const;
+    std::ptrdiff_t firstVisibleRowForSelection(std::ptrdiff_t currentFirstRow) const;
     void receiveThumbnail(WindowIdentifier windowIdentifier, const ImageReference& image);
     static Task<void> awaitThumbnail(std::weak_ptr<SwitcherOverlayCoordinator> weakCoordinator,
                                      WindowIdentifier windowIdentifier, Task<ImageReference> capture);
 
     bool isPresented_ = false;
     std::optional<ScreenDescription> presentedScreen_; // of the switcher presented last
+    std::ptrdiff_t rowCount_ = 1;                      // of its grid
+    std::ptrdiff_t visibleRowCount_ = 1;
     std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
     std::shared_ptr<PreferencesProviding> preferencesProvider_;
     std::shared_ptr<const Screens> screens_;

@@ -76,18 +76,37 @@ void addCards(SwitcherOverlayGeometry& geometry, const SwitcherOverlayViewModel&
                                     ? count
                                     : std::size_t(std::max<std::ptrdiff_t>(viewModel.columnCount(), 1));
     const std::size_t rows = (count + columns - 1) / columns;
-    const double width = double(columns) * metrics.cardWidth + double(columns - 1) * cardSpacing;
-    const double height = double(rows) * metrics.cardHeight + double(rows - 1) * cardSpacing;
-    const double left = content.minX() + (content.width() - width) / 2;
-    const double top = content.minY() + std::max(0.0, (content.height() - height) / 2);
     const double rowPitch = metrics.cardHeight + cardSpacing;
+    // A panel shorter than the grid shows the whole rows it has room for, from the view model's first
+    // visible row; the padding beyond a cut edge says that more cards lie there.
+    const std::size_t shownRows = std::clamp<std::size_t>(
+        std::size_t(std::max(0.0, (content.height() + cardSpacing) / rowPitch + 1e-9)), 1, rows);
+    const std::size_t firstShownRow =
+        std::min(std::size_t(std::max<std::ptrdiff_t>(viewModel.firstVisibleRow(), 0)), rows - shownRows);
+    const double width = double(columns) * metrics.cardWidth + double(columns - 1) * cardSpacing;
+    const double height = double(shownRows) * metrics.cardHeight + double(shownRows - 1) * cardSpacing;
+    const double left = content.minX() + (content.width() - width) / 2;
+    const double top =
+        content.minY() + std::max(0.0, (content.height() - height) / 2) - double(firstShownRow) * rowPitch;
+    const double hintSide = symbolSideCaption;
+    if (firstShownRow > 0) {
+        geometry.moreCardsAbove = Rect::make(geometry.panel.midX() - hintSide / 2,
+                                             (contentPadding - hintSide) / 2, hintSide, hintSide);
+    }
+    if (firstShownRow + shownRows < rows) {
+        geometry.moreCardsBelow = Rect::make(
+            geometry.panel.midX() - hintSide / 2,
+            geometry.panel.maxY() - contentPadding + (contentPadding - hintSide) / 2, hintSide, hintSide);
+    }
 
     // Only the rows that meet the visible rectangle are laid out: a panel of thousands of windows
     // costs what is on screen.
     const double firstVisibleRow = std::floor((visible.minY() - top) / rowPitch);
     const double lastVisibleRow = std::floor((visible.maxY() - top) / rowPitch);
-    const std::size_t firstRow = std::size_t(std::clamp(firstVisibleRow, 0.0, double(rows)));
-    const std::size_t endRow = std::size_t(std::clamp(lastVisibleRow + 1, 0.0, double(rows)));
+    const std::size_t firstRow =
+        std::size_t(std::clamp(firstVisibleRow, double(firstShownRow), double(firstShownRow + shownRows)));
+    const std::size_t endRow =
+        std::size_t(std::clamp(lastVisibleRow + 1, double(firstShownRow), double(firstShownRow + shownRows)));
     for (std::size_t row = firstRow; row < endRow; ++row) {
         for (std::size_t column = 0; column < columns; ++column) {
             const std::size_t index = row * columns + column;

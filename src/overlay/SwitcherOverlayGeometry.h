@@ -80,6 +80,9 @@ struct SwitcherOverlayGeometry {
     SwitcherOverlayCardMetrics metrics;
     std::optional<OverlayTextGeometry> noWindowsText; // centred in one card's frame
     std::vector<WindowCardGeometry> cards;            // only those meeting the visible rectangle
+    // The chevrons in the padding of a grid cut by the panel's edge, where more rows lie beyond it.
+    std::optional<Rect> moreCardsAbove;
+    std::optional<Rect> moreCardsBelow;
     std::optional<LauncherListGeometry> launcher;
 };
 

@@ -79,6 +79,10 @@ void SwitcherOverlayViewModel::setColumnCount(std::ptrdiff_t count) {
     assign(columnCount_, count, Property::columnCount);
 }
 
+void SwitcherOverlayViewModel::setFirstVisibleRow(std::ptrdiff_t row) {
+    assign(firstVisibleRow_, row, Property::firstVisibleRow);
+}
+
 void SwitcherOverlayViewModel::setLauncherPresentation(
     std::optional<LauncherOverlayPresentation> presentation) {
     launcherPresentation_ = std::move(presentation);

@@ -28,6 +28,7 @@ public:
         cardSize,
         thumbnailsEnabled,
         columnCount,
+        firstVisibleRow,
         launcherPresentation,
     };
 
@@ -38,6 +39,8 @@ public:
     SwitcherCardSize cardSize() const { return cardSize_; }
     bool thumbnailsEnabled() const { return thumbnailsEnabled_; }
     std::ptrdiff_t columnCount() const { return columnCount_; }
+    // The first card row shown by a panel with room for fewer rows than the grid has.
+    std::ptrdiff_t firstVisibleRow() const { return firstVisibleRow_; }
     const std::optional<LauncherOverlayPresentation>& launcherPresentation() const {
         return launcherPresentation_;
     }
@@ -55,6 +58,7 @@ public:
     void setCardSize(SwitcherCardSize size);
     void setThumbnailsEnabled(bool enabled);
     void setColumnCount(std::ptrdiff_t count);
+    void setFirstVisibleRow(std::ptrdiff_t row);
     // Always notifies.
     void setLauncherPresentation(std::optional<LauncherOverlayPresentation> presentation);
 
@@ -74,6 +78,7 @@ private:
     SwitcherCardSize cardSize_ = SwitcherCardSize::medium;
     bool thumbnailsEnabled_ = true;
     std::ptrdiff_t columnCount_ = 1;
+    std::ptrdiff_t firstVisibleRow_ = 0;
     std::optional<LauncherOverlayPresentation> launcherPresentation_;
     mutable ObserverList<Property> observers_; // observing is not a write
 };

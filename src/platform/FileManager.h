@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PathComponents.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +29,12 @@ public:
     // The name the Finder shows for the item at `path`; the last path component when the item has no
     // name of its own or does not exist. May carry the extension ("Safari.app").
     virtual std::string displayName(const std::string& path) const = 0;
+
+    // What the launcher shows under an application bundle's name: the folder that holds it, or on a
+    // platform whose applications describe themselves, that description (none when there is none).
+    virtual std::optional<std::string> applicationSubtitle(const std::string& bundlePath) const {
+        return deletingLastPathComponent(bundlePath);
+    }
 
     // The current user's home folder.
     virtual std::string homeDirectoryForCurrentUser() const = 0;

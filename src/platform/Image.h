@@ -17,6 +17,9 @@ struct Image {
     std::vector<std::uint8_t> rgbaPixels; // row-major, 4 bytes a pixel; empty for a symbol
     int pixelWidth = 0;                   // of `rgbaPixels`; 0 for a symbol
     int pixelHeight = 0;
+    // An icon file (PNG, SVG, XPM) read at the size it is drawn at, only once it is drawn; its
+    // `rgbaPixels` are empty. Empty for bitmaps and symbols.
+    std::string filePath = {};
 };
 
 using ImageReference = std::shared_ptr<const Image>;

@@ -73,6 +73,14 @@ public:
 
     // The icon the Finder shows for the file or bundle at `path`.
     virtual ImageReference iconForFile(const std::string& path) const = 0;
+
+    // The icon a window carries itself (an X11 client's _NET_WM_ICON), for drawing `pixelSide` pixels
+    // wide; null where it carries none, as a Mac window never does (it shows its application's).
+    virtual ImageReference windowIcon(WindowIdentifier windowIdentifier, int pixelSide) const {
+        static_cast<void>(windowIdentifier);
+        static_cast<void>(pixelSide);
+        return nullptr;
+    }
 };
 
 } // namespace wendlo

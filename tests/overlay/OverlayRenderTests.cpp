@@ -2,12 +2,19 @@
 #include "overlay/views/OverlayStyle.h"
 #include "overlay/views/QtOverlayPanelFactory.h"
 #include "overlay/views/SwitcherOverlayView.h"
+#include "platform/simulated/SimulatedNotificationCenter.h"
 #include "support/QtTestApplication.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QHelpEvent>
 #include <QImage>
+#include <QToolTip>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace wendlo {
 namespace {
@@ -195,6 +202,153 @@ TEST_F(RenderFixture, ThumbnailsArePaintedScaledOnceAtArrival) {
     EXPECT_GT(centre.red(), 240);
     EXPECT_LT(centre.green(), 30);
     ASSERT_TRUE(thumbnailCard.badge);
+}
+
+TEST_F(RenderFixture, ControlCharactersInTitlesAreDrawnAsSpacesOrNotAtAll) {
+    const struct {
+        const char* name;
+        std::string title;
+        std::string shown;
+    } rows[] = {
+        {"line breaks and tabs become spaces", "build\nlog\tdone\r\n", "build log done  "},
+        {"other controls are left out", std::string("be\x01ll\x07 \x7f") + "\u0085x\u009b", "bell  x"},
+        {"line and paragraph separators", "one\u2028two\u2029", "one two "},
+        {"nothing to change", "Résumé — draft", "Résumé — draft"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(OverlayStyle::displayedLine(row.title).toStdString(), row.shown) << row.name;
+    }
+
+    // Drawn, a title with controls looks exactly as the title with spaces does: no boxes.
+    coordinator->presentSwitcher(shareSwitchableWindows({makeWindow(1, 10, "Term", "make\x1b[0m\tall\x01")}),
+                                 0);
+    const QImage controls = render("control-characters");
+    coordinator->presentSwitcher(shareSwitchableWindows({makeWindow(1, 10, "Term", "make[0m all")}), 0);
+    const QImage plain = view().renderImage();
+    EXPECT_EQ(controls, plain);
+    EXPECT_TRUE(hasInk(controls, card(view().geometry(), 0).title.frame));
+}
+
+TEST_F(RenderFixture, AMinimisedCardsSymbolHasTheHoverHelpMinimized) {
+    coordinator->presentSwitcher(shareSwitchableWindows({makeWindow(1, 10, "Notes", "Open"),
+                                                         makeWindow(2, 10, "Notes", "Hidden", true)}),
+                                 0);
+    const SwitcherOverlayGeometry geometry = view().geometry();
+    ASSERT_TRUE(card(geometry, 1).minimizedSymbol);
+    const Rect symbol = *card(geometry, 1).minimizedSymbol;
+    const QPointF onSymbol(symbol.midX(), symbol.midY());
+    EXPECT_EQ(view().hoverHelp(onSymbol), "Minimized");
+    EXPECT_EQ(view().hoverHelp(QPointF(card(geometry, 1).title.frame.midX(), symbol.midY())), std::nullopt);
+    EXPECT_EQ(view().hoverHelp(QPointF(card(geometry, 0).titleLine.midX(), symbol.midY())), std::nullopt);
+
+    // As the toolkit asks when the pointer rests there, though the panel is never the active window.
+    QHelpEvent help(QEvent::ToolTip, onSymbol.toPoint(), view().mapToGlobal(onSymbol.toPoint()));
+    QCoreApplication::sendEvent(&view(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Minimized"));
+    QToolTip::hideText();
+}
+
+TEST_F(RenderFixture, AGridBeyondTheScreenShowsAChevronWhereMoreCardsLie) {
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(100)), 0);
+    const QImage top = render("tall-grid-top");
+    ASSERT_EQ(top.size(), QSize(1300, 704));
+    SwitcherOverlayGeometry geometry = view().geometry();
+    ASSERT_TRUE(geometry.moreCardsBelow);
+    EXPECT_FALSE(geometry.moreCardsAbove);
+    EXPECT_TRUE(hasInk(top, *geometry.moreCardsBelow));
+    EXPECT_FALSE(hasInk(top, Rect::make(geometry.moreCardsBelow->minX(), 4, 12, 12)));
+
+    coordinator->updateSelection(99);
+    const QImage end = render("tall-grid-end");
+    geometry = view().geometry();
+    ASSERT_TRUE(geometry.moreCardsAbove);
+    EXPECT_FALSE(geometry.moreCardsBelow);
+    EXPECT_TRUE(hasInk(end, *geometry.moreCardsAbove));
+    EXPECT_EQ(geometry.cards.back().windowIndex, 99u);
+    EXPECT_TRUE(geometry.cards.back().isSelected);
+}
+
+// Windows 1 and 2 carry icons of their own: an SVG file and a file that is no picture.
+class FileIconWorkspace final : public Workspace {
+public:
+    explicit FileIconWorkspace(std::string folder) : folder_(std::move(folder)) {}
+    std::vector<RunningApplication> runningApplications() const override { return {}; }
+    std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
+    std::optional<RunningApplication> runningApplication(ProcessIdentifier) const override {
+        return std::nullopt;
+    }
+    bool activateApplication(ProcessIdentifier, std::uint32_t) override { return false; }
+    NotificationCenter& notificationCenter() override { return center_; }
+    void openApplication(const std::string&, std::function<void(std::optional<std::string>)>) override {}
+    ImageReference iconForFile(const std::string&) const override { return nullptr; }
+    ImageReference windowIcon(WindowIdentifier window, int pixelSide) const override {
+        sides.push_back(pixelSide);
+        return window == 1 ? svg_ : window == 2 ? broken_ : nullptr;
+    }
+    mutable std::vector<int> sides;
+
+private:
+    static ImageReference file(std::string path) {
+        auto image = std::make_shared<Image>();
+        image->size = {48, 48};
+        image->filePath = std::move(path);
+        return image;
+    }
+    std::string folder_;
+    ImageReference svg_ = file(folder_ + "/icon.svg");
+    ImageReference broken_ = file(folder_ + "/broken.png");
+    SimulatedNotificationCenter center_;
+};
+
+TEST(OverlayFileIcons, AnIconFileIsDrawnAtTheCardsSizeAndOneThatCannotBeReadGivesTheSymbol) {
+    testing::qtTestApplication();
+    auto log = std::make_shared<RecordingLogSink>();
+    ScopedLogSink logScope{log};
+    const QString folder = QDir::temp().filePath(QStringLiteral("wendlo-file-icons-%1").arg(::getpid()));
+    QDir().mkpath(folder);
+    {
+        QFile svg(folder + "/icon.svg");
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
+                  "<rect width='48' height='48' fill='#ff8000'/></svg>");
+        QFile broken(folder + "/broken.png");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+    }
+    auto workspace = std::make_shared<FileIconWorkspace>(folder.toStdString());
+    auto viewModel = std::make_shared<SwitcherOverlayViewModel>();
+    viewModel->setThumbnailsEnabled(false);
+    viewModel->setWindows(shareSwitchableWindows(windowsNumbered(2)));
+    viewModel->setSelectedIndex(-1);
+    viewModel->setColumnCount(2);
+    SwitcherOverlayView view(viewModel, workspace);
+    const Size size = switcherPanelLayout(2, SwitcherCardSize::medium, std::nullopt).panelSize;
+    view.setPanelGeometry(size, Rect{{0, 0}, size});
+    const QImage image = view.renderImage();
+    view.renderImage(); // read once, not at every drawing
+    const SwitcherOverlayGeometry geometry = view.geometry();
+
+    EXPECT_THAT(workspace->sides, ::testing::Each(85)) << "asked for the size the card draws";
+    const QColor drawn =
+        image.pixelColor(int(geometry.cards[0].preview.midX()), int(geometry.cards[0].preview.midY()));
+    EXPECT_EQ(drawn.rgb(), QColor(0xff, 0x80, 0x00).rgb());
+    // The window symbol: grey, nothing coloured.
+    bool grey = false;
+    const Rect symbol = geometry.cards[1].preview;
+    for (int y = int(symbol.minY()); y < int(symbol.maxY()); ++y) {
+        for (int x = int(symbol.minX()); x < int(symbol.maxX()); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            EXPECT_LT(pixel.saturation(), 60);
+            grey = grey || pixel.lightness() > 120;
+        }
+    }
+    EXPECT_TRUE(grey);
+    const std::string line = "icon file " + (folder + "/broken.png").toStdString() + " could not be read";
+    EXPECT_EQ(std::count_if(log->records().begin(), log->records().end(),
+                            [&](const LogRecord& record) { return record.text == line; }),
+              1);
+    EXPECT_TRUE(log->contains(LogCategory::overlay, LogLevel::error, line));
+    QDir(folder).removeRecursively();
 }
 
 TEST_F(RenderFixture, RendersAreTheSameFromRunToRun) {

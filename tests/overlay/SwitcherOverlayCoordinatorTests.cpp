@@ -47,51 +47,51 @@ struct CoordinatorFixture : ::testing::Test {
 TEST_F(CoordinatorFixture, PresentingCentresTheSizedPanelOnTheScreenUnderThePointerAndLogs) {
     coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(10)), 1);
     EXPECT_TRUE(coordinator->isPresented());
-    // Visible frame 0,37 1512x945: centre (756, 509.5); panel 1300 x 366.
-    EXPECT_THAT(panel->calls(), ElementsAre("setFrame 106,326.5 1300x366", "orderFrontRegardless"));
+    // Visible frame 0,37 1512x945: centre (756, 509.5); two rows of five, panel 1088 x 366.
+    EXPECT_THAT(panel->calls(), ElementsAre("setFrame 212,326.5 1088x366", "orderFrontRegardless"));
     EXPECT_EQ(panel->displayCount(), 1);
-    EXPECT_EQ(coordinator->viewModel().columnCount(), 6);
+    EXPECT_EQ(coordinator->viewModel().columnCount(), 5);
     EXPECT_TRUE(
-        log->contains(LogCategory::overlay, LogLevel::info, "presented switcher: 10 windows, 6 columns"));
+        log->contains(LogCategory::overlay, LogLevel::info, "presented switcher: 10 windows, 5 columns"));
 
     screens->pointer = {2000, 500};
     coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 0);
     EXPECT_EQ(panel->frame(), Rect::make(1512 + 960 - 332, 540 - 98.5, 664, 197));
 }
 
-// 100 medium cards in 6 columns: 17 rows, a panel 2,901 points tall on a visible frame of 945
-// (37 to 982); rows are 169 points apart, the first at 20.
-TEST_F(CoordinatorFixture, APanelTallerThanItsScreenScrollsToKeepTheSelectionOnScreen) {
+// 100 medium cards in 6 columns: 17 rows, of which a visible frame of 945 points (0.9 x 945 - 40 + 12
+// = 822.5, rows 169 apart) holds 4: a centred panel 704 points tall.
+TEST_F(CoordinatorFixture, AGridTallerThanItsScreenShowsTheSelectionAndItsNeighbours) {
     coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(100)), 1);
-    ASSERT_EQ(panel->frame().height(), 2901);
-    EXPECT_EQ(panel->frame().minY(), 37) << "its first rows, where the selection is, are shown";
-    EXPECT_EQ(panel->frame().midX(), 756);
+    const Rect frame = Rect::make(106, 509.5 - 352, 1300, 704);
+    ASSERT_EQ(panel->frame(), frame);
+    EXPECT_EQ(coordinator->viewModel().firstVisibleRow(), 0);
 
     const struct {
         std::ptrdiff_t selected;
-        double top;
+        std::ptrdiff_t firstRow;
     } rows[] = {
-        {99, 982 - 2901},      // the last row: the panel's bottom at the frame's bottom
-        {50, 37 + 20 - 1372},  // row 8, reached from below: its top just under the frame's top
-        {51, 37 + 20 - 1372},  // the same row: nothing moves
-        {60, 37 + 20 - 1372},  // row 10 is on screen already
-        {80, 982 - 2374 - 20}, // row 13: its bottom (2374) just above the frame's bottom
-        {0, 37},
+        {99, 13}, // the last row: the last four rows
+        {50, 7},  // row 8, reached from below: with the row above it
+        {51, 7},  // the same row: nothing moves
+        {60, 8},  // row 10: with the row below it
+        {80, 11}, // row 13
+        {0, 0},
     };
+    const std::size_t calls = panel->calls().size();
     for (const auto& row : rows) {
-        const std::size_t calls = panel->calls().size();
         coordinator->updateSelection(row.selected);
-        EXPECT_EQ(panel->frame().minY(), row.top) << row.selected;
-        EXPECT_EQ(panel->frame().height(), 2901);
-        if (row.selected == 51) {
-            EXPECT_EQ(panel->calls().size(), calls) << "no new frame when the row is on screen";
-        }
+        EXPECT_EQ(coordinator->viewModel().firstVisibleRow(), row.firstRow) << row.selected;
     }
+    EXPECT_EQ(panel->calls().size(), calls) << "the panel keeps its frame";
 
-    // A panel that fits stays centred whatever is selected.
+    // A presentation starts at the selection's rows; a panel that fits shows everything.
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(100)), 70);
+    EXPECT_EQ(coordinator->viewModel().firstVisibleRow(), 9);
     coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(10)), 1);
     coordinator->updateSelection(9);
-    EXPECT_EQ(panel->frame(), Rect::make(106, 326.5, 1300, 366));
+    EXPECT_EQ(coordinator->viewModel().firstVisibleRow(), 0);
+    EXPECT_EQ(panel->frame(), Rect::make(212, 326.5, 1088, 366));
 }
 
 TEST_F(CoordinatorFixture, WithoutAScreenThePanelSitsAtTheOriginAndUsesTheFixedWidth) {
@@ -408,8 +408,8 @@ TEST_F(CoordinatorFixture, PreferencesAreCopiedAtEachPresentation) {
     EXPECT_EQ(coordinator->viewModel().layoutStyle(), SwitcherOverlayLayoutStyle::grid);
     EXPECT_EQ(coordinator->viewModel().cardSize(), SwitcherCardSize::large);
     EXPECT_EQ(coordinator->viewModel().columnCount(), 4);
-    // Seven rows of large cards are taller than the 945-point visible frame: the panel starts at its top.
-    EXPECT_EQ(panel->frame(), Rect::make(756 - 558, 37, 1116, 1470));
+    // Seven rows of large cards, of which the 945-point visible frame holds three.
+    EXPECT_EQ(panel->frame(), Rect::make(756 - 558, 509.5 - 323, 1116, 646));
 }
 
 } // namespace

@@ -63,7 +63,8 @@ TEST_F(GeometryFixture, RowStyleWrapsIntoTheGridWhenTheWindowsDoNotFit) {
     const SwitcherOverlayGeometry laidOut = geometry();
     EXPECT_EQ(laidOut.content, Content::grid);
     ASSERT_EQ(laidOut.cards.size(), 10u);
-    EXPECT_EQ(laidOut.cards[6].card.origin, (Point{20, 20 + 157 + 12}));
+    // Two rows of five.
+    EXPECT_EQ(laidOut.cards[5].card.origin, (Point{20, 20 + 157 + 12}));
     EXPECT_EQ(laidOut.cards[9].card.maxY() + 20, layout.panelSize.height);
 
     present(windowsNumbered(2), 0, SwitcherOverlayLayoutStyle::grid);
@@ -114,20 +115,45 @@ TEST_F(GeometryFixture, NoWindowsCentresTheTextInOneCardsFrame) {
     EXPECT_DOUBLE_EQ(laidOut.noWindowsText->frame.midY(), 98.5);
 }
 
-TEST_F(GeometryFixture, OnlyTheCardsOnScreenAreLaidOut) {
+// 5,000 medium cards: 834 rows of 6, of which the panel on a 945-point visible frame shows 4.
+TEST_F(GeometryFixture, AGridTallerThanThePanelShowsItsRowsFromTheFirstVisibleOne) {
     present(windowsNumbered(5000), 0);
     ASSERT_EQ(layout.columnCount, 6);
-    // 834 rows of 169 points; the screen shows a 982-point band somewhere in the middle.
-    const Rect visible = Rect::make(0, 70000, layout.panelSize.width, 982);
-    const SwitcherOverlayGeometry laidOut = geometry(visible);
-    ASSERT_FALSE(laidOut.cards.empty());
-    EXPECT_LE(laidOut.cards.size(), 7u * 6u);
-    const std::size_t firstRow = std::size_t((70000 - 20) / 169);
-    EXPECT_EQ(laidOut.cards.front().windowIndex, firstRow * 6);
-    for (const WindowCardGeometry& card : laidOut.cards) {
-        EXPECT_LT(card.card.minY(), visible.maxY());
-        EXPECT_GT(card.card.maxY(), visible.minY());
+    ASSERT_EQ(layout.visibleRowCount, 4);
+    const struct {
+        const char* name;
+        std::ptrdiff_t firstRow;
+        std::size_t firstIndex, count;
+        bool above, below;
+    } rows[] = {
+        {"the top", 0, 0, 24, false, true},
+        {"the middle", 400, 2400, 24, true, true},
+        {"the end: the last row holds two", 830, 4980, 20, true, false},
+        {"past the end: the last rows", 9000, 4980, 20, true, false},
+    };
+    for (const auto& row : rows) {
+        viewModel.setFirstVisibleRow(row.firstRow);
+        const SwitcherOverlayGeometry laidOut = geometry();
+        ASSERT_EQ(laidOut.cards.size(), row.count) << row.name;
+        EXPECT_EQ(laidOut.cards.front().windowIndex, row.firstIndex) << row.name;
+        EXPECT_EQ(laidOut.cards.front().card.origin, (Point{20, 20})) << row.name;
+        EXPECT_EQ(laidOut.cards.back().card.maxY() + 20, layout.panelSize.height) << row.name;
+        // Centred in the padding beyond each cut edge.
+        EXPECT_EQ(laidOut.moreCardsAbove.has_value(), row.above) << row.name;
+        EXPECT_EQ(laidOut.moreCardsBelow.has_value(), row.below) << row.name;
+        if (laidOut.moreCardsBelow) {
+            EXPECT_EQ(*laidOut.moreCardsBelow, Rect::make(650 - 6, 704 - 16, 12, 12)) << row.name;
+        }
+        if (laidOut.moreCardsAbove) {
+            EXPECT_EQ(*laidOut.moreCardsAbove, Rect::make(650 - 6, 4, 12, 12)) << row.name;
+        }
     }
+
+    // A visible part of the panel limits the cards further.
+    viewModel.setFirstVisibleRow(400);
+    const SwitcherOverlayGeometry topHalf = geometry(Rect::make(0, 0, layout.panelSize.width, 200));
+    ASSERT_EQ(topHalf.cards.size(), 12u);
+    EXPECT_EQ(topHalf.cards.back().windowIndex, 2411u);
 }
 
 struct LauncherGeometryFixture : ::testing::Test {

@@ -31,6 +31,9 @@ public:
     }
     ImageReference iconForFile(const std::string& path) const override { return inner_->iconForFile(path); }
     bool openURL(const URL& url) override { return inner_->openURL(url); }
+    ImageReference windowIcon(WindowIdentifier windowIdentifier, int pixelSide) const override {
+        return inner_->windowIcon(windowIdentifier, pixelSide);
+    }
 
 private:
     std::shared_ptr<Workspace> inner_;

@@ -4,6 +4,7 @@
 #include "overlay/SwitcherOverlayGeometry.h"
 #include "overlay/views/OverlaySymbols.h"
 
+#include <QImageReader>
 #include <QPainterPath>
 #include <cmath>
 #include <cstring>
@@ -164,8 +165,29 @@ const QImage* OverlayImageCache::thumbnail(WindowIdentifier windowIdentifier) co
     return &found->second.scaled;
 }
 
-ImageReference OverlayImageCache::applicationIcon(const SwitchableWindow& window) const {
-    return workspace_ ? wendlo::applicationIcon(window, *workspace_) : symbolImage("macwindow");
+ImageReference OverlayImageCache::applicationIcon(const SwitchableWindow& window, int pixelSide) const {
+    return workspace_ ? wendlo::applicationIcon(window, *workspace_, pixelSide) : symbolImage("macwindow");
+}
+
+QImage OverlayImageCache::iconFileImage(const std::string& path, QSize pixelSize) {
+    QImageReader reader(QString::fromStdString(path));
+    const QSize natural = reader.size();
+    QSize target = pixelSize;
+    if (natural.isValid() && !natural.isEmpty()) {
+        target = natural.scaled(pixelSize, Qt::KeepAspectRatio);
+    }
+    // Drawings (SVG) are rendered at the size itself; bitmaps are read whole and then scaled.
+    if (reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        reader.setScaledSize(target);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return {};
+    }
+    if (image.size() != target) {
+        image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void OverlayImageCache::drawImage(QPainter& painter, const ImageReference& image, const QRectF& target,
@@ -173,21 +195,40 @@ void OverlayImageCache::drawImage(QPainter& painter, const ImageReference& image
     if (!image) {
         return;
     }
-    if (image->rgbaPixels.empty()) {
+    if (image->rgbaPixels.empty() && image->filePath.empty()) {
         drawSymbol(painter, image->name, target, symbolColour);
         return;
     }
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int side = int(std::lround(std::max(target.width(), target.height()) * ratio));
+    const QSize pixels(int(std::lround(target.width() * ratio)), int(std::lround(target.height() * ratio)));
+    if (icons_.size() >= iconPruneSize_) {
+        // Icons nobody else holds any more (of windows that are gone, or whose icon changed).
+        std::erase_if(icons_, [](const auto& icon) { return icon.second.first.use_count() == 1; });
+        iconPruneSize_ = std::max<std::size_t>(64, 2 * icons_.size());
+    }
     auto& entry = icons_[{image.get(), side}];
-    if (entry.second.isNull()) {
+    if (!entry.first) {
         entry.first = image; // keeps the key's address alive
-        entry.second = qtImage(*image).scaled(int(std::lround(target.width() * ratio)),
-                                              int(std::lround(target.height() * ratio)),
-                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!image->filePath.empty()) {
+            entry.second = iconFileImage(image->filePath, pixels);
+            if (entry.second.isNull()) {
+                log_.error("icon file %{public}s could not be read", image->filePath);
+            }
+        } else {
+            entry.second = qtImage(*image).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         entry.second.setDevicePixelRatio(ratio);
     }
-    painter.drawImage(target.topLeft(), entry.second);
+    if (entry.second.isNull()) {
+        drawSymbol(painter, "macwindow", target, symbolColour);
+        return;
+    }
+    // A file's icon keeps its aspect ratio, centred.
+    const QSizeF drawn = entry.second.deviceIndependentSize();
+    painter.drawImage(QPointF(target.x() + (target.width() - drawn.width()) / 2,
+                              target.y() + (target.height() - drawn.height()) / 2),
+                      entry.second);
 }
 
 } // namespace wendlo

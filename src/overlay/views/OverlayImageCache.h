@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlay/SwitcherOverlayViewModel.h"
+#include "platform/Logging.h"
 #include "platform/Workspace.h"
 
 #include <QImage>
@@ -34,10 +35,12 @@ public:
                                        double devicePixelRatio);
     const QImage* thumbnail(WindowIdentifier windowIdentifier) const;
 
-    // The window's application icon (`applicationIcon`), or the "macwindow" symbol.
-    ImageReference applicationIcon(const SwitchableWindow& window) const;
+    // The window's icon for drawing `pixelSide` pixels wide (`applicationIcon`), or the "macwindow" symbol.
+    ImageReference applicationIcon(const SwitchableWindow& window, int pixelSide) const;
 
-    // Draws an image stretched to `target`; a symbol in `symbolColour`.
+    // Draws an image stretched to `target`; a symbol in `symbolColour`; an icon file read (once per
+    // size) at the size it is drawn at, fitted with its aspect ratio kept, or the "macwindow" symbol
+    // when the file cannot be read.
     void drawImage(QPainter& painter, const ImageReference& image, const QRectF& target,
                    const QColor& symbolColour);
 
@@ -45,6 +48,8 @@ public:
     void drawSymbol(QPainter& painter, const std::string& name, const QRectF& target, const QColor& colour);
 
     static QImage qtImage(const Image& image);
+    // The icon file read at `pixelSize`, its aspect ratio kept; null when it cannot be read.
+    static QImage iconFileImage(const std::string& path, QSize pixelSize);
 
 private:
     struct PreparedThumbnail {
@@ -57,6 +62,7 @@ private:
     QSizeF thumbnailArea_;
     double thumbnailPixelRatio_ = 0;
     std::map<std::pair<const Image*, int>, std::pair<ImageReference, QImage>> icons_;
+    std::size_t iconPruneSize_ = 64;
     struct SymbolKey {
         std::string name;
         int width, height;
@@ -64,6 +70,7 @@ private:
         auto operator<=>(const SymbolKey&) const = default;
     };
     std::map<SymbolKey, QImage> symbols_;
+    Logger log_{LogCategory::overlay};
 };
 
 } // namespace wendlo

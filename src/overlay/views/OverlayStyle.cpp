@@ -80,6 +80,23 @@ QColor colour(Colour wanted) {
     return Qt::transparent;
 }
 
+QString displayedLine(const std::string& text) {
+    QString line = QString::fromStdString(text);
+    qsizetype kept = 0;
+    for (qsizetype index = 0; index < line.size(); ++index) {
+        const QChar character = line[index];
+        const char16_t code = character.unicode();
+        if (code == u'\t' || code == u'\n' || code == u'\r' || code == u'\v' || code == u'\f' ||
+            code == 0x85 || code == 0x2028 || code == 0x2029) {
+            line[kept++] = u' ';
+        } else if (character.category() != QChar::Other_Control) {
+            line[kept++] = character;
+        }
+    }
+    line.truncate(kept);
+    return line;
+}
+
 // Shaping a text is the dearest step of measuring it, and the geometry measures every title of the
 // panel each time it is computed (at each presentation, selection change and arriving preview): the
 // widths are kept, up to a bound that a long run of changing titles cannot pass.
@@ -106,8 +123,7 @@ double textWidth(const std::string& text, OverlayTextStyle style) {
             QFontMetricsF(all[0]), QFontMetricsF(all[1]), QFontMetricsF(all[2]), QFontMetricsF(all[3]),
             QFontMetricsF(all[4]), QFontMetricsF(all[5]), QFontMetricsF(all[6])};
     }();
-    const double width =
-        std::ceil(metrics[std::size_t(style)].horizontalAdvance(QString::fromStdString(text)));
+    const double width = std::ceil(metrics[std::size_t(style)].horizontalAdvance(displayedLine(text)));
     if (widths.size() >= widthLimit) {
         widths.clear();
     }

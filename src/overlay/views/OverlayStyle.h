@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QRectF>
+#include <QString>
 
 namespace wendlo {
 
@@ -30,6 +31,9 @@ const QFont& font(OverlayTextStyle style);
 QColor colour(Colour colour);
 // Needs a QGuiApplication.
 double textWidth(const std::string& text, OverlayTextStyle style);
+// `text` as one line is shown: line breaks and tabs become spaces, other control characters (which a
+// font draws as boxes) are left out. Everything measured and drawn goes through it.
+QString displayedLine(const std::string& text);
 // The measure the geometry model is computed with on screen.
 OverlayTextMeasure textMeasure();
 

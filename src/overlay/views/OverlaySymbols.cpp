@@ -57,6 +57,22 @@ void drawDashedApplication(QPainter& painter) {
     painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3.5, 3.5);
 }
 
+void drawChevronUp(QPainter& painter) {
+    QPainterPath path;
+    path.moveTo(2.5, 11);
+    path.lineTo(8, 5.5);
+    path.lineTo(13.5, 11);
+    painter.drawPath(path);
+}
+
+void drawChevronDown(QPainter& painter) {
+    QPainterPath path;
+    path.moveTo(2.5, 5);
+    path.lineTo(8, 10.5);
+    path.lineTo(13.5, 5);
+    painter.drawPath(path);
+}
+
 } // namespace
 
 bool drawOverlaySymbol(QPainter& painter, std::string_view name, const QRectF& bounds, const QColor& colour) {
@@ -71,6 +87,10 @@ bool drawOverlaySymbol(QPainter& painter, std::string_view name, const QRectF& b
         draw = drawWindow;
     } else if (name == "app.dashed") {
         draw = drawDashedApplication;
+    } else if (name == "chevron.up") {
+        draw = drawChevronUp;
+    } else if (name == "chevron.down") {
+        draw = drawChevronDown;
     }
     if (!draw) {
         return false;

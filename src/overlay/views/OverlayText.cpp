@@ -46,7 +46,8 @@ const LaidOutText& laidOutText(const OverlayTextGeometry& text) {
                                    : text.truncation == OverlayTruncation::middle ? Qt::ElideMiddle
                                                                                   : Qt::ElideRight;
     // One point of slack: widths are measured rounded up.
-    const QString shown = metrics.elidedText(QString::fromStdString(text.text), mode, text.frame.width() + 1);
+    const QString shown =
+        metrics.elidedText(OverlayStyle::displayedLine(text.text), mode, text.frame.width() + 1);
     LaidOutText laidOut{QStaticText(shown), 0};
     laidOut.text.setTextFormat(Qt::PlainText);
     laidOut.text.setPerformanceHint(QStaticText::AggressiveCaching);

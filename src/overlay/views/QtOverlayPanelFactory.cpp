@@ -22,6 +22,8 @@ SwitcherOverlayPanelFactory qtOverlayPanelFactory(std::shared_ptr<const Workspac
             [content](Size panelSize, Rect visible) { content->setPanelGeometry(panelSize, visible); },
             OverlayLayoutConstants::panelCornerRadius, displayArea, compositorActive);
         panel->setDesktopHooks(desktopHooks);
+        // The panel is never the active window; the hover help of its cards shows all the same.
+        panel->window().setAttribute(Qt::WA_AlwaysShowToolTips);
         panel->window().winId();
         const SwitcherOverlayCardMetrics metrics = cardMetrics(SwitcherCardSize::medium);
         content->setPanelGeometry({metrics.cardWidth + 40, metrics.cardHeight + 40},

@@ -5,9 +5,11 @@
 #include "overlay/views/OverlayText.h"
 #include "overlay/views/WindowCardView.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -22,7 +24,6 @@ SwitcherOverlayView::SwitcherOverlayView(std::shared_ptr<const SwitcherOverlayVi
                                          std::shared_ptr<const Workspace> workspace, QWidget* parent)
     : QWidget(parent), viewModel_(std::move(viewModel)), images_(std::move(workspace)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::NoFocus);
     subscription_ = viewModel_->observe(
@@ -167,6 +168,30 @@ QImage SwitcherOverlayView::renderImage(double devicePixelRatio) {
     return image;
 }
 
+std::optional<std::string> SwitcherOverlayView::hoverHelp(QPointF position) const {
+    const Point point{visible_.minX() + position.x(), visible_.minY() + position.y()};
+    for (const WindowCardGeometry& card : geometry().cards) {
+        if (card.minimizedSymbol && card.minimizedSymbol->contains(point)) {
+            return "Minimized";
+        }
+    }
+    return std::nullopt;
+}
+
+bool SwitcherOverlayView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QWidget::event(event);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (const std::optional<std::string> text = hoverHelp(help->pos())) {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(*text), this);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
 void SwitcherOverlayView::paintEvent(QPaintEvent* event) {
     ++paintCount_;
     // A translucent widget's backing store is cleared before each paint.
@@ -202,6 +227,14 @@ void SwitcherOverlayView::paintOverlay(QPainter& painter, const Rect& area) {
             WindowCardView{window, card.hasThumbnail ? images_.thumbnail(window.windowIdentifier) : nullptr,
                            card.isSelected, geometry.metrics}
                 .paint(painter, card, images_);
+        }
+        if (geometry.moreCardsAbove) {
+            images_.drawSymbol(painter, "chevron.up", qtRect(*geometry.moreCardsAbove),
+                               colour(Colour::secondaryForeground));
+        }
+        if (geometry.moreCardsBelow) {
+            images_.drawSymbol(painter, "chevron.down", qtRect(*geometry.moreCardsBelow),
+                               colour(Colour::secondaryForeground));
         }
         break;
     }

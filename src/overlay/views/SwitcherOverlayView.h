@@ -13,7 +13,8 @@ namespace wendlo {
 
 // The panel's content: the rounded material background with its hairline, and on it the cards, the
 // "No Windows Open" text or the launcher list. Reads the view model and repaints when it changes;
-// never takes focus and ignores the mouse (all input goes through the shortcut interceptor).
+// never takes focus and takes no clicks (all input goes through the shortcut interceptor); the pointer
+// resting on a minimised card's symbol shows its help, "Minimized".
 //
 // A panel may be taller than its screen; the widget then covers only the part on screen
 // (`setPanelGeometry`) and paints only the cards in that part.
@@ -36,8 +37,12 @@ public:
     // How many times the widget painted itself (not counting renderImage), for tests and benchmarks.
     int paintCount() const { return paintCount_; }
 
+    // The help for the point `position` of the widget: "Minimized" over a minimised card's symbol.
+    std::optional<std::string> hoverHelp(QPointF position) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void viewModelChanged(SwitcherOverlayViewModel::Property property);

@@ -4,6 +4,7 @@
 #include "overlay/views/OverlayText.h"
 
 #include <QPainterPath>
+#include <cmath>
 
 namespace wendlo {
 
@@ -45,7 +46,10 @@ void WindowCardView::paint(QPainter& painter, const WindowCardGeometry& geometry
 
     painter.save();
     painter.setOpacity(geometry.previewOpacity);
-    const ImageReference icon = images.applicationIcon(window);
+    // The window's own icon comes in the size nearest the one it is drawn at.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double iconSide = thumbnail && geometry.badge ? geometry.badge->width() : geometry.preview.width();
+    const ImageReference icon = images.applicationIcon(window, int(std::lround(iconSide * ratio)));
     if (thumbnail) {
         // Its corners are already rounded.
         painter.drawImage(qtRect(geometry.preview).topLeft(), *thumbnail);

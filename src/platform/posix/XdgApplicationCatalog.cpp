@@ -1,6 +1,7 @@
 #include "platform/posix/XdgApplicationCatalog.h"
 
 #include "platform/posix/DesktopEntry.h"
+#include "platform/posix/XdgBaseDirectories.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,11 +15,6 @@
 namespace wendlo {
 
 namespace {
-
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // A value of the "strings" type: items separated (and possibly ended) by ";".
 std::vector<std::string> listValue(const std::string& value) {
@@ -41,24 +37,11 @@ std::optional<std::vector<std::string>> execArguments(std::string_view exec, con
 
 std::vector<std::string> XdgApplicationCatalog::applicationFolders() {
     std::vector<std::string> folders;
-    std::string dataHome = environment("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.front() != '/') {
-        const std::string home = environment("HOME");
-        dataHome = home.empty() ? std::string() : home + "/.local/share";
-    }
-    if (!dataHome.empty()) {
+    if (const std::string dataHome = xdgDataHome(); !dataHome.empty()) {
         folders.push_back(dataHome + "/applications");
     }
-    std::string dataDirs = environment("XDG_DATA_DIRS");
-    if (dataDirs.empty()) {
-        dataDirs = "/usr/local/share:/usr/share";
-    }
-    std::istringstream parts(dataDirs);
-    for (std::string folder; std::getline(parts, folder, ':');) {
-        // Relative entries are ignored, as the base-directory rules require.
-        if (!folder.empty() && folder.front() == '/') {
-            folders.push_back(folder + "/applications");
-        }
+    for (const std::string& folder : xdgDataDirectories()) {
+        folders.push_back(folder + "/applications");
     }
     return folders;
 }
@@ -98,7 +81,9 @@ std::vector<XdgApplication> XdgApplicationCatalog::scan(Visibility visibility) c
                                        value("Icon"),
                                        value("StartupWMClass"),
                                        listValue(value("MimeType")),
-                                       listValue(value("Categories"))};
+                                       listValue(value("Categories")),
+                                       value("GenericName"),
+                                       value("Comment")};
             if (!application.name.empty() && !application.exec.empty()) {
                 applications.push_back(std::move(application));
             }

@@ -23,6 +23,8 @@ struct XdgApplication {
     std::string startupWindowClass;
     std::vector<std::string> mimeTypes;  // the types it opens ("MimeType")
     std::vector<std::string> categories; // "Categories"
+    std::string genericName;             // "Web Browser"
+    std::string comment;                 // "Browse the World Wide Web"
 };
 
 // The installed applications of the user: the "applications" folders of $XDG_DATA_HOME (default

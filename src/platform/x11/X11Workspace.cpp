@@ -23,17 +23,14 @@ std::string cannotOpen(const std::string& name) {
     return "The application “" + name + "” can’t be opened.";
 }
 
-ImageReference namedIcon(const std::string& name) {
-    return std::make_shared<const Image>(Image{name, {32, 32}, {}});
-}
-
 } // namespace
 
 X11Workspace::X11Workspace(std::shared_ptr<X11Session> session,
                            std::shared_ptr<XdgApplicationBundles> bundles,
                            std::shared_ptr<NotificationCenter> center, std::shared_ptr<RunLoop> runLoop)
     : session_(std::move(session)), bundles_(std::move(bundles)), center_(std::move(center)),
-      runLoop_(std::move(runLoop)) {
+      runLoop_(std::move(runLoop)), themeIcons_(session_->connection()),
+      windowIcons_(std::make_unique<X11WindowIcons>(session_)) {
     for (const X11Client* client : session_->clientsFrontToBack()) {
         running_.try_emplace(client->processIdentifier, snapshotOf(*client));
     }
@@ -69,7 +66,7 @@ RunningApplication X11Workspace::snapshotOf(const X11Client& client) const {
         application.localizedName = entry->name;
         application.bundlePath = XdgApplicationBundles::bundlePathOf(*entry);
         application.bundleIdentifier = entry->identifier;
-        application.icon = entry->icon.empty() ? nullptr : namedIcon(entry->icon);
+        application.icon = themeIcons_.icon(entry->icon);
     } else if (!client.className.empty()) {
         application.localizedName = client.className;
     } else if (auto name = processName(client.processIdentifier); !name.empty()) {
@@ -150,10 +147,25 @@ std::optional<std::string> X11Workspace::open(const std::string& applicationPath
 }
 
 ImageReference X11Workspace::iconForFile(const std::string& path) const {
-    if (auto application = bundles_->applicationAt(path); application && !application->icon.empty()) {
-        return namedIcon(application->icon);
+    if (auto application = bundles_->applicationAt(path)) {
+        if (ImageReference icon = themeIcons_.icon(application->icon)) {
+            return icon;
+        }
     }
-    return namedIcon("application-x-executable");
+    return themeIcons_.icon("application-x-executable");
+}
+
+ImageReference X11Workspace::windowIcon(WindowIdentifier windowIdentifier, int pixelSide) const {
+    const auto window = xcb_window_t(windowIdentifier);
+    ImageReference own = windowIcons_->icon(window, pixelSide);
+    if (own && windowIcons_->largestSide(window) < ownIconSide) {
+        const X11Client* client = session_->client(window);
+        const auto application = client ? running_.find(client->processIdentifier) : running_.end();
+        if (application != running_.end() && application->second.icon) {
+            return nullptr;
+        }
+    }
+    return own;
 }
 
 void X11Workspace::handle(const X11SessionChange& change) {

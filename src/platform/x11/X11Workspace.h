@@ -3,6 +3,8 @@
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11Session.h"
+#include "platform/x11/X11ThemeIcons.h"
+#include "platform/x11/X11WindowIcons.h"
 #include "platform/x11/XdgApplicationBundles.h"
 
 #include <memory>
@@ -32,6 +34,12 @@ public:
     void openApplication(const std::string& applicationPath,
                          std::function<void(std::optional<std::string>)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
+    // The client's _NET_WM_ICON, unless it holds only images smaller than `ownIconSide` and the
+    // application's desktop entry names an icon the theme has: that is then the better picture of the
+    // same application, and it passes over the stand-in icon some window managers (openbox) put on
+    // every window that has none of its own.
+    static constexpr int ownIconSide = 64;
+    ImageReference windowIcon(WindowIdentifier windowIdentifier, int pixelSide) const override;
 
 private:
     RunningApplication snapshotOf(const X11Client& client) const;
@@ -44,6 +52,8 @@ private:
     std::shared_ptr<XdgApplicationBundles> bundles_;
     std::shared_ptr<NotificationCenter> center_;
     std::shared_ptr<RunLoop> runLoop_;
+    X11ThemeIcons themeIcons_;
+    std::unique_ptr<X11WindowIcons> windowIcons_;
     // What each running process looked like, so that its termination can still name it.
     std::unordered_map<ProcessIdentifier, RunningApplication> running_;
     Subscription sessionSubscription_;

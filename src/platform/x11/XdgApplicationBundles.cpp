@@ -69,4 +69,19 @@ std::string XdgApplicationFileManager::displayName(const std::string& path) cons
     return files_->displayName(path);
 }
 
+std::optional<std::string>
+XdgApplicationFileManager::applicationSubtitle(const std::string& bundlePath) const {
+    const auto application = bundles_->applicationAt(bundlePath);
+    if (!application) {
+        return std::nullopt;
+    }
+    if (!application->genericName.empty()) {
+        return application->genericName;
+    }
+    if (!application->comment.empty()) {
+        return application->comment;
+    }
+    return std::nullopt;
+}
+
 } // namespace wendlo

@@ -41,6 +41,8 @@ public:
     std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path,
                                                                 std::uint32_t options) const override;
     std::string displayName(const std::string& path) const override;
+    // An entry's GenericName, else its Comment.
+    std::optional<std::string> applicationSubtitle(const std::string& bundlePath) const override;
     std::string homeDirectoryForCurrentUser() const override { return files_->homeDirectoryForCurrentUser(); }
 
 private:

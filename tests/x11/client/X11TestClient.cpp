@@ -5,7 +5,7 @@
 //   normal|dialog|utility|toolbar|splash|
 //       dock|desktop|notification|tooltip|none] [--transient-for INDEX] [--iconic] [--skip-taskbar]
 //       [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--placed] [--colour [AA]RRGGBB]
-//       [--count N] --window ...
+//       [--count N] [--icon SIDE:RRGGBB[,SIDE:RRGGBB...]] --window ...
 //
 // A --class before the first --window is every window's default.
 // INDEX counts the windows of this client from 0. With --count N the window is made N times, titled
@@ -13,7 +13,8 @@
 // position), even partly off screen. --colour fills the window with that colour (its background on a
 // true-colour screen); with eight digits the window has depth 32 and the colour is its premultiplied
 // ARGB pixel. Once every window is mapped the client prints "ready" and the ids of its windows,
-// in order, on one line of standard output.
+// in order, on one line of standard output. --icon gives the window a _NET_WM_ICON of square images
+// of those sides, each filled opaque with its colour.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,29 @@ struct WindowRequest {
     bool placed = false;
     long colour = -1;
     bool depth32 = false;
+    std::vector<uint32_t> icon; // the _NET_WM_ICON value
 };
+
+// "16:ff0000,64:00ff00": width, height and the opaque ARGB pixels of each image.
+bool parseIcon(const std::string& description, std::vector<uint32_t>& icon) {
+    std::size_t start = 0;
+    while (start < description.size()) {
+        std::size_t end = description.find(',', start);
+        if (end == std::string::npos) {
+            end = description.size();
+        }
+        unsigned side = 0, colour = 0;
+        if (std::sscanf(description.substr(start, end - start).c_str(), "%u:%x", &side, &colour) != 2 ||
+            side == 0 || side > 512) {
+            return false;
+        }
+        icon.push_back(side);
+        icon.push_back(side);
+        icon.insert(icon.end(), std::size_t(side) * side, 0xff000000u | colour);
+        start = end + 1;
+    }
+    return !icon.empty();
+}
 
 // The screen's 32-bit true-colour visual (the ARGB visual a compositing-capable server offers).
 xcb_visualid_t argbVisual(xcb_screen_t* screen) {
@@ -112,6 +135,10 @@ int main(int argc, char** argv) {
             const std::string digits = argv[++index];
             requests.back().colour = std::strtol(digits.c_str(), nullptr, 16);
             requests.back().depth32 = digits.size() == 8;
+        } else if (argument == "--icon" && hasValue) {
+            if (!parseIcon(argv[++index], requests.back().icon)) {
+                return fail("bad --icon");
+            }
         } else if (argument == "--count" && hasValue) {
             requests.back().count = std::atoi(argv[++index]);
         } else if (argument == "--geometry" && hasValue) {
@@ -190,6 +217,10 @@ int main(int argc, char** argv) {
             if (request.transientFor >= 0 && std::size_t(request.transientFor) < windows.size()) {
                 const xcb_window_t owner = windows[std::size_t(request.transientFor)];
                 setProperty(connection, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+            }
+            if (!request.icon.empty()) {
+                setProperty(connection, window, atom(connection, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
+                            uint32_t(request.icon.size()), request.icon.data());
             }
             if (request.skipTaskbar) {
                 setProperty(connection, window, netWmState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
