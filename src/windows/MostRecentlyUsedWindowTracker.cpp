@@ -19,9 +19,11 @@ const AXUIElement& keyOf(const AccessibilityWindowElement& element) {
 } // namespace
 
 MostRecentlyUsedWindowTracker::MostRecentlyUsedWindowTracker(
-    std::shared_ptr<WindowFocusEventSource> windowFocusEventSource, Clock currentDateProvider)
+    std::shared_ptr<WindowFocusEventSource> windowFocusEventSource, Clock currentDateProvider,
+    FocusedWindowProvider focusedWindowProvider)
     : windowFocusEventSource_(std::move(windowFocusEventSource)),
-      currentDateProvider_(std::move(currentDateProvider)) {}
+      currentDateProvider_(std::move(currentDateProvider)),
+      focusedWindowProvider_(std::move(focusedWindowProvider)) {}
 
 void MostRecentlyUsedWindowTracker::startTracking() {
     windowFocusEventSource_->startObserving();
@@ -36,8 +38,47 @@ void MostRecentlyUsedWindowTracker::stopTracking() {
 void MostRecentlyUsedWindowTracker::recordImmediateFocus(const SwitchableWindow& window) {
     windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] = window.windowIdentifier;
     trackWindow(window.windowIdentifier, window.owningProcessIdentifier);
+    const FocusMark* previous = lastFocusByWindowIdentifier_.find(window.windowIdentifier);
+    unconfirmedImmediateFocus_ =
+        UnconfirmedImmediateFocus{window.windowIdentifier, window.owningProcessIdentifier,
+                                  currentDateProvider_(), previous ? std::optional(*previous) : std::nullopt};
     moveWindowToFront(window.windowIdentifier, focusMarkNow());
     log.debug("Recorded immediate focus of window %u", window.windowIdentifier);
+}
+
+// The focus may sit in a dialog of the window (a modal one takes it from its owner), so the
+// application having it counts as the window having it.
+void MostRecentlyUsedWindowTracker::settleImmediateFocus() {
+    if (!unconfirmedImmediateFocus_) {
+        return;
+    }
+    if (focusedWindowProvider_) {
+        const std::optional<AccessibilityWindowElement> focused = focusedWindowProvider_();
+        if (focused && focused->underlyingElement().processIdentifier() ==
+                           unconfirmedImmediateFocus_->processIdentifier) {
+            unconfirmedImmediateFocus_.reset();
+            return;
+        }
+    }
+    if (currentDateProvider_().secondsSince(unconfirmedImmediateFocus_->recordedAt) >=
+        immediateFocusConfirmationLimit) {
+        withdrawImmediateFocus();
+    }
+}
+
+void MostRecentlyUsedWindowTracker::withdrawImmediateFocus() {
+    const UnconfirmedImmediateFocus withdrawn = *unconfirmedImmediateFocus_;
+    unconfirmedImmediateFocus_.reset();
+    if (!lastFocusByWindowIdentifier_.find(withdrawn.windowIdentifier)) {
+        return; // forgotten meanwhile
+    }
+    std::erase(recencyOrderedWindowIdentifiers_, withdrawn.windowIdentifier);
+    lastFocusByWindowIdentifier_.erase(withdrawn.windowIdentifier);
+    if (withdrawn.previousFocus) {
+        insertWindowByObservationOrder(withdrawn.windowIdentifier, *withdrawn.previousFocus);
+    }
+    log.debug("Window %u did not take the focus; its place in the recency stack is restored",
+              withdrawn.windowIdentifier);
 }
 
 MostRecentlyUsedWindowTracker::TrackedWindow&
@@ -120,6 +161,8 @@ void MostRecentlyUsedWindowTracker::handleWindowFocusEvent(const WindowFocusEven
 
 void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const AccessibilityWindowElement& element,
                                                                ProcessIdentifier process) {
+    // Whichever window it names, the focus has moved since the record, and this report orders it.
+    unconfirmedImmediateFocus_.reset();
     if (const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element))) {
         const WindowIdentifier identifier = *known;
         trackWindow(identifier, process);
@@ -169,6 +212,7 @@ void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier pr
 
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> windows) {
+    settleImmediateFocus();
     registerEnumeratedWindows(windows);
     resolvePendingFocusObservations();
     reconcileWithEnumeratedWindows(!windows.empty());
@@ -179,6 +223,7 @@ MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> wi
 // enumeration does, but leaves every absence count as it was.
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
+    settleImmediateFocus();
     for (const SwitchableWindow& window : windows) {
         windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] =
             window.windowIdentifier;
