@@ -76,6 +76,12 @@ void MostRecentlyUsedWindowTracker::withdrawImmediateFocus() {
     lastFocusByWindowIdentifier_.erase(withdrawn.windowIdentifier);
     if (withdrawn.previousFocus) {
         insertWindowByObservationOrder(withdrawn.windowIdentifier, *withdrawn.previousFocus);
+    } else if (std::find(windowsThatTookNoFocus_.begin(), windowsThatTookNoFocus_.end(),
+                         withdrawn.windowIdentifier) == windowsThatTookNoFocus_.end()) {
+        windowsThatTookNoFocus_.push_back(withdrawn.windowIdentifier);
+        if (windowsThatTookNoFocus_.size() > windowsThatTookNoFocusLimit) {
+            windowsThatTookNoFocus_.erase(windowsThatTookNoFocus_.begin());
+        }
     }
     log.debug("Window %u did not take the focus; its place in the recency stack is restored",
               withdrawn.windowIdentifier);
@@ -126,6 +132,8 @@ void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdenti
     }
     windowIdentifiersByAccessibilityElement_.eraseIf(
         [&](const AXUIElement&, WindowIdentifier identifier) { return forgotten.contains(identifier); });
+    std::erase_if(windowsThatTookNoFocus_,
+                  [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
 }
 
 void MostRecentlyUsedWindowTracker::removePendingObservations(const AccessibilityWindowElement& element) {
@@ -326,6 +334,12 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
     }
     for (const FallbackWindow& entry : fallback) {
         order.push_back(entry.index);
+    }
+    if (!windowsThatTookNoFocus_.empty()) {
+        std::stable_partition(rest.begin(), rest.end(), [&](std::size_t index) {
+            return std::find(windowsThatTookNoFocus_.begin(), windowsThatTookNoFocus_.end(),
+                             windows[index].windowIdentifier) == windowsThatTookNoFocus_.end();
+        });
     }
     order.insert(order.end(), rest.begin(), rest.end());
     constexpr std::size_t placed = std::numeric_limits<std::size_t>::max();

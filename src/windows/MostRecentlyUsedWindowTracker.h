@@ -37,7 +37,8 @@ struct PendingFocusObservation {
 // reports order the windows) or the focused window is one of its application's (a modal dialog takes
 // the focus from its owner); when neither happened within `immediateFocusConfirmationLimit` seconds,
 // the next ordering puts the window back where it was. A later record ends the wait for an earlier
-// one.
+// one. A window put back that had never had the focus goes after every other window: the activation
+// raised it over the others, and a window that takes no input is no place to go back to.
 //
 // Main thread only. Starting and stopping only switch the event source; what was learned survives.
 class MostRecentlyUsedWindowTracker final : public MostRecentlyUsedWindowOrdering,
@@ -118,6 +119,9 @@ private:
     Clock currentDateProvider_;
     FocusedWindowProvider focusedWindowProvider_;
     std::optional<UnconfirmedImmediateFocus> unconfirmedImmediateFocus_;
+    // Windows never focused whose immediate focus was withdrawn, oldest first; a few at most.
+    std::vector<WindowIdentifier> windowsThatTookNoFocus_;
+    static constexpr std::size_t windowsThatTookNoFocusLimit = 32;
     // Each window's focus mark is a later observation than those of the windows behind it.
     std::vector<WindowIdentifier> recencyOrderedWindowIdentifiers_;
     // Flat tables: the two with an entry per listed window are read once per window on every press.

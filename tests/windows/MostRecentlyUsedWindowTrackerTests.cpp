@@ -219,10 +219,11 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AnImmediateFocusStandsOnlyWhenTheDeskt
          {4, 1, 3, 2, 5}},
         {"the user focuses another window first", [&] { focus(notes); }, limit, {3, 4, 1, 2, 5}},
         {"asked again before the limit", [] {}, 0.1, {4, 1, 3, 2, 5}},
+        // Never focused before: behind every other window, although its activation raised it.
         {"no word (a window that takes no input)",
          [&] { focusedNow = mailInbox.accessibilityElement; },
          limit,
-         {1, 3, 2, 4, 5}},
+         {1, 3, 2, 5, 4}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -611,13 +611,15 @@ TEST_F(X11ActivationTest, AWindowOnAnotherDesktopIsShownAsItIsAndActivatedThere)
 }
 
 // A clock face takes no input: raised, never focused, and then neither marked nor the most recent.
+// Only Inbox was ever focused since the start, so the others are ordered as they are stacked, and the
+// clock, raised over them, must not become the next window for having been raised.
 TEST_F(X11ActivationTest, AWindowThatTakesNoInputIsRaisedWithoutAMarkAndLeavesTheOrderAlone) {
     const pid_t clockProcess =
         desktop->startClient({"--class", "clock", "Clock", "--window", "--title", "clock", "--no-input"});
     ASSERT_TRUE(desktop->waitUntilManaged(clockProcess));
     const xcb_window_t clock = desktop->windowsOf(clockProcess)[0];
     ASSERT_TRUE(waitForModel({clock}));
-    focusInOrder({todo, draft, shell, inbox});
+    focusInOrder({inbox});
 
     const std::uint64_t before = checksDue();
     beginGestures();
@@ -632,8 +634,17 @@ TEST_F(X11ActivationTest, AWindowThatTakesNoInputIsRaisedWithoutAMarkAndLeavesTh
 
     ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == inbox; }))
         << "the clock never had the focus; Inbox still leads";
-    altTab();
-    EXPECT_TRUE(becomesActive(shell)) << "active: " << desktop->title(desktop->activeWindow());
+    const auto& coordinator = delegate->switcherSessionCoordinator();
+    keys->press("LALT");
+    keys->tap("TAB");
+    ASSERT_TRUE(runUntil([&] { return coordinator->isSessionActive(); }));
+    EXPECT_EQ(coordinator->sessionWindows().back().windowIdentifier, clock);
+    const xcb_window_t next =
+        coordinator->sessionWindows()[std::size_t(coordinator->selectedIndex())].windowIdentifier;
+    EXPECT_NE(next, clock);
+    EXPECT_NE(next, inbox);
+    keys->release("LALT");
+    EXPECT_TRUE(becomesActive(next)) << "active: " << desktop->title(desktop->activeWindow());
 }
 
 // Choosing a window whose modal dialog is open: the window manager focuses the dialog, as it should.
