@@ -552,8 +552,11 @@ void X11Session::requestActivation(xcb_window_t window) {
         switchToDesktopOf(*known, time);
     }
     connection_->sendRootMessage(window, atoms_->activeWindow, sourceIndicationPager, time, activeWindow_);
-    openActivationCheck_ = ++activationChecks_;
-    if (runLoop_) {
+    // One activation asks more than once (the window, then its application): one check for them all.
+    const bool checkOpenForWindow = openActivationCheck_ != 0 && activationCheckWindow_ == window;
+    if (runLoop_ && !checkOpenForWindow) {
+        openActivationCheck_ = ++activationChecks_;
+        activationCheckWindow_ = window;
         runLoop_->dispatchAfter(activationFollowUpDelay,
                                 [weakSession = weak_from_this(), window, check = openActivationCheck_] {
                                     if (auto session = weakSession.lock()) {

@@ -198,6 +198,7 @@ private:
     std::uint64_t activationRequests_ = 0;
     // The activation check still open; 0 when a later focus change has ended it.
     std::uint64_t openActivationCheck_ = 0;
+    xcb_window_t activationCheckWindow_ = XCB_WINDOW_NONE;
     std::uint64_t activationChecks_ = 0;
     std::uint64_t activationChecksDue_ = 0;
     std::vector<std::function<void()>> afterActivation_;
