@@ -134,6 +134,9 @@ void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdenti
         [&](const AXUIElement&, WindowIdentifier identifier) { return forgotten.contains(identifier); });
     std::erase_if(windowsThatTookNoFocus_,
                   [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
+    if (unconfirmedImmediateFocus_ && forgotten.contains(unconfirmedImmediateFocus_->windowIdentifier)) {
+        unconfirmedImmediateFocus_.reset();
+    }
 }
 
 void MostRecentlyUsedWindowTracker::removePendingObservations(const AccessibilityWindowElement& element) {
@@ -169,13 +172,23 @@ void MostRecentlyUsedWindowTracker::handleWindowFocusEvent(const WindowFocusEven
 
 void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const AccessibilityWindowElement& element,
                                                                ProcessIdentifier process) {
-    // Whichever window it names, the focus has moved since the record, and this report orders it.
-    unconfirmedImmediateFocus_.reset();
+    // The focus may pass through other windows first (a window manager focusing one of the desktop
+    // it switches to); only its arrival in the application settles the wait.
+    std::optional<WindowIdentifier> arrived;
+    if (unconfirmedImmediateFocus_ && unconfirmedImmediateFocus_->processIdentifier == process) {
+        arrived = unconfirmedImmediateFocus_->windowIdentifier;
+        unconfirmedImmediateFocus_.reset();
+    }
     if (const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element))) {
         const WindowIdentifier identifier = *known;
         trackWindow(identifier, process);
         moveWindowToFront(identifier, focusMarkNow());
         return;
+    }
+    // A window no enumeration lists (a modal dialog of the chosen window): the window it belongs to
+    // is where the focus is, ahead of whatever the focus passed through.
+    if (arrived && lastFocusByWindowIdentifier_.find(*arrived)) {
+        moveWindowToFront(*arrived, focusMarkNow());
     }
     removePendingObservations(element);
     const FocusMark mark = focusMarkNow();

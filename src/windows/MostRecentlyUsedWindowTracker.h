@@ -33,10 +33,11 @@ struct PendingFocusObservation {
 //
 // A window the program brought to the front itself (`recordImmediateFocus`) goes in front at once,
 // but only the desktop can tell whether it took the focus: a window that takes no input is raised and
-// never focused. The record stands once a focus change is reported (from then on the desktop's
-// reports order the windows) or the focused window is one of its application's (a modal dialog takes
-// the focus from its owner); when neither happened within `immediateFocusConfirmationLimit` seconds,
-// the next ordering puts the window back where it was. A later record ends the wait for an earlier
+// never focused. The record stands once a focus change into its application is reported, or the
+// focused window is one of its application's (a modal dialog takes the focus from its owner, and then
+// the window goes in front of those the focus passed through on its way); when neither happened
+// within `immediateFocusConfirmationLimit` seconds, the next ordering puts the window back where it
+// was. A later record ends the wait for an earlier
 // one. A window put back that had never had the focus goes after every other window: the activation
 // raised it over the others, and a window that takes no input is no place to go back to.
 //

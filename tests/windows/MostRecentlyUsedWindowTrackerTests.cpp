@@ -192,6 +192,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AResolvedObservationKeepsItsPlaceWhenT
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, ImmediateFocusLeadsUntilALaterFocusIsResolved) {
     tracker.recordImmediateFocus(notes);
+    focusedNow = notes.accessibilityElement;
     EXPECT_THAT(order(), ElementsAre(3, 1, 2, 4, 5));
     EXPECT_THAT(logTexts(), ElementsAre("Recorded immediate focus of window 3"));
 
@@ -217,7 +218,14 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AnImmediateFocusStandsOnlyWhenTheDeskt
          [&] { focusedNow = safariDialog; },
          limit,
          {4, 1, 3, 2, 5}},
-        {"the user focuses another window first", [&] { focus(notes); }, limit, {3, 4, 1, 2, 5}},
+        {"another window takes the focus instead", [&] { focus(notes); }, limit, {3, 1, 2, 5, 4}},
+        {"the focus passes another window, then lands in a dialog of its application",
+         [&] {
+             focus(notes);
+             tracker.handleWindowFocusEvent(WindowFocusEvent::focusedWindowChanged(safariDialog, 30));
+         },
+         limit,
+         {4, 3, 1, 2, 5}},
         {"asked again before the limit", [] {}, 0.1, {4, 1, 3, 2, 5}},
         // Never focused before: behind every other window, although its activation raised it.
         {"no word (a window that takes no input)",

@@ -668,6 +668,39 @@ TEST_F(X11ActivationTest, AModalDialogTakingTheFocusFromItsWindowIsNoFailure) {
     ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == main; })) << "Designer is the most recent";
 }
 
+// The same on another desktop, where the window manager first focuses another window of that
+// desktop: the chosen window is still the most recent once the focus lands in its dialog.
+TEST_F(X11ActivationTest, AWindowWhoseModalDialogIsOnAnotherDesktopLeadsOnceTheFocusLandsThere) {
+    ASSERT_TRUE(desktop->setDesktopCount(4));
+    const pid_t designer = desktop->startClient({"--class", "designer", "Designer", "--window", "--title",
+                                                 "Designer", "--window", "--title", "New Form", "--type",
+                                                 "dialog", "--transient-for", "0", "--modal"});
+    ASSERT_TRUE(desktop->waitUntilManaged(designer));
+    const xcb_window_t main = desktop->windowsOf(designer)[0];
+    const xcb_window_t dialog = desktop->windowsOf(designer)[1];
+    ASSERT_TRUE(waitForModel({main, dialog}));
+    focusInOrder({todo, draft, shell, inbox});
+    for (const xcb_window_t window : {draft, main, dialog}) {
+        ASSERT_TRUE(desktop->moveToDesktop(window, 2));
+    }
+    ASSERT_TRUE(runUntil([&] {
+        const X11Client* client = platform->session->client(main);
+        return client && client->onAnotherDesktop;
+    }));
+
+    beginGestures();
+    chooseWithAltTab(main);
+    EXPECT_TRUE(becomesActive(dialog)) << "active: " << desktop->title(desktop->activeWindow());
+    EXPECT_EQ(desktop->currentDesktop(), 2u);
+    EXPECT_FALSE(demandsAttention(*desktop, main));
+    EXPECT_EQ(activationErrors(), "");
+    ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == main; }))
+        << "front: " << desktop->title(frontOfTheRecency());
+
+    ASSERT_TRUE(desktop->switchToDesktop(0));
+    ASSERT_TRUE(desktop->setDesktopCount(1));
+}
+
 // Alt+Tab twice in quick succession, there and back: both activations are right, neither is marked.
 TEST_F(X11ActivationTest, TwoQuickSwitchesThereAndBackLeaveNoMarkAndNoError) {
     focusInOrder({todo, draft, shell, inbox});
