@@ -1,9 +1,9 @@
 #include "app/WendloApplicationDelegate.h"
 
 #include "app/ForwardingOverlayPresenter.h"
+#include "app/diagnostics/MainBundle.h"
 #include "app/updates/OfflineUpdater.h"
 #include "app/updates/StandardSoftwareUpdateService.h"
-#include "app/diagnostics/MainBundle.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
@@ -16,6 +16,7 @@
 #include "windows/AccessibilityWindowActivationService.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 #include "windows/AccessibilityWindowFocusEventSource.h"
+#include "windows/FocusedWindowElement.h"
 #include "windows/SkyLightPrivateWindowFocusService.h"
 
 namespace wendlo {
@@ -72,7 +73,11 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     auto focusEventSource =
         AccessibilityWindowFocusEventSource::make(platform_.accessibility, platform_.accessibilityObservation,
                                                   platform_.workspace, platform_.mainRunLoop);
-    recencyTracker_ = std::make_shared<MostRecentlyUsedWindowTracker>(focusEventSource, clock);
+    const FocusedWindowProvider focusedWindow = [workspace = platform_.workspace,
+                                                 accessibility = platform_.accessibility] {
+        return focusedWindowElement(*accessibility, *workspace);
+    };
+    recencyTracker_ = std::make_shared<MostRecentlyUsedWindowTracker>(focusEventSource, clock, focusedWindow);
     focusEventSource->setObserver(recencyTracker_);
 
     auto privateFocus = platform_.privateFrameworkPath.empty()
@@ -128,7 +133,8 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         [workspace]() -> std::optional<ProcessIdentifier> {
             auto frontmost = workspace->frontmostApplication();
             return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
-        });
+        },
+        focusedWindow);
 
     auto windowMode = std::make_shared<WindowLauncherMode>(enumeration, recencyTracker_, activation,
                                                            platform_.workspace, platform_.alertSound);
@@ -141,13 +147,15 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
 
-    auto updater = platform_.updater ? platform_.updater
-                                     : std::make_shared<OfflineUpdater>(platform_.userDefaults, WENDLO_VERSION);
+    auto updater = platform_.updater
+                       ? platform_.updater
+                       : std::make_shared<OfflineUpdater>(platform_.userDefaults, WENDLO_VERSION);
     softwareUpdateService_ = StandardSoftwareUpdateService::create(std::move(updater));
     bugReportComposer_ = std::make_shared<BugReportComposer>(
         permissionStatusCoordinator_,
         platform_.pasteboard ? platform_.pasteboard : std::make_shared<SimulatedPasteboard>(),
-        platform_.systemInformation ? platform_.systemInformation : std::make_shared<PosixSystemInformation>(),
+        platform_.systemInformation ? platform_.systemInformation
+                                    : std::make_shared<PosixSystemInformation>(),
         wendloMainBundle(), std::string(bugReportRecipientAddress()));
 
     permissionOnboardingWindowController_ =

@@ -18,6 +18,10 @@ namespace wendlo {
 // reference among them is a focus event source's observer. Every operation runs synchronously on the
 // main thread, except `captureThumbnail`, whose task delivers on the main run loop.
 
+// The element of the window that has the keyboard focus now; nothing when no window of any
+// application has it (the desktop, or an application that names no focused window).
+using FocusedWindowProvider = std::function<std::optional<AccessibilityWindowElement>()>;
+
 class WindowEnumerationService {
 public:
     virtual ~WindowEnumerationService() = default;
@@ -38,7 +42,8 @@ public:
     virtual std::vector<SwitchableWindow> orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
         return orderedByRecency(std::move(windows));
     }
-    // The window was just brought to the front; it becomes the most recent at once.
+    // The window was just brought to the front; it becomes the most recent at once, and stays so once
+    // the desktop reports the focus there.
     virtual void recordImmediateFocus(const SwitchableWindow& window) = 0;
 };
 

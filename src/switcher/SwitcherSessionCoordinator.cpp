@@ -14,11 +14,13 @@ SwitcherSessionCoordinator::SwitcherSessionCoordinator(
     std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
     std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter,
     std::shared_ptr<WindowActivationService> windowActivationService,
-    FrontmostProcessIdentifierProvider frontmostProcessIdentifierProvider)
+    FrontmostProcessIdentifierProvider frontmostProcessIdentifierProvider,
+    FocusedWindowProvider focusedWindowProvider)
     : windowEnumerationService_(std::move(windowEnumerationService)),
       recencyOrdering_(std::move(recencyOrdering)), overlayPresenter_(std::move(overlayPresenter)),
       windowActivationService_(std::move(windowActivationService)),
-      frontmostProcessIdentifierProvider_(std::move(frontmostProcessIdentifierProvider)) {}
+      frontmostProcessIdentifierProvider_(std::move(frontmostProcessIdentifierProvider)),
+      focusedWindowProvider_(std::move(focusedWindowProvider)) {}
 
 std::optional<std::vector<SwitchableWindow>> SwitcherSessionCoordinator::candidates(SessionScope scope) {
     std::vector<SwitchableWindow> ordered =
@@ -51,11 +53,28 @@ bool SwitcherSessionCoordinator::beginSession(SessionScope scope, InitialSelecti
     }
     sessionWindows_ = shareSwitchableWindows(std::move(*windows));
     isSessionActive_ = true;
-    const auto count = static_cast<std::ptrdiff_t>(sessionWindows_->size());
-    selectedIndex_ =
-        selection == InitialSelection::leastRecentlyUsedWindow ? count - 1 : (count >= 2 ? 1 : 0);
+    selectedIndex_ = initialIndex(selection);
     overlayPresenter_->presentSwitcher(sessionWindows_, selectedIndex_);
     return true;
+}
+
+// The most recent card is normally the focused window, and the one before it is where the person
+// wants to go back to. From a window that is no card (the program's own, a dialog, the desktop) the
+// most recent card is itself the window the person came from.
+std::ptrdiff_t SwitcherSessionCoordinator::initialIndex(InitialSelection selection) const {
+    const std::vector<SwitchableWindow>& windows = sessionWindows();
+    const auto count = static_cast<std::ptrdiff_t>(windows.size());
+    if (selection == InitialSelection::leastRecentlyUsedWindow) {
+        return count - 1;
+    }
+    if (count < 2) {
+        return 0;
+    }
+    if (!focusedWindowProvider_) {
+        return 1;
+    }
+    const std::optional<AccessibilityWindowElement> focused = focusedWindowProvider_();
+    return focused && *focused == windows.front().accessibilityElement ? 1 : 0;
 }
 
 void SwitcherSessionCoordinator::advanceSelection(int step) {

@@ -25,11 +25,14 @@ public:
                                std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
                                std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter,
                                std::shared_ptr<WindowActivationService> windowActivationService,
-                               FrontmostProcessIdentifierProvider frontmostProcessIdentifierProvider);
+                               FrontmostProcessIdentifierProvider frontmostProcessIdentifierProvider,
+                               FocusedWindowProvider focusedWindowProvider = {});
 
     bool isSessionActive() const override { return isSessionActive_; }
-    // The first press selects the previously used window (index 1), or with `reverse` the least
-    // recently used one. False when there is no switchable window.
+    // The first press selects the previously used window: the second card when the first one has the
+    // focus now, else the first card (the person comes from a window that is not listed). Without a
+    // focused-window provider the first card is taken to have it. With `reverse` the least recently
+    // used one. False when there is no switchable window.
     bool beginSession(bool reverse) override {
         return beginSession(SessionScope::allWindows, initialSelection(reverse));
     }
@@ -56,6 +59,7 @@ private:
     }
 
     bool beginSession(SessionScope scope, InitialSelection selection);
+    std::ptrdiff_t initialIndex(InitialSelection selection) const;
     std::optional<std::vector<SwitchableWindow>> candidates(SessionScope scope);
     void endSession();
 
@@ -64,6 +68,7 @@ private:
     std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter_;
     std::shared_ptr<WindowActivationService> windowActivationService_;
     FrontmostProcessIdentifierProvider frontmostProcessIdentifierProvider_;
+    FocusedWindowProvider focusedWindowProvider_;
     // Shared with the presenter, which may keep it after the session; null outside a session.
     SharedSwitchableWindows sessionWindows_;
     std::ptrdiff_t selectedIndex_ = 0;

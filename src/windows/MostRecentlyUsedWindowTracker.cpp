@@ -19,9 +19,11 @@ const AXUIElement& keyOf(const AccessibilityWindowElement& element) {
 } // namespace
 
 MostRecentlyUsedWindowTracker::MostRecentlyUsedWindowTracker(
-    std::shared_ptr<WindowFocusEventSource> windowFocusEventSource, Clock currentDateProvider)
+    std::shared_ptr<WindowFocusEventSource> windowFocusEventSource, Clock currentDateProvider,
+    FocusedWindowProvider focusedWindowProvider)
     : windowFocusEventSource_(std::move(windowFocusEventSource)),
-      currentDateProvider_(std::move(currentDateProvider)) {}
+      currentDateProvider_(std::move(currentDateProvider)),
+      focusedWindowProvider_(std::move(focusedWindowProvider)) {}
 
 void MostRecentlyUsedWindowTracker::startTracking() {
     windowFocusEventSource_->startObserving();
@@ -36,8 +38,53 @@ void MostRecentlyUsedWindowTracker::stopTracking() {
 void MostRecentlyUsedWindowTracker::recordImmediateFocus(const SwitchableWindow& window) {
     windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] = window.windowIdentifier;
     trackWindow(window.windowIdentifier, window.owningProcessIdentifier);
+    const FocusMark* previous = lastFocusByWindowIdentifier_.find(window.windowIdentifier);
+    unconfirmedImmediateFocus_ =
+        UnconfirmedImmediateFocus{window.windowIdentifier, window.owningProcessIdentifier,
+                                  currentDateProvider_(), previous ? std::optional(*previous) : std::nullopt};
     moveWindowToFront(window.windowIdentifier, focusMarkNow());
     log.debug("Recorded immediate focus of window %u", window.windowIdentifier);
+}
+
+// The focus may sit in a dialog of the window (a modal one takes it from its owner), so the
+// application having it counts as the window having it.
+void MostRecentlyUsedWindowTracker::settleImmediateFocus() {
+    if (!unconfirmedImmediateFocus_) {
+        return;
+    }
+    if (focusedWindowProvider_) {
+        const std::optional<AccessibilityWindowElement> focused = focusedWindowProvider_();
+        if (focused && focused->underlyingElement().processIdentifier() ==
+                           unconfirmedImmediateFocus_->processIdentifier) {
+            unconfirmedImmediateFocus_.reset();
+            return;
+        }
+    }
+    if (currentDateProvider_().secondsSince(unconfirmedImmediateFocus_->recordedAt) >=
+        immediateFocusConfirmationLimit) {
+        withdrawImmediateFocus();
+    }
+}
+
+void MostRecentlyUsedWindowTracker::withdrawImmediateFocus() {
+    const UnconfirmedImmediateFocus withdrawn = *unconfirmedImmediateFocus_;
+    unconfirmedImmediateFocus_.reset();
+    if (!lastFocusByWindowIdentifier_.find(withdrawn.windowIdentifier)) {
+        return; // forgotten meanwhile
+    }
+    std::erase(recencyOrderedWindowIdentifiers_, withdrawn.windowIdentifier);
+    lastFocusByWindowIdentifier_.erase(withdrawn.windowIdentifier);
+    if (withdrawn.previousFocus) {
+        insertWindowByObservationOrder(withdrawn.windowIdentifier, *withdrawn.previousFocus);
+    } else if (std::find(windowsThatTookNoFocus_.begin(), windowsThatTookNoFocus_.end(),
+                         withdrawn.windowIdentifier) == windowsThatTookNoFocus_.end()) {
+        windowsThatTookNoFocus_.push_back(withdrawn.windowIdentifier);
+        if (windowsThatTookNoFocus_.size() > windowsThatTookNoFocusLimit) {
+            windowsThatTookNoFocus_.erase(windowsThatTookNoFocus_.begin());
+        }
+    }
+    log.debug("Window %u did not take the focus; its place in the recency stack is restored",
+              withdrawn.windowIdentifier);
 }
 
 MostRecentlyUsedWindowTracker::TrackedWindow&
@@ -85,6 +132,11 @@ void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdenti
     }
     windowIdentifiersByAccessibilityElement_.eraseIf(
         [&](const AXUIElement&, WindowIdentifier identifier) { return forgotten.contains(identifier); });
+    std::erase_if(windowsThatTookNoFocus_,
+                  [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
+    if (unconfirmedImmediateFocus_ && forgotten.contains(unconfirmedImmediateFocus_->windowIdentifier)) {
+        unconfirmedImmediateFocus_.reset();
+    }
 }
 
 void MostRecentlyUsedWindowTracker::removePendingObservations(const AccessibilityWindowElement& element) {
@@ -120,11 +172,23 @@ void MostRecentlyUsedWindowTracker::handleWindowFocusEvent(const WindowFocusEven
 
 void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const AccessibilityWindowElement& element,
                                                                ProcessIdentifier process) {
+    // The focus may pass through other windows first (a window manager focusing one of the desktop
+    // it switches to); only its arrival in the application settles the wait.
+    std::optional<WindowIdentifier> arrived;
+    if (unconfirmedImmediateFocus_ && unconfirmedImmediateFocus_->processIdentifier == process) {
+        arrived = unconfirmedImmediateFocus_->windowIdentifier;
+        unconfirmedImmediateFocus_.reset();
+    }
     if (const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element))) {
         const WindowIdentifier identifier = *known;
         trackWindow(identifier, process);
         moveWindowToFront(identifier, focusMarkNow());
         return;
+    }
+    // A window no enumeration lists (a modal dialog of the chosen window): the window it belongs to
+    // is where the focus is, ahead of whatever the focus passed through.
+    if (arrived && lastFocusByWindowIdentifier_.find(*arrived)) {
+        moveWindowToFront(*arrived, focusMarkNow());
     }
     removePendingObservations(element);
     const FocusMark mark = focusMarkNow();
@@ -169,6 +233,7 @@ void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier pr
 
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> windows) {
+    settleImmediateFocus();
     registerEnumeratedWindows(windows);
     resolvePendingFocusObservations();
     reconcileWithEnumeratedWindows(!windows.empty());
@@ -179,6 +244,7 @@ MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> wi
 // enumeration does, but leaves every absence count as it was.
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
+    settleImmediateFocus();
     for (const SwitchableWindow& window : windows) {
         windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] =
             window.windowIdentifier;
@@ -281,6 +347,12 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
     }
     for (const FallbackWindow& entry : fallback) {
         order.push_back(entry.index);
+    }
+    if (!windowsThatTookNoFocus_.empty()) {
+        std::stable_partition(rest.begin(), rest.end(), [&](std::size_t index) {
+            return std::find(windowsThatTookNoFocus_.begin(), windowsThatTookNoFocus_.end(),
+                             windows[index].windowIdentifier) == windowsThatTookNoFocus_.end();
+        });
     }
     order.insert(order.end(), rest.begin(), rest.end());
     constexpr std::size_t placed = std::numeric_limits<std::size_t>::max();

@@ -31,15 +31,28 @@ struct PendingFocusObservation {
 // observation resolved later takes the place its observation gives it, so a window focused after it
 // stays in front, whatever the clock said at either moment.
 //
+// A window the program brought to the front itself (`recordImmediateFocus`) goes in front at once,
+// but only the desktop can tell whether it took the focus: a window that takes no input is raised and
+// never focused. The record stands once a focus change into its application is reported, or the
+// focused window is one of its application's (a modal dialog takes the focus from its owner, and then
+// the window goes in front of those the focus passed through on its way); when neither happened
+// within `immediateFocusConfirmationLimit` seconds, the next ordering puts the window back where it
+// was. A later record ends the wait for an earlier
+// one. A window put back that had never had the focus goes after every other window: the activation
+// raised it over the others, and a window that takes no input is no place to go back to.
+//
 // Main thread only. Starting and stopping only switch the event source; what was learned survives.
 class MostRecentlyUsedWindowTracker final : public MostRecentlyUsedWindowOrdering,
                                             public WindowFocusEventObserving {
 public:
     static constexpr int reconciliationAbsenceThreshold = 10;
     static constexpr std::size_t pendingFocusObservationLimit = 32;
+    static constexpr double immediateFocusConfirmationLimit = 0.25;
 
+    // Without a focused-window provider only focus changes confirm an immediate focus.
     MostRecentlyUsedWindowTracker(std::shared_ptr<WindowFocusEventSource> windowFocusEventSource,
-                                  Clock currentDateProvider);
+                                  Clock currentDateProvider,
+                                  FocusedWindowProvider focusedWindowProvider = {});
 
     void startTracking() override;
     void stopTracking() override;
@@ -75,6 +88,13 @@ private:
         int consecutiveAbsenceCount = 0;
     };
     static constexpr int listedNow = -1;
+    // What an immediate focus changed, kept until the desktop confirms it.
+    struct UnconfirmedImmediateFocus {
+        WindowIdentifier windowIdentifier = 0;
+        ProcessIdentifier processIdentifier = 0;
+        Date recordedAt;
+        std::optional<FocusMark> previousFocus;
+    };
 
     FocusMark focusMarkNow() { return {currentDateProvider_(), nextObservationSequence_++}; }
     TrackedWindow& trackWindow(WindowIdentifier identifier, ProcessIdentifier owner);
@@ -82,6 +102,10 @@ private:
     void insertWindowByObservationOrder(WindowIdentifier identifier, FocusMark mark);
     void forgetWindows(const std::vector<WindowIdentifier>& identifiers);
     void removePendingObservations(const AccessibilityWindowElement& element);
+    // Confirms the unconfirmed immediate focus from the focused window now, or withdraws it once it
+    // has waited too long.
+    void settleImmediateFocus();
+    void withdrawImmediateFocus();
 
     void handleFocusedWindowChanged(const AccessibilityWindowElement& element, ProcessIdentifier process);
     void handleWindowDestroyed(const AccessibilityWindowElement& element);
@@ -94,6 +118,11 @@ private:
 
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;
     Clock currentDateProvider_;
+    FocusedWindowProvider focusedWindowProvider_;
+    std::optional<UnconfirmedImmediateFocus> unconfirmedImmediateFocus_;
+    // Windows never focused whose immediate focus was withdrawn, oldest first; a few at most.
+    std::vector<WindowIdentifier> windowsThatTookNoFocus_;
+    static constexpr std::size_t windowsThatTookNoFocusLimit = 32;
     // Each window's focus mark is a later observation than those of the windows behind it.
     std::vector<WindowIdentifier> recencyOrderedWindowIdentifiers_;
     // Flat tables: the two with an entry per listed window are read once per window on every press.

@@ -81,10 +81,11 @@ TEST(SimulateCommandTest, PrintsHowManyPreviewsArrivedForTheCards) {
     // The minimised window is not in the capture inventory, so its card keeps the icon.
     const CommandResult granted = simulate({"--scenario", defaultScenario, "--actions",
                                             "grant screen-recording; press option; tap tab; release option"});
-    EXPECT_NE(granted.output.find("[thumbnailcapture] debug: Window 8 absent from shareable content (likely "
-                                  "minimized); no thumbnail\n[overlay] debug: no thumbnail for window 8; keeping "
-                                  "application-icon fallback\nthumbnails: 5 of 6\n"),
-              std::string::npos)
+    EXPECT_NE(
+        granted.output.find("[thumbnailcapture] debug: Window 8 absent from shareable content (likely "
+                            "minimized); no thumbnail\n[overlay] debug: no thumbnail for window 8; keeping "
+                            "application-icon fallback\nthumbnails: 5 of 6\n"),
+        std::string::npos)
         << granted.output;
 
     const CommandResult disabled = simulate({"--scenario", defaultScenario, "--actions",
@@ -230,6 +231,28 @@ TEST(SimulateCommandSettingsTest, OpensTheSettingsOnAPaneAndOperatesControlsByLa
     char signature[4] = {};
     png.read(signature, 4);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+// From the settings the most recent card is the window the person came from, not the one to skip.
+TEST(SimulateCommandSettingsTest, OptionTabFromTheSettingsGoesBackToTheWindowBeforeThem) {
+    testing::qtTestApplication();
+    std::ostringstream output, errors;
+    const int status =
+        runSimulateCommand({"--scenario", WENDLO_SCENARIOS_DIR "/default.json", "--actions",
+                            "settings general; press option; tap tab; release option; press option; tap tab; "
+                            "release option"},
+                           output, errors);
+    ASSERT_EQ(status, 0) << errors.str();
+    const std::string printed = output.str();
+    std::size_t at = 0;
+    for (const char* line :
+         {"frontmost: Wendlo — Settings\n", "cards: *Safari — Apple — Start Page | Safari — Release notes",
+          "frontmost: Safari — Apple — Start Page\n",
+          "cards: Safari — Apple — Start Page | *Safari — Release notes",
+          "frontmost: Safari — Release notes\n"}) {
+        at = printed.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << printed;
+    }
 }
 
 TEST(SimulateCommandSettingsTest, NamesWhatCannotBeOperated) {

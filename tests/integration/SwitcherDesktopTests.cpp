@@ -157,6 +157,55 @@ TEST_F(DefaultDesktopTest, FocusChangesLearnedThroughNotificationsOrderTheNextSe
               "| Safari — Flight status");
 }
 
+// Mail's two windows, a clock face that takes no input, and Notes.
+constexpr const char* desktopWithAClock = R"({
+  "applications": [
+    { "name": "Wendlo", "processIdentifier": 1, "activationPolicy": "accessory", "isWendlo": true },
+    { "name": "Mail", "processIdentifier": 10 },
+    { "name": "Clock", "processIdentifier": 20 },
+    { "name": "Notes", "processIdentifier": 30 }
+  ],
+  "windows": [
+    { "application": "Mail", "title": "Inbox", "bounds": [0, 30, 800, 600] },
+    { "application": "Clock", "title": "Clock", "bounds": [900, 30, 160, 160], "acceptsInput": false },
+    { "application": "Mail", "title": "Draft", "bounds": [60, 60, 800, 600] },
+    { "application": "Notes", "title": "todo", "bounds": [120, 90, 800, 600] }
+  ],
+  "frontmost": "Mail"
+})";
+
+// Choosing a window that never takes the focus does not make it the most recent: the next press
+// goes back from the window that still has the focus.
+TEST_F(DesktopScenarioTest, AWindowThatNeverTookTheFocusIsNotTheMostRecent) {
+    startDesktop(scenarioFromJson(desktopWithAClock));
+    act("click Notes; wait 1; click Mail Draft; wait 1; click Mail Inbox; wait 1");
+    act("press option; tap tab");
+    ASSERT_EQ(overlayLine(), "cards: Mail — Inbox | *Mail — Draft | Notes — todo | Clock — Clock");
+    std::vector<std::string> lines = act("tap tab; tap tab; release option; wait 1");
+    EXPECT_THAT(lines, Contains("frontmost: Clock"));
+    EXPECT_THAT(linesStartingWith(lines, "[windowactivation] error"), ::testing::IsEmpty());
+
+    // Nothing focused now: the first card is where the person came from.
+    lines = act("press option; tap tab");
+    EXPECT_THAT(lines, Contains("[recencytracking] debug: Window 2 did not take the focus; its place in the "
+                                "recency stack is restored"));
+    EXPECT_EQ(overlayLine(), "cards: *Mail — Inbox | Mail — Draft | Notes — todo | Clock — Clock");
+    act("release option");
+    EXPECT_EQ(frontmost(), "Mail — Inbox");
+}
+
+// Two switches a tenth of a second apart, there and back: both land, and the order says so.
+TEST_F(DesktopScenarioTest, TwoQuickSwitchesThereAndBackLeaveTheOrderAsTheFocusWent) {
+    startDesktop(scenarioFromJson(desktopWithAClock));
+    act("click Notes; wait 1; click Mail Draft; wait 1; click Mail Inbox; wait 1");
+    act("press option; tap tab; release option; wait 0.1");
+    EXPECT_EQ(frontmost(), "Mail — Draft");
+    act("press option; tap tab; release option; wait 1");
+    EXPECT_EQ(frontmost(), "Mail — Inbox");
+    act("press option; tap tab");
+    EXPECT_EQ(overlayLine(), "cards: Mail — Inbox | *Mail — Draft | Notes — todo | Clock — Clock");
+}
+
 TEST_F(DefaultDesktopTest, TheApplicationsOwnWindowsNeverAppear) {
     act("click Terminal; click Wendlo Settings");
     ASSERT_EQ(frontmost(), "Wendlo — Settings");

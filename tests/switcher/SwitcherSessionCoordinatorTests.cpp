@@ -166,5 +166,57 @@ TEST_F(SwitcherSessionCoordinatorTest, OperationsOutsideASessionDoNothing) {
     expectInvariant();
 }
 
+// The first press goes back to the window the person came from: the second card when the first one
+// is the focused window, the first card when the focus is on something that is no card.
+TEST_F(SwitcherSessionCoordinatorTest, TheFirstPressSelectsTheWindowBeforeTheFocusedOne) {
+    struct Row {
+        const char* name;
+        std::optional<AccessibilityWindowElement> focused;
+        bool reverse;
+        std::ptrdiff_t expectedIndex;
+    };
+    const AccessibilityWindowElement firstCard = makeWindow(1, 10, "Mail", "A").accessibilityElement;
+    const AccessibilityWindowElement secondCard = makeWindow(2, 20, "Notes", "B").accessibilityElement;
+    const AccessibilityWindowElement noCard(AXUIElement::make(10, 4242));
+    const Row rows[] = {
+        {"the first card has the focus", firstCard, false, 1},
+        {"another card has the focus", secondCard, false, 0},
+        {"a window that is no card has it", noCard, false, 0},
+        {"nothing has it (the desktop)", std::nullopt, false, 0},
+        {"shift, the first card focused", firstCard, true, 2},
+        {"shift, nothing focused", std::nullopt, true, 2},
+    };
+    for (const Row& row : rows) {
+        int asked = 0;
+        SwitcherSessionCoordinator focusAware{enumeration,
+                                              recency,
+                                              overlay,
+                                              activation,
+                                              [this] { return frontmost; },
+                                              [&] {
+                                                  ++asked;
+                                                  return row.focused;
+                                              }};
+        ASSERT_TRUE(focusAware.beginSession(row.reverse)) << row.name;
+        EXPECT_EQ(focusAware.selectedIndex(), row.expectedIndex) << row.name;
+        EXPECT_EQ(overlay->calls.back(), "presentSwitcher 3 @" + std::to_string(row.expectedIndex))
+            << row.name;
+        EXPECT_EQ(asked, row.reverse ? 0 : 1) << row.name;
+        focusAware.cancelSession();
+    }
+}
+
+TEST_F(SwitcherSessionCoordinatorTest, OneCardIsSelectedWhateverHasTheFocus) {
+    enumeration->windows.resize(1);
+    SwitcherSessionCoordinator focusAware{enumeration,
+                                          recency,
+                                          overlay,
+                                          activation,
+                                          [this] { return frontmost; },
+                                          [] { return std::optional<AccessibilityWindowElement>(); }};
+    ASSERT_TRUE(focusAware.beginSession(false));
+    EXPECT_EQ(focusAware.selectedIndex(), 0);
+}
+
 } // namespace
 } // namespace wendlo::testing

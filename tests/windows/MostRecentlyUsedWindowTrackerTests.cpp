@@ -33,7 +33,9 @@ class MostRecentlyUsedWindowTrackerTest : public ::testing::Test {
 protected:
     SimulatedSession session;
     std::shared_ptr<CountingFocusEventSource> source = std::make_shared<CountingFocusEventSource>();
-    MostRecentlyUsedWindowTracker tracker{source, session.clock()};
+    // The focused window as the desktop would answer it; nothing unless a test says.
+    std::optional<AccessibilityWindowElement> focusedNow;
+    MostRecentlyUsedWindowTracker tracker{source, session.clock(), [this] { return focusedNow; }};
 
     const SwitchableWindow mailInbox = makeWindow(1, 10, "Mail", "Inbox");
     const SwitchableWindow mailDraft = makeWindow(2, 10, "Mail", "Draft");
@@ -190,12 +192,94 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AResolvedObservationKeepsItsPlaceWhenT
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, ImmediateFocusLeadsUntilALaterFocusIsResolved) {
     tracker.recordImmediateFocus(notes);
+    focusedNow = notes.accessibilityElement;
     EXPECT_THAT(order(), ElementsAre(3, 1, 2, 4, 5));
     EXPECT_THAT(logTexts(), ElementsAre("Recorded immediate focus of window 3"));
 
     advance(1);
     focus(safariTwo); // the user clicks a window no enumeration has reported yet
     EXPECT_THAT(order(), ElementsAre(5, 3, 1, 2, 4));
+}
+
+// Recency after the set-up: Inbox, Notes, then the windows never focused. The program then brings
+// Safari "One" to the front itself; what the desktop says afterwards decides whether it stays first.
+TEST_F(MostRecentlyUsedWindowTrackerTest, AnImmediateFocusStandsOnlyWhenTheDesktopConfirmsIt) {
+    struct Row {
+        const char* name;
+        std::function<void()> afterwards;
+        double secondsLater;
+        std::vector<WindowIdentifier> expected;
+    };
+    const double limit = MostRecentlyUsedWindowTracker::immediateFocusConfirmationLimit;
+    const AccessibilityWindowElement safariDialog(AXUIElement::make(30, 9999));
+    const Row rows[] = {
+        {"the focus change arrives", [&] { focus(safariOne); }, limit, {4, 1, 3, 2, 5}},
+        {"a modal dialog of its application has the focus",
+         [&] { focusedNow = safariDialog; },
+         limit,
+         {4, 1, 3, 2, 5}},
+        {"another window takes the focus instead", [&] { focus(notes); }, limit, {3, 1, 2, 5, 4}},
+        {"the focus passes another window, then lands in a dialog of its application",
+         [&] {
+             focus(notes);
+             tracker.handleWindowFocusEvent(WindowFocusEvent::focusedWindowChanged(safariDialog, 30));
+         },
+         limit,
+         {4, 3, 1, 2, 5}},
+        {"asked again before the limit", [] {}, 0.1, {4, 1, 3, 2, 5}},
+        // Never focused before: behind every other window, although its activation raised it.
+        {"no word (a window that takes no input)",
+         [&] { focusedNow = mailInbox.accessibilityElement; },
+         limit,
+         {1, 3, 2, 5, 4}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        focusedNow.reset();
+        order();
+        advance(1);
+        focus(notes);
+        advance(1);
+        focus(mailInbox);
+        advance(1);
+        tracker.recordImmediateFocus(safariOne);
+        row.afterwards();
+        advance(row.secondsLater);
+        EXPECT_THAT(order(), ElementsAreArray(row.expected));
+        // Safari is forgotten before the next row.
+        tracker.handleWindowFocusEvent(WindowFocusEvent::processTerminated(30));
+    }
+}
+
+TEST_F(MostRecentlyUsedWindowTrackerTest, AWithdrawnImmediateFocusGetsBackItsPlaceAndItsTime) {
+    focusInOrderMostRecentLast({&notes, &mailInbox});
+    const Date notesFocused = now().addingSeconds(-1);
+    advance(1);
+    session.log->clear();
+    tracker.recordImmediateFocus(notes);
+    focusedNow = mailInbox.accessibilityElement;
+    advance(1);
+    const auto ordered = tracker.orderedByRecency(allWindows);
+    ASSERT_GE(ordered.size(), 2u);
+    EXPECT_EQ(ordered[0].windowIdentifier, 1u);
+    EXPECT_EQ(ordered[1].windowIdentifier, 3u);
+    EXPECT_EQ(ordered[1].lastFocusedTimestamp, notesFocused);
+    EXPECT_THAT(logTexts(),
+                ElementsAre("Recorded immediate focus of window 3",
+                            "Window 3 did not take the focus; its place in the recency stack is restored"));
+}
+
+// Two switches in quick succession (A, then B, then A): the second record ends the wait for the
+// first, so only the last one can be withdrawn.
+TEST_F(MostRecentlyUsedWindowTrackerTest, ALaterImmediateFocusEndsTheWaitForTheEarlierOne) {
+    focusInOrderMostRecentLast({&notes, &mailInbox});
+    advance(1);
+    tracker.recordImmediateFocus(notes);
+    advance(0.1);
+    tracker.recordImmediateFocus(mailInbox);
+    focusedNow = mailInbox.accessibilityElement;
+    advance(1);
+    EXPECT_THAT(order(), ElementsAre(1, 3, 2, 4, 5));
 }
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, AnObservationOlderThanTheImmediateFocusStaysBehindIt) {
@@ -210,6 +294,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AFocusObservationOlderThanTheWindowsKn
     focus(notes); // parked
     advance(1);
     tracker.recordImmediateFocus(notes); // pairs the element before any enumeration
+    focusedNow = notes.accessibilityElement;
     const Date recorded = now();
     advance(1);
 
@@ -375,6 +460,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, KnownWindowOperationsMatchAPlainRecenc
             break;
         case 1:
             tracker.recordImmediateFocus(window);
+            focusedNow = window.accessibilityElement; // the desktop gave it the focus
             break;
         case 2:
             tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(window.accessibilityElement,

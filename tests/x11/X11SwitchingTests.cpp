@@ -232,10 +232,14 @@ TEST_F(X11SwitchingTest, TheActivationCarriesTheTimeOfTheKeyThatCommitted) {
 
 TEST_F(X11SwitchingTest, AWindowThatDoesNotBecomeActiveIsMarkedAsDemandingAttention) {
     focusInOrder({todo, draft, shell, inbox});
-    // The shell takes no input from now on: the window manager will not focus it.
+    // From now on the shell asks to be offered the focus (WM_TAKE_FOCUS) but never takes it: the
+    // window manager offers, and the window stays inactive.
     const std::uint32_t hints[9] = {1u, 0u, 1u, 0, 0, 0, 0, 0, 0};
     xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, shell, XCB_ATOM_WM_HINTS,
                         XCB_ATOM_WM_HINTS, 32, 9, hints);
+    const xcb_atom_t takeFocus = desktop->atom("WM_TAKE_FOCUS");
+    xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, shell, desktop->atom("WM_PROTOCOLS"),
+                        XCB_ATOM_ATOM, 32, 1, &takeFocus);
     xcb_flush(desktop->connection());
     keys->press("LALT");
     keys->tap("TAB");
@@ -459,6 +463,260 @@ TEST_F(X11SwitchingTest, TheCardsShowPreviewsOfTheRealWindows) {
         EXPECT_NEAR(probed.green(), colour.green(), 3) << desktop->title(window);
         EXPECT_NEAR(probed.blue(), colour.blue(), 3) << desktop->title(window);
     }
+}
+
+} // namespace
+} // namespace wendlo::testing
+
+namespace wendlo::testing {
+namespace {
+
+bool demandsAttention(X11TestDesktop& desktop, xcb_window_t window) {
+    const xcb_atom_t demands = desktop.atom("_NET_WM_STATE_DEMANDS_ATTENTION");
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(desktop.connection(),
+                               xcb_get_property(desktop.connection(), 0, window,
+                                                desktop.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 32),
+                               nullptr);
+    bool marked = false;
+    if (reply && reply->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        marked = std::find(atoms, atoms + count, demands) != atoms + count;
+    }
+    std::free(reply);
+    return marked;
+}
+
+// The window manager's answers to activations the engine asked for, each judged once its check came
+// due: right when the focus went where it should, or where the window itself sends it.
+class X11ActivationTest : public X11SwitchingTest {
+protected:
+    // Runs the loop until `count` more activation checks than `before` have come due.
+    bool checksCameDue(std::uint64_t before, std::uint64_t count) {
+        return runUntil([&] { return platform->session->activationChecksDueForTesting() >= before + count; });
+    }
+    std::uint64_t checksDue() const { return platform->session->activationChecksDueForTesting(); }
+    // Every activation error logged since the test began its gestures (`beginGestures`).
+    void beginGestures() { logMark_ = log_->records().size(); }
+    std::string activationErrors() const {
+        std::string lines;
+        for (std::size_t index = logMark_; index < log_->records().size(); ++index) {
+            const LogRecord& record = log_->records()[index];
+            if (record.level == LogLevel::error && record.category == LogCategory::windowActivation) {
+                lines += record.text + "\n";
+            }
+        }
+        return lines;
+    }
+    // Holds Alt and taps Tab until `window` is selected, then lets go.
+    void chooseWithAltTab(xcb_window_t window) {
+        const auto& coordinator = delegate->switcherSessionCoordinator();
+        const auto selected = [&] {
+            return coordinator->sessionWindows()[std::size_t(coordinator->selectedIndex())].windowIdentifier;
+        };
+        keys->press("LALT");
+        keys->tap("TAB");
+        ASSERT_TRUE(runUntil([&] { return coordinator->isSessionActive(); }));
+        for (std::size_t step = 0; step < coordinator->sessionWindows().size() && selected() != window;
+             ++step) {
+            const std::ptrdiff_t before = coordinator->selectedIndex();
+            keys->tap("TAB");
+            ASSERT_TRUE(runUntil([&] { return coordinator->selectedIndex() != before; }));
+        }
+        ASSERT_EQ(selected(), window);
+        keys->release("LALT");
+    }
+    xcb_window_t frontOfTheRecency() {
+        const auto ordered =
+            delegate->recencyTracker()->orderedByRecency(enumeration->enumerateSwitchableWindows());
+        return ordered.empty() ? xcb_window_t{XCB_WINDOW_NONE} : ordered.front().windowIdentifier;
+    }
+    void altTab() {
+        keys->press("LALT");
+        keys->tap("TAB");
+        keys->release("LALT");
+    }
+
+    std::size_t logMark_ = 0;
+};
+
+// With the focus on something that is no card, the first Alt+Tab goes back to the most recent card
+// instead of skipping it.
+TEST_F(X11ActivationTest, TheFirstAltTabFromAWindowThatIsNoCardGoesToTheMostRecentCard) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> client;
+    };
+    const Row rows[] = {
+        {"a focused desktop",
+         {"--class", "desk", "Desktop", "--window", "--title", "desktop", "--type", "desktop"}},
+        {"a dialog that is not listed",
+         {"--class", "mail", "Mail", "--window", "--title", "Find", "--type", "dialog", "--transient-for",
+          "0"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const pid_t helper = desktop->startClient(row.client);
+        ASSERT_TRUE(desktop->waitUntilManaged(helper));
+        const xcb_window_t focused = desktop->windowsOf(helper)[0];
+        ASSERT_TRUE(waitForModel({focused}));
+        focusInOrder({todo, draft, shell, inbox});
+        desktop->activate(focused);
+        ASSERT_TRUE(becomesActive(focused));
+        ASSERT_TRUE(runUntil([&] { return platform->session->activeWindow() == focused; }));
+        altTab();
+        EXPECT_TRUE(becomesActive(inbox)) << "active: " << desktop->title(desktop->activeWindow());
+        ASSERT_TRUE(runUntil([&] { return !platform->eventTaps->holdsKeyboard(); }));
+        desktop->stopClient(helper);
+    }
+}
+
+// Openbox with four desktops; todo is sent to the third while the others stay on the first.
+TEST_F(X11ActivationTest, AWindowOnAnotherDesktopIsShownAsItIsAndActivatedThere) {
+    ASSERT_TRUE(desktop->setDesktopCount(4));
+    focusInOrder({todo, draft, shell, inbox});
+    ASSERT_TRUE(desktop->moveToDesktop(todo, 2));
+    ASSERT_TRUE(runUntil([&] {
+        const X11Client* client = platform->session->client(todo);
+        return client && client->desktop == 2 && client->managedState == 3;
+    })) << "openbox keeps a window of another desktop Iconic";
+
+    beginGestures();
+    keys->press("LALT");
+    keys->press("LFSH");
+    keys->tap("TAB");
+    const auto& coordinator = delegate->switcherSessionCoordinator();
+    ASSERT_TRUE(runUntil([&] { return coordinator->isSessionActive(); }));
+    const SwitchableWindow& last = coordinator->sessionWindows().back();
+    EXPECT_EQ(last.windowIdentifier, todo);
+    EXPECT_FALSE(last.isMinimized) << "a window on another desktop is not minimised";
+    const std::uint64_t before = checksDue();
+    keys->release("LFSH");
+    keys->release("LALT");
+
+    EXPECT_TRUE(becomesActive(todo)) << "active: " << desktop->title(desktop->activeWindow());
+    EXPECT_EQ(desktop->currentDesktop(), 2u);
+    ASSERT_TRUE(checksCameDue(before, 1));
+    EXPECT_FALSE(demandsAttention(*desktop, todo));
+    EXPECT_EQ(activationErrors(), "");
+
+    // Back on the first desktop, Inbox is the window before todo.
+    altTab();
+    EXPECT_TRUE(becomesActive(inbox)) << "active: " << desktop->title(desktop->activeWindow());
+    EXPECT_EQ(desktop->currentDesktop(), 0u);
+
+    ASSERT_TRUE(desktop->switchToDesktop(0));
+    ASSERT_TRUE(desktop->setDesktopCount(1));
+}
+
+// A clock face takes no input: raised, never focused, and then neither marked nor the most recent.
+// Only Inbox was ever focused since the start, so the others are ordered as they are stacked, and the
+// clock, raised over them, must not become the next window for having been raised.
+TEST_F(X11ActivationTest, AWindowThatTakesNoInputIsRaisedWithoutAMarkAndLeavesTheOrderAlone) {
+    const pid_t clockProcess =
+        desktop->startClient({"--class", "clock", "Clock", "--window", "--title", "clock", "--no-input"});
+    ASSERT_TRUE(desktop->waitUntilManaged(clockProcess));
+    const xcb_window_t clock = desktop->windowsOf(clockProcess)[0];
+    ASSERT_TRUE(waitForModel({clock}));
+    focusInOrder({inbox});
+
+    const std::uint64_t before = checksDue();
+    beginGestures();
+    chooseWithAltTab(clock);
+    ASSERT_TRUE(checksCameDue(before, 1));
+    EXPECT_EQ(desktop->activeWindow(), inbox);
+    EXPECT_FALSE(demandsAttention(*desktop, clock));
+    EXPECT_EQ(activationErrors(), "");
+    EXPECT_TRUE(
+        log_->contains(LogCategory::windowActivation, LogLevel::debug,
+                       "window " + std::to_string(clock) + " takes no input; raised without the focus"));
+
+    ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == inbox; }))
+        << "the clock never had the focus; Inbox still leads";
+    const auto& coordinator = delegate->switcherSessionCoordinator();
+    keys->press("LALT");
+    keys->tap("TAB");
+    ASSERT_TRUE(runUntil([&] { return coordinator->isSessionActive(); }));
+    EXPECT_EQ(coordinator->sessionWindows().back().windowIdentifier, clock);
+    const xcb_window_t next =
+        coordinator->sessionWindows()[std::size_t(coordinator->selectedIndex())].windowIdentifier;
+    EXPECT_NE(next, clock);
+    EXPECT_NE(next, inbox);
+    keys->release("LALT");
+    EXPECT_TRUE(becomesActive(next)) << "active: " << desktop->title(desktop->activeWindow());
+}
+
+// Choosing a window whose modal dialog is open: the window manager focuses the dialog, as it should.
+TEST_F(X11ActivationTest, AModalDialogTakingTheFocusFromItsWindowIsNoFailure) {
+    const pid_t designer = desktop->startClient({"--class", "designer", "Designer", "--window", "--title",
+                                                 "Designer", "--window", "--title", "New Form", "--type",
+                                                 "dialog", "--transient-for", "0", "--modal"});
+    ASSERT_TRUE(desktop->waitUntilManaged(designer));
+    const xcb_window_t main = desktop->windowsOf(designer)[0];
+    const xcb_window_t dialog = desktop->windowsOf(designer)[1];
+    ASSERT_TRUE(waitForModel({main, dialog}));
+    focusInOrder({todo, draft, shell, inbox});
+
+    const std::uint64_t before = checksDue();
+    beginGestures();
+    chooseWithAltTab(main);
+    EXPECT_TRUE(becomesActive(dialog)) << "active: " << desktop->title(desktop->activeWindow());
+    ASSERT_TRUE(checksCameDue(before, 1));
+    EXPECT_FALSE(demandsAttention(*desktop, main));
+    EXPECT_EQ(activationErrors(), "");
+    ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == main; })) << "Designer is the most recent";
+}
+
+// The same on another desktop, where the window manager first focuses another window of that
+// desktop: the chosen window is still the most recent once the focus lands in its dialog.
+TEST_F(X11ActivationTest, AWindowWhoseModalDialogIsOnAnotherDesktopLeadsOnceTheFocusLandsThere) {
+    ASSERT_TRUE(desktop->setDesktopCount(4));
+    const pid_t designer = desktop->startClient({"--class", "designer", "Designer", "--window", "--title",
+                                                 "Designer", "--window", "--title", "New Form", "--type",
+                                                 "dialog", "--transient-for", "0", "--modal"});
+    ASSERT_TRUE(desktop->waitUntilManaged(designer));
+    const xcb_window_t main = desktop->windowsOf(designer)[0];
+    const xcb_window_t dialog = desktop->windowsOf(designer)[1];
+    ASSERT_TRUE(waitForModel({main, dialog}));
+    focusInOrder({todo, draft, shell, inbox});
+    for (const xcb_window_t window : {draft, main, dialog}) {
+        ASSERT_TRUE(desktop->moveToDesktop(window, 2));
+    }
+    ASSERT_TRUE(runUntil([&] {
+        const X11Client* client = platform->session->client(main);
+        return client && client->onAnotherDesktop;
+    }));
+
+    beginGestures();
+    chooseWithAltTab(main);
+    EXPECT_TRUE(becomesActive(dialog)) << "active: " << desktop->title(desktop->activeWindow());
+    EXPECT_EQ(desktop->currentDesktop(), 2u);
+    EXPECT_FALSE(demandsAttention(*desktop, main));
+    EXPECT_EQ(activationErrors(), "");
+    ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == main; }))
+        << "front: " << desktop->title(frontOfTheRecency());
+
+    ASSERT_TRUE(desktop->switchToDesktop(0));
+    ASSERT_TRUE(desktop->setDesktopCount(1));
+}
+
+// Alt+Tab twice in quick succession, there and back: both activations are right, neither is marked.
+TEST_F(X11ActivationTest, TwoQuickSwitchesThereAndBackLeaveNoMarkAndNoError) {
+    focusInOrder({todo, draft, shell, inbox});
+    beginGestures();
+    const std::uint64_t before = checksDue();
+    altTab();
+    ASSERT_TRUE(becomesActive(shell));
+    // A person's second press comes some 100 ms later, when the engine has long heard of the first.
+    ASSERT_TRUE(runUntil([&] { return platform->session->activeWindow() == shell; }));
+    altTab();
+    ASSERT_TRUE(becomesActive(inbox));
+    ASSERT_TRUE(checksCameDue(before, 2));
+    EXPECT_EQ(desktop->activeWindow(), inbox);
+    EXPECT_FALSE(demandsAttention(*desktop, shell));
+    EXPECT_FALSE(demandsAttention(*desktop, inbox));
+    EXPECT_EQ(activationErrors(), "");
 }
 
 } // namespace

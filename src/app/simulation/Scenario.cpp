@@ -350,6 +350,7 @@ void readWindows(FieldReader& reader, const Json& root, Scenario& scenario) {
         }
         window.isDesktopElement = reader.readBoolean(entry, path, "desktopElement", false);
         window.isAccessible = reader.readBoolean(entry, path, "accessible", true);
+        window.acceptsInput = reader.readBoolean(entry, path, "acceptsInput", true);
         window.subrole = reader.readString(entry, path, "subrole", "AXStandardWindow");
         window.accessibilityFrame = reader.readRect(entry, path, "accessibilityFrame");
         window.accessibilityTitle = reader.readOptionalString(entry, path, "accessibilityTitle");

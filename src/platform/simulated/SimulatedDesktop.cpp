@@ -185,7 +185,7 @@ WindowIdentifier SimulatedDesktop::nextWindowIdentifier() const {
 std::optional<WindowIdentifier> SimulatedDesktop::focusedWindowOf(ProcessIdentifier processIdentifier) const {
     for (const SimulatedWindow& window : windows_) {
         if (window.owningProcessIdentifier == processIdentifier && !window.isMinimized && window.layer == 0 &&
-            window.isAccessible) {
+            window.isAccessible && window.acceptsInput) {
             return window.windowIdentifier;
         }
     }

@@ -53,15 +53,18 @@ struct SimulatedWindow {
     double alpha = 1.0;
     bool isMinimized = false;
     bool isDesktopElement = false;
+    // False for a window that takes no keyboard input (a clock face): it comes to the front but never
+    // gets the focus.
+    bool acceptsInput = true;
     // The colour (0xRRGGBB) the window's content is painted in; one derived from the title when absent.
     std::optional<std::uint32_t> contentColour;
 
     // The Accessibility side. A window that is not accessible is in the window list only.
     bool isAccessible = true;
     std::string subrole = "AXStandardWindow";
-    std::optional<Rect> accessibilityFrame;        // when it differs from `bounds`
-    std::optional<CFString> accessibilityTitle;    // when it differs from `title`
-    std::uint64_t elementNumber = 0;               // assigned by the desktop when 0
+    std::optional<Rect> accessibilityFrame;     // when it differs from `bounds`
+    std::optional<CFString> accessibilityTitle; // when it differs from `title`
+    std::uint64_t elementNumber = 0;            // assigned by the desktop when 0
 
     Rect frameForAccessibility() const { return accessibilityFrame.value_or(bounds); }
     const CFString& titleForAccessibility() const { return accessibilityTitle ? *accessibilityTitle : title; }

@@ -280,9 +280,7 @@ void X11Session::refreshRootProperty(xcb_atom_t property) {
                 if (property == session->atoms_->activeWindow) {
                     session->applyActiveWindow(value ? value->firstItem32().value_or(noWindow) : noWindow);
                 } else if (property == session->atoms_->currentDesktop) {
-                    session->currentDesktop_ = value ? value->firstItem32().value_or(0) : 0;
-                    ++session->generation_;
-                    session->report({X11SessionChange::Kind::stackingChanged});
+                    session->applyCurrentDesktop(value ? value->firstItem32().value_or(0) : 0);
                 } else {
                     session->applyClientList(value ? value->items32() : std::vector<std::uint32_t>{});
                 }
@@ -369,6 +367,7 @@ void X11Session::applyClientProperty(X11Client& client, xcb_atom_t property,
         client.skipTaskbar = has(atoms.stateSkipTaskbar);
     } else if (property == atoms.netWmDesktop) {
         client.desktop = value ? value->firstItem32().value_or(0) : 0;
+        placeOnDesktops(client);
     } else if (property == atoms.opacity) {
         client.opacity = value && value->firstItem32() ? double(*value->firstItem32()) / 0xFFFFFFFFu : 1.0;
     }
@@ -524,7 +523,10 @@ void X11Session::applyActiveWindow(xcb_window_t window) {
     const X11Client* before = client(previous);
     const ProcessIdentifier previousProcess = before ? before->processIdentifier : 0;
     activeWindow_ = window;
-    if (window == awaitedActivation_) {
+    if (window != noWindow) {
+        openActivationCheck_ = 0;
+    }
+    if (awaitedActivation_ != noWindow && focusIsWithin(awaitedActivation_)) {
         settleActivation();
     }
     const X11Client* now = client(window);
@@ -546,13 +548,21 @@ void X11Session::requestActivation(xcb_window_t window) {
             time = input;
         }
     }
+    if (const X11Client* known = client(window); known && known->onAnotherDesktop) {
+        switchToDesktopOf(*known, time);
+    }
     connection_->sendRootMessage(window, atoms_->activeWindow, sourceIndicationPager, time, activeWindow_);
-    if (runLoop_) {
-        runLoop_->dispatchAfter(activationFollowUpDelay, [weakSession = weak_from_this(), window] {
-            if (auto session = weakSession.lock()) {
-                session->followUpActivation(window);
-            }
-        });
+    // One activation asks more than once (the window, then its application): one check for them all.
+    const bool checkOpenForWindow = openActivationCheck_ != 0 && activationCheckWindow_ == window;
+    if (runLoop_ && !checkOpenForWindow) {
+        openActivationCheck_ = ++activationChecks_;
+        activationCheckWindow_ = window;
+        runLoop_->dispatchAfter(activationFollowUpDelay,
+                                [weakSession = weak_from_this(), window, check = openActivationCheck_] {
+                                    if (auto session = weakSession.lock()) {
+                                        session->followUpActivation(window, check);
+                                    }
+                                });
     }
     if (window == activeWindow_ || !runLoop_) {
         return;
@@ -622,8 +632,15 @@ void X11Session::setUserInput(std::function<xcb_timestamp_t()> latestUserInputTi
     runLoop_ = std::move(runLoop);
 }
 
-void X11Session::followUpActivation(xcb_window_t window) {
-    if (activeWindow_ == window || !client(window)) {
+void X11Session::followUpActivation(xcb_window_t window, std::uint64_t check) {
+    ++activationChecksDue_;
+    if (check != openActivationCheck_ || focusIsWithin(window) || !client(window)) {
+        return;
+    }
+    openActivationCheck_ = 0;
+    if (takesNoInput(window)) {
+        activationLog.debug("window %u takes no input; raised without the focus",
+                            static_cast<std::uint32_t>(window));
         return;
     }
     constexpr std::uint32_t addState = 1;
@@ -632,6 +649,51 @@ void X11Session::followUpActivation(xcb_window_t window) {
                                  connection_->atom("_NET_WM_STATE_DEMANDS_ATTENTION"), 0, sourceApplication);
     activationLog.error("window %u did not become active within 200 ms; marked as demanding attention",
                         static_cast<std::uint32_t>(window));
+}
+
+void X11Session::switchToDesktopOf(const X11Client& client, xcb_timestamp_t time) {
+    // The window manager handles its messages in order: the activation that follows finds the
+    // window on the current desktop.
+    connection_->sendRootMessage(connection_->root(), atoms_->currentDesktop, client.desktop, time);
+}
+
+void X11Session::applyCurrentDesktop(std::uint32_t desktop) {
+    currentDesktop_ = desktop;
+    for (auto& [window, client] : clients_) {
+        placeOnDesktops(client);
+    }
+    ++generation_;
+    report({X11SessionChange::Kind::stackingChanged});
+}
+
+void X11Session::placeOnDesktops(X11Client& client) const {
+    client.onAnotherDesktop = client.desktop != allDesktops && client.desktop != currentDesktop_;
+}
+
+bool X11Session::focusIsWithin(xcb_window_t window) const {
+    xcb_window_t focused = activeWindow_;
+    // A chain of dialogs is short; the bound only guards against a loop of transients.
+    for (int depth = 0; depth < 8 && focused != noWindow; ++depth) {
+        if (focused == window) {
+            return true;
+        }
+        const X11Client* dialog = client(focused);
+        focused = dialog ? dialog->transientFor : noWindow;
+    }
+    return false;
+}
+
+bool X11Session::takesNoInput(xcb_window_t window) {
+    constexpr std::uint32_t inputHint = 1;
+    const auto hints = connection_->property(window, XCB_ATOM_WM_HINTS);
+    const std::vector<std::uint32_t> fields = hints ? hints->items32() : std::vector<std::uint32_t>{};
+    const bool refusesInput = fields.size() >= 2 && (fields[0] & inputHint) && fields[1] == 0;
+    if (!refusesInput) {
+        return false;
+    }
+    const auto protocols = connection_->property(window, connection_->atom("WM_PROTOCOLS"));
+    const std::vector<std::uint32_t> names = protocols ? protocols->items32() : std::vector<std::uint32_t>{};
+    return std::find(names.begin(), names.end(), connection_->atom("WM_TAKE_FOCUS")) == names.end();
 }
 
 void X11Session::requestMinimize(xcb_window_t window) {

@@ -47,10 +47,13 @@ struct X11Client {
     bool modal = false;
     bool skipTaskbar = false;
     std::uint32_t desktop = 0; // 0xFFFFFFFF: every desktop
-    double opacity = 1.0;      // _NET_WM_WINDOW_OPACITY
-    Rect frame;                // the client area, in root coordinates
+    // On a desktop other than the current one. Window managers keep such windows Iconic, but they are
+    // not minimised: only _NET_WM_STATE_HIDDEN says so there.
+    bool onAnotherDesktop = false;
+    double opacity = 1.0; // _NET_WM_WINDOW_OPACITY
+    Rect frame;           // the client area, in root coordinates
 
-    bool isMinimized() const { return managedState == 3 || hidden; }
+    bool isMinimized() const { return hidden || (managedState == 3 && !onAnotherDesktop); }
 };
 
 // One change of the model, reported after the model has taken it.
@@ -106,16 +109,21 @@ public:
     bool windowManagerSupports(std::string_view atomName) const;
 
     // Requests to the window manager, as a pager makes them (source indication 2). The timestamp is
-    // the latest server time the session has seen.
+    // the latest server time the session has seen. A window on another desktop has its desktop made
+    // the current one first, as a pager does: not every window manager follows an activation there.
     void requestActivation(xcb_window_t window);
 
     // The user's input behind activation requests: `latestUserInputTime` answers the server time of
     // the key the program acts on (XCB_CURRENT_TIME when there is none), which a request then carries
     // instead, so that the window manager's focus-stealing prevention lets it through; on `runLoop`, a
     // window that is not active `activationFollowUpDelay` seconds after the request is marked as
-    // demanding attention (and that is logged).
+    // demanding attention (and that is logged). The check is left out when the window went where the
+    // window manager was right to send the focus (a modal dialog of the window) or takes no input, and
+    // it ends at any later request or focus change, which then tell where the focus is.
     static constexpr double activationFollowUpDelay = 0.2;
     void setUserInput(std::function<xcb_timestamp_t()> latestUserInputTime, std::shared_ptr<RunLoop> runLoop);
+    // For tests: how many of those checks have come due, whatever they found.
+    std::uint64_t activationChecksDueForTesting() const { return activationChecksDue_; }
     void requestMinimize(xcb_window_t window);
     void requestRaise(xcb_window_t window);
 
@@ -161,7 +169,14 @@ private:
     void readWindowManager();
     void refreshRootProperty(xcb_atom_t property);
     void report(const X11SessionChange& change);
-    void followUpActivation(xcb_window_t window);
+    void followUpActivation(xcb_window_t window, std::uint64_t check);
+    void switchToDesktopOf(const X11Client& client, xcb_timestamp_t time);
+    void applyCurrentDesktop(std::uint32_t desktop);
+    void placeOnDesktops(X11Client& client) const;
+    // The active window is `window` or a dialog transient for it (or for one of its dialogs).
+    bool focusIsWithin(xcb_window_t window) const;
+    // WM_HINTS input false and no WM_TAKE_FOCUS: the window manager never gives it the focus.
+    bool takesNoInput(xcb_window_t window);
     void settleActivation();
 
     std::shared_ptr<X11Connection> connection_;
@@ -181,6 +196,11 @@ private:
     std::uint64_t generation_ = 0;
     xcb_window_t awaitedActivation_ = XCB_WINDOW_NONE;
     std::uint64_t activationRequests_ = 0;
+    // The activation check still open; 0 when a later focus change has ended it.
+    std::uint64_t openActivationCheck_ = 0;
+    xcb_window_t activationCheckWindow_ = XCB_WINDOW_NONE;
+    std::uint64_t activationChecks_ = 0;
+    std::uint64_t activationChecksDue_ = 0;
     std::vector<std::function<void()>> afterActivation_;
     ObserverList<const X11SessionChange&> changeObservers_;
 

@@ -3,18 +3,20 @@
 //
 //   wendlo-x11-test-client [--no-pid] [--class INSTANCE CLASS] --window [--title T] [--type
 //   normal|dialog|utility|toolbar|splash|
-//       dock|desktop|notification|tooltip|none] [--transient-for INDEX] [--iconic] [--skip-taskbar]
-//       [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--placed] [--colour [AA]RRGGBB]
-//       [--count N] [--icon SIDE:RRGGBB[,SIDE:RRGGBB...]] --window ...
+//       dock|desktop|notification|tooltip|none] [--transient-for INDEX] [--modal] [--iconic]
+//       [--skip-taskbar] [--no-input] [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--placed]
+//       [--colour [AA]RRGGBB] [--count N] [--icon SIDE:RRGGBB[,SIDE:RRGGBB...]] --window ...
 //
 // A --class before the first --window is every window's default.
 // INDEX counts the windows of this client from 0. With --count N the window is made N times, titled
 // "T 1" to "T N". --placed asks the window manager to keep the geometry's position (a user-specified
 // position), even partly off screen. --colour fills the window with that colour (its background on a
 // true-colour screen); with eight digits the window has depth 32 and the colour is its premultiplied
-// ARGB pixel. Once every window is mapped the client prints "ready" and the ids of its windows,
-// in order, on one line of standard output. --icon gives the window a _NET_WM_ICON of square images
-// of those sides, each filled opaque with its colour.
+// ARGB pixel. --no-input says the window takes no keyboard input (WM_HINTS input false, no
+// WM_TAKE_FOCUS), as a clock face does; --modal marks a dialog modal for the window it is transient
+// for. --icon gives the window a _NET_WM_ICON of square images of those sides, each filled opaque
+// with its colour. Once every window is mapped the client prints "ready" and the ids of its windows,
+// in order, on one line of standard output.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,8 @@ struct WindowRequest {
     int transientFor = -1;
     bool iconic = false;
     bool skipTaskbar = false;
+    bool modal = false;
+    bool noInput = false;
     std::string instance = "wendlo-test-client";
     std::string className = "WendloTestClient";
     int width = 320, height = 200, x = 40, y = 40;
@@ -126,6 +130,10 @@ int main(int argc, char** argv) {
             requests.back().iconic = true;
         } else if (argument == "--skip-taskbar") {
             requests.back().skipTaskbar = true;
+        } else if (argument == "--modal") {
+            requests.back().modal = true;
+        } else if (argument == "--no-input") {
+            requests.back().noInput = true;
         } else if (argument == "--class" && index + 2 < argc) {
             requests.back().instance = argv[++index];
             requests.back().className = argv[++index];
@@ -163,6 +171,7 @@ int main(int argc, char** argv) {
     const xcb_atom_t windowType = atom(connection, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t netWmState = atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t modal = atom(connection, "_NET_WM_STATE_MODAL");
     const uint32_t pid = static_cast<uint32_t>(getpid());
     char host[256] = {};
     gethostname(host, sizeof host - 1);
@@ -222,11 +231,20 @@ int main(int argc, char** argv) {
                 setProperty(connection, window, atom(connection, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
                             uint32_t(request.icon.size()), request.icon.data());
             }
+            std::vector<xcb_atom_t> states;
             if (request.skipTaskbar) {
-                setProperty(connection, window, netWmState, XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+                states.push_back(skipTaskbar);
+            }
+            if (request.modal) {
+                states.push_back(modal);
+            }
+            if (!states.empty()) {
+                setProperty(connection, window, netWmState, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                            states.data());
             }
             // WM_HINTS: flags (InputHint | StateHint), input, initial_state, then unused fields.
-            uint32_t hints[9] = {1u | 2u, 1u, request.iconic ? 3u : 1u, 0, 0, 0, 0, 0, 0};
+            uint32_t hints[9] = {1u | 2u, request.noInput ? 0u : 1u, request.iconic ? 3u : 1u, 0, 0, 0, 0, 0,
+                                 0};
             setProperty(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
             if (request.placed) {
                 // WM_NORMAL_HINTS: flags (USPosition | USSize), x, y, width, height, then unused fields.

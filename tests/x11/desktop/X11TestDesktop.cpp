@@ -496,6 +496,33 @@ void X11TestDesktop::activate(xcb_window_t window) {
     sendRootMessage(window, "_NET_ACTIVE_WINDOW", 2 /* a pager */, XCB_CURRENT_TIME);
 }
 
+bool X11TestDesktop::setDesktopCount(std::uint32_t count) {
+    sendRootMessage(root_, "_NET_NUMBER_OF_DESKTOPS", count);
+    return waitUntil([&] {
+        const auto number = cardinals(root_, atom("_NET_NUMBER_OF_DESKTOPS"));
+        return number && !number->empty() && (*number)[0] == count;
+    });
+}
+
+bool X11TestDesktop::switchToDesktop(std::uint32_t desktop) {
+    sendRootMessage(root_, "_NET_CURRENT_DESKTOP", desktop);
+    return waitUntil([&] { return currentDesktop() == desktop; });
+}
+
+bool X11TestDesktop::moveToDesktop(xcb_window_t window, std::uint32_t desktop) {
+    constexpr std::uint32_t sourcePager = 2;
+    sendRootMessage(window, "_NET_WM_DESKTOP", desktop, sourcePager);
+    return waitUntil([&] {
+        const auto onDesktop = cardinals(window, atom("_NET_WM_DESKTOP"));
+        return onDesktop && !onDesktop->empty() && (*onDesktop)[0] == desktop;
+    });
+}
+
+std::optional<std::uint32_t> X11TestDesktop::currentDesktop() {
+    const auto current = cardinals(root_, atom("_NET_CURRENT_DESKTOP"));
+    return current && !current->empty() ? std::optional((*current)[0]) : std::nullopt;
+}
+
 void X11TestDesktop::minimize(xcb_window_t window) {
     sendRootMessage(window, "WM_CHANGE_STATE", 3);
 }

@@ -78,6 +78,11 @@ public:
     void setCardinal(xcb_window_t window, const std::string& property, std::uint32_t value);
     void setClass(xcb_window_t window, const std::string& instance, const std::string& className);
     void minimize(xcb_window_t window);
+    // Desktops (workspaces), as a pager changes them; each waits until the window manager has done it.
+    bool setDesktopCount(std::uint32_t count);
+    bool switchToDesktop(std::uint32_t desktop);
+    bool moveToDesktop(xcb_window_t window, std::uint32_t desktop);
+    std::optional<std::uint32_t> currentDesktop();
     // A configure request, which the window manager carries out.
     void resize(xcb_window_t window, std::uint16_t width, std::uint16_t height);
 

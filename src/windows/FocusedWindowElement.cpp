@@ -1,0 +1,21 @@
+#include "windows/FocusedWindowElement.h"
+
+namespace wendlo {
+
+std::optional<AccessibilityWindowElement> focusedWindowElement(const Accessibility& accessibility,
+                                                               const Workspace& workspace) {
+    const std::optional<RunningApplication> frontmost = workspace.frontmostApplication();
+    if (!frontmost) {
+        return std::nullopt;
+    }
+    const AttributeValueResult focused = accessibility.copyAttributeValue(
+        AXUIElement::application(frontmost->processIdentifier), AccessibilityAttribute::focusedWindow);
+    const AXUIElement* element =
+        focused.error == AXError::success && focused.value ? focused.value->elementValue() : nullptr;
+    if (!element || !*element) {
+        return std::nullopt;
+    }
+    return AccessibilityWindowElement(*element);
+}
+
+} // namespace wendlo
