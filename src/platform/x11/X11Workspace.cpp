@@ -72,7 +72,7 @@ RunningApplication X11Workspace::snapshotOf(const X11Client& client) const {
         application.icon = entry->icon.empty() ? nullptr : namedIcon(entry->icon);
     } else if (!client.className.empty()) {
         application.localizedName = client.className;
-    } else if (auto name = processName(client.processIdentifier); !name.empty()) {
+    } else if (auto name = processName(client.clientProcess); !name.empty()) {
         application.localizedName = name;
     }
     return application;
@@ -169,10 +169,8 @@ void X11Workspace::handle(const X11SessionChange& change) {
         }
         return;
     case Kind::clientRemoved: {
-        for (const X11Client* client : session_->clientsFrontToBack()) {
-            if (client->processIdentifier == change.processIdentifier) {
-                return;
-            }
+        if (session_->applicationHasWindows(change.processIdentifier)) {
+            return;
         }
         const auto gone = running_.find(change.processIdentifier);
         if (gone != running_.end()) {
