@@ -211,3 +211,69 @@ TEST_F(X11ObservationTest, AnotherClientsTitleChangeReachesTheModel) {
 
 } // namespace
 } // namespace wendlo::testing
+
+namespace wendlo::testing {
+namespace {
+
+// A desktop of its own: its window manager is replaced.
+class X11WindowManagerReplacementTest : public X11EngineTest {
+protected:
+    X11TestDesktop* startDesktop(std::string& whyNot) override {
+        ownDesktop_ = X11TestDesktop::start(whyNot);
+        return ownDesktop_.get();
+    }
+
+    std::unique_ptr<X11TestDesktop> ownDesktop_;
+};
+
+// While one window manager hands the screen to another the client list empties for a moment; no
+// window is closed and no program ends, so the order of use stays.
+TEST_F(X11WindowManagerReplacementTest, RecencySurvivesTheWindowManagerBeingReplaced) {
+    // The windows of one application, so that only what the tracker learned of each orders them.
+    const pid_t client = desktop->startClient(
+        {"--window", "--title", "first", "--window", "--title", "second", "--window", "--title", "third"});
+    ASSERT_TRUE(desktop->waitUntilManaged(client));
+    const std::vector<xcb_window_t> windows = desktop->windowsOf(client);
+    ASSERT_TRUE(waitForModel(windows));
+    RecencyTracking recency(*platform);
+    const auto ordered = [&] { return titlesOf(recency.ordered()); };
+    for (const xcb_window_t window : {windows[1], windows[2], windows[0]}) {
+        desktop->activate(window);
+        // Known to the tracker as focused, not only first in the stacking order it falls back on.
+        ASSERT_TRUE(runUntil([&] {
+            const auto ranked = recency.ordered();
+            return !ranked.empty() && ranked.front().windowIdentifier == window &&
+                   ranked.front().lastFocusedTimestamp != Date::distantPast();
+        }));
+    }
+    ASSERT_EQ(ordered(), (std::vector<std::string>{"first", "third", "second"}));
+    // Raised without focus: the stacking order is no longer the order of use.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(desktop->connection(), windows[1], XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(desktop->connection());
+    ASSERT_TRUE(
+        runUntil([&] { return platform->session->clientsFrontToBack().front()->window == windows[1]; }));
+    std::vector<ProcessIdentifier> terminated;
+    const auto terminations = platform->workspace->notificationCenter().addObserver(
+        WorkspaceNotification::didTerminateApplication, [&](const Notification& notification) {
+            if (auto* application =
+                    notification.userInfoValue<RunningApplication>(WorkspaceNotification::applicationKey)) {
+                terminated.push_back(application->processIdentifier);
+            }
+        });
+
+    ASSERT_TRUE(desktop->replaceWindowManager([] { QCoreApplication::processEvents(); }));
+    ASSERT_TRUE(runUntil([&] { return ordered().size() == 3; }));
+    // The new window manager may focus a window of its own choosing: that one is then first.
+    std::vector<std::string> expected{"first", "third", "second"};
+    if (const std::string active = desktop->title(desktop->activeWindow()); !active.empty()) {
+        std::erase(expected, active);
+        expected.insert(expected.begin(), active);
+    }
+    EXPECT_TRUE(runUntil([&] { return ordered() == expected; })) << ::testing::PrintToString(ordered());
+    EXPECT_EQ(terminated, std::vector<ProcessIdentifier>{});
+    platform->workspace->notificationCenter().removeObserver(terminations);
+}
+
+} // namespace
+} // namespace wendlo::testing

@@ -160,7 +160,8 @@ bool X11Session::applicationHasWindows(ProcessIdentifier applicationIdentifier) 
     const auto ofApplication = [applicationIdentifier](const auto& entry) {
         return entry.second.processIdentifier == applicationIdentifier;
     };
-    return std::any_of(clients_.begin(), clients_.end(), ofApplication);
+    return std::any_of(clients_.begin(), clients_.end(), ofApplication) ||
+           std::any_of(withdrawn_.begin(), withdrawn_.end(), ofApplication);
 }
 
 void X11Session::start() {
@@ -291,7 +292,11 @@ void X11Session::handleEvent(const xcb_generic_event_t& event) {
             const X11Client gone = std::move(found->second);
             clients_.erase(found);
             std::erase(stackingBottomToTop_, notify.window);
-            forgetClient(gone);
+            forgetClient(gone, X11SessionChange::Kind::clientRemoved);
+        } else if (auto left = withdrawn_.find(notify.window); left != withdrawn_.end()) {
+            const X11Client gone = std::move(left->second);
+            withdrawn_.erase(left);
+            forgetClient(gone, X11SessionChange::Kind::clientRemoved);
         }
         break;
     }
@@ -521,10 +526,12 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
             added.push_back(window);
         }
     }
-    std::vector<X11Client> removed;
+    // Not destroyed (that is handled as it happens): a window leaving the list lives on, withdrawn.
+    std::vector<X11Client> withdrawn;
     for (auto entry = clients_.begin(); entry != clients_.end();) {
         if (std::find(stacking.begin(), stacking.end(), entry->first) == stacking.end()) {
-            removed.push_back(std::move(entry->second));
+            withdrawn.push_back(entry->second);
+            withdrawn_.insert_or_assign(entry->first, std::move(entry->second));
             entry = clients_.erase(entry);
         } else {
             ++entry;
@@ -532,6 +539,7 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     }
     // A list can still name a window whose destruction was already handled; it is not read back in.
     std::erase_if(added, [this](xcb_window_t window) {
+        withdrawn_.erase(window);
         std::optional<X11Client> client = readClient(window);
         if (client) {
             clients_.emplace(window, std::move(*client));
@@ -541,8 +549,8 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     const bool reordered = stackingBottomToTop_ != stacking;
     stackingBottomToTop_.assign(stacking.begin(), stacking.end());
     ++generation_;
-    for (const X11Client& gone : removed) {
-        forgetClient(gone);
+    for (const X11Client& left : withdrawn) {
+        forgetClient(left, X11SessionChange::Kind::clientWithdrawn);
     }
     for (const xcb_window_t window : added) {
         if (const X11Client* known = client(window)) {
@@ -554,13 +562,13 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     }
 }
 
-void X11Session::forgetClient(const X11Client& gone) {
+void X11Session::forgetClient(const X11Client& gone, X11SessionChange::Kind how) {
     if (auto main = mainWindowByProcess_.find(gone.processIdentifier);
         main != mainWindowByProcess_.end() && main->second == gone.window) {
         mainWindowByProcess_.erase(main);
     }
     ++generation_;
-    report({X11SessionChange::Kind::clientRemoved, gone.window, gone.processIdentifier});
+    report({how, gone.window, gone.processIdentifier});
 }
 
 void X11Session::applyActiveWindow(xcb_window_t window) {

@@ -63,6 +63,10 @@ struct X11Client {
 struct X11SessionChange {
     enum class Kind {
         clientAdded,
+        // The window left the client list but still exists (withdrawn by its program, or a window
+        // manager that is being replaced let it go): no longer a window to switch to, not closed.
+        clientWithdrawn,
+        // The window was destroyed.
         clientRemoved,
         activeWindowChanged,
         minimizedChanged,
@@ -103,7 +107,7 @@ public:
     // window, or the one last asked to become active, else its frontmost.
     std::optional<xcb_window_t> mainWindowOf(ProcessIdentifier processIdentifier) const;
     bool isOnScreen(const X11Client& client) const;
-    // Whether the application has a managed client.
+    // Whether any window of the application still exists, managed or withdrawn.
     bool applicationHasWindows(ProcessIdentifier applicationIdentifier) const;
     // The application identifier of the program's own windows (its process id, as the engine's
     // enumeration expects), and where they come from: this session's connection and every connection
@@ -166,7 +170,8 @@ private:
     void handleClientProperty(xcb_window_t window, xcb_atom_t property);
     void applyClientList(const std::vector<std::uint32_t>& stacking);
     void applyActiveWindow(xcb_window_t window);
-    void forgetClient(const X11Client& gone);
+    // `how`: clientRemoved (destroyed) or clientWithdrawn.
+    void forgetClient(const X11Client& gone, X11SessionChange::Kind how);
     void applyClientProperty(X11Client& client, xcb_atom_t property,
                              const std::optional<X11PropertyValue>& value);
     // Nothing when the window is already gone (a client list read before its destruction).
@@ -185,6 +190,8 @@ private:
     std::shared_ptr<X11Connection> connection_;
     Subscription eventSubscription_;
     std::unordered_map<xcb_window_t, X11Client> clients_;
+    // Windows that left the client list alive, until they are destroyed or managed again.
+    std::unordered_map<xcb_window_t, X11Client> withdrawn_;
     ProcessIdentifier ownApplicationIdentifier_;
     std::vector<std::uint32_t> ownResourceBases_;
     std::unordered_map<std::string, ProcessIdentifier> applicationByKey_;

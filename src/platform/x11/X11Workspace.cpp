@@ -169,6 +169,8 @@ void X11Workspace::handle(const X11SessionChange& change) {
         }
         return;
     case Kind::clientRemoved: {
+        // A window that only left the client list (withdrawn, or a window manager being replaced)
+        // keeps its application running.
         if (session_->applicationHasWindows(change.processIdentifier)) {
             return;
         }
@@ -187,6 +189,7 @@ void X11Workspace::handle(const X11SessionChange& change) {
             }
         }
         return;
+    case Kind::clientWithdrawn:
     case Kind::minimizedChanged:
     case Kind::titleChanged:
     case Kind::stackingChanged:

@@ -18,9 +18,10 @@ namespace wendlo {
 // the application's main window.
 //
 // Notifications on `center`: launched when an application's first client appears, terminated when
-// its last one goes, activated when the active window moves to another application; posted on the
-// loop as the model takes the change. Opening an application bundle runs its entry's Exec detached (no
-// shell), or activates it when it already runs; the completion comes on the main queue.
+// its last window is destroyed (a window that only leaves the client list, as when the window manager
+// is replaced, ends nothing), activated when the active window moves to another application; posted
+// on the loop as the model takes the change. Opening an application bundle runs its entry's Exec
+// detached (no shell), or activates it when it already runs; the completion comes on the main queue.
 class X11Workspace final : public Workspace {
 public:
     X11Workspace(std::shared_ptr<X11Session> session, std::shared_ptr<XdgApplicationBundles> bundles,
