@@ -6,9 +6,9 @@
 #include "platform/qt/QtSharedApplication.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdlib>
 #include <string_view>
-#include <unistd.h>
 
 namespace wendlo {
 
@@ -31,6 +31,12 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
     platform->runLoop = QtRunLoop::make();
     platform->runLoop->installForTasks();
     platform->session = session;
+    // The program's own windows are the toolkit's: known by its connection, not by what they claim.
+    // Both then opened $DISPLAY; a session of another display shares no windows with the toolkit.
+    auto* toolkit = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (toolkit && displayName.empty()) {
+        session->adoptOwnConnection(toolkit->connection());
+    }
     platform->bundles = std::make_shared<XdgApplicationBundles>();
     platform->defaultCenter = std::make_shared<SimulatedNotificationCenter>();
     platform->workspaceCenter = std::make_shared<SimulatedNotificationCenter>();
@@ -114,7 +120,7 @@ PlatformServices X11Platform::services() const {
             }
         });
     };
-    services.currentProcessIdentifier = static_cast<ProcessIdentifier>(::getpid());
+    services.currentProcessIdentifier = session->ownApplicationIdentifier();
     return services;
 }
 

@@ -21,7 +21,7 @@ class X11EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string whyNot;
-        desktop = X11TestDesktop::shared(whyNot);
+        desktop = startDesktop(whyNot);
         if (!desktop) {
             GTEST_SKIP() << "X11 tests need a private X server: " << whyNot;
         }
@@ -38,6 +38,9 @@ protected:
             desktop->stopAllClients();
         }
     }
+
+    // The program's shared desktop, unless a test needs one of its own.
+    virtual X11TestDesktop* startDesktop(std::string& whyNot) { return X11TestDesktop::shared(whyNot); }
 
     // Runs the Qt loop until `done` holds or the deadline passes.
     template <class Predicate>

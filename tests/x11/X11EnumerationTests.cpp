@@ -75,7 +75,11 @@ TEST_F(X11EnumerationTest, ListsExactlyTheSwitchableWindowsOfRealClients) {
             return window.windowIdentifier == wanted.window;
         });
         ASSERT_NE(found, windows.end());
-        EXPECT_EQ(found->owningProcessIdentifier, wanted.process);
+        // The application of the window's class, with its process kept beside it.
+        const X11Client* client = platform->session->client(wanted.window);
+        ASSERT_TRUE(client);
+        EXPECT_EQ(found->owningProcessIdentifier, client->processIdentifier);
+        EXPECT_EQ(client->clientProcess, wanted.process);
         EXPECT_EQ(found->owningApplicationName, wanted.application);
         EXPECT_EQ(found->windowTitle, wanted.title);
         EXPECT_EQ(found->isMinimized, wanted.minimized);
@@ -84,7 +88,8 @@ TEST_F(X11EnumerationTest, ListsExactlyTheSwitchableWindowsOfRealClients) {
 
     const auto skipped = [&](std::size_t index, const char* reason) {
         return "Skipped window " + std::to_string(editorWindows[index]) + " of process " +
-               std::to_string(editor) + ": " + reason;
+               std::to_string(platform->session->client(editorWindows[index])->processIdentifier) + ": " +
+               reason;
     };
     const std::vector<std::string> texts = log->texts(LogCategory::windowEnumeration);
     for (const std::string& line :

@@ -233,14 +233,19 @@ TEST_F(X11IconTest, CardsShowTheWindowsOwnIconElseTheThemesElseTheSymbol) {
     ASSERT_GT(own, 0);
     ASSERT_GT(themed, 0);
     const xcb_window_t ownWindow = desktop->windowsOf(own).front();
-    ASSERT_TRUE(waitForModel({ownWindow, desktop->windowsOf(themed).front()}));
-    ASSERT_TRUE(runUntil([&] { return platform->workspace->runningApplication(themed).has_value(); }));
+    const xcb_window_t themedWindow = desktop->windowsOf(themed).front();
+    ASSERT_TRUE(waitForModel({ownWindow, themedWindow}));
+    // The applications are the windows' classes, as the session names them.
+    const ProcessIdentifier ownApplication = platform->session->client(ownWindow)->processIdentifier;
+    const ProcessIdentifier themedApplication = platform->session->client(themedWindow)->processIdentifier;
+    ASSERT_TRUE(
+        runUntil([&] { return platform->workspace->runningApplication(themedApplication).has_value(); }));
 
     auto viewModel = std::make_shared<SwitcherOverlayViewModel>();
     viewModel->setThumbnailsEnabled(false);
     viewModel->setWindows(shareSwitchableWindows(
-        {testing::makeWindow(ownWindow, own, "wendlo-test-client", "Own icon"),
-         testing::makeWindow(desktop->windowsOf(themed).front(), themed, "Icon Test Viewer", "Themed"),
+        {testing::makeWindow(ownWindow, ownApplication, "wendlo-test-client", "Own icon"),
+         testing::makeWindow(themedWindow, themedApplication, "Icon Test Viewer", "Themed"),
          // openbox gives every window without an icon a stand-in: a window with none at all is one
          // that no client has, of a process that does not run.
          testing::makeWindow(0x7ffffff, 999999, "gone", "No icon")}));

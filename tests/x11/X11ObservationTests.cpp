@@ -29,6 +29,30 @@ std::vector<std::string> titlesOf(const std::vector<SwitchableWindow>& windows) 
     return titles;
 }
 
+// The focus event source, the recency tracker and the enumeration over the platform, wired as the
+// application wires them; tracking for as long as this lives.
+struct RecencyTracking {
+    explicit RecencyTracking(X11Platform& platform)
+        : source(AccessibilityWindowFocusEventSource::make(platform.accessibility,
+                                                           platform.accessibilityObservation,
+                                                           platform.workspace, platform.runLoop)),
+          tracker(std::make_shared<MostRecentlyUsedWindowTracker>(source, platform.runLoop->clock())),
+          enumeration(platform.windowServer, platform.accessibility, platform.workspace,
+                      ProcessIdentifier(::getpid()), platform.runLoop->clock()) {
+        source->setObserver(tracker);
+        tracker->startTracking();
+    }
+    ~RecencyTracking() { tracker->stopTracking(); }
+
+    std::vector<SwitchableWindow> ordered() {
+        return tracker->orderedByRecency(enumeration.enumerateSwitchableWindows());
+    }
+
+    std::shared_ptr<AccessibilityWindowFocusEventSource> source;
+    std::shared_ptr<MostRecentlyUsedWindowTracker> tracker;
+    AccessibilityWindowEnumerationService enumeration;
+};
+
 TEST_F(X11ObservationTest, FocusEventsOrderWindowsByRealFocusChanges) {
     const pid_t mail = desktop->startClient(
         {"--class", "mail", "Mail", "--window", "--title", "Inbox", "--window", "--title", "Draft"});
@@ -40,27 +64,17 @@ TEST_F(X11ObservationTest, FocusEventsOrderWindowsByRealFocusChanges) {
     ASSERT_TRUE(waitForModel(mailWindows));
     ASSERT_TRUE(waitForModel({shellWindow}));
 
-    auto source = AccessibilityWindowFocusEventSource::make(
-        platform->accessibility, platform->accessibilityObservation, platform->workspace, platform->runLoop);
-    auto tracker = std::make_shared<MostRecentlyUsedWindowTracker>(source, platform->runLoop->clock());
-    source->setObserver(tracker);
-    tracker->startTracking();
-    AccessibilityWindowEnumerationService enumeration(platform->windowServer, platform->accessibility,
-                                                      platform->workspace, ProcessIdentifier(::getpid()),
-                                                      platform->runLoop->clock());
-
+    RecencyTracking recency(*platform);
     // Focus moves as a pager (or a click) moves it, not through the engine.
     for (const xcb_window_t window : {mailWindows[1], shellWindow, mailWindows[0], mailWindows[1]}) {
         desktop->activate(window);
         ASSERT_TRUE(desktop->waitUntil([&] { return desktop->activeWindow() == window; }));
         ASSERT_TRUE(runUntil([&] {
-            const auto ordered = tracker->orderedByRecency(enumeration.enumerateSwitchableWindows());
+            const auto ordered = recency.ordered();
             return !ordered.empty() && ordered.front().windowIdentifier == window;
         }));
     }
-    EXPECT_EQ(titlesOf(tracker->orderedByRecency(enumeration.enumerateSwitchableWindows())),
-              (std::vector<std::string>{"Draft", "Inbox", "shell"}));
-    tracker->stopTracking();
+    EXPECT_EQ(titlesOf(recency.ordered()), (std::vector<std::string>{"Draft", "Inbox", "shell"}));
 }
 
 TEST_F(X11ObservationTest, LaunchAndTerminationAreNotifiedWhenAClientStartsAndQuits) {
@@ -83,17 +97,21 @@ TEST_F(X11ObservationTest, LaunchAndTerminationAreNotifiedWhenAClientStartsAndQu
     const pid_t client = desktop->startClient({"--window", "--title", "one", "--window", "--title", "two"});
     ASSERT_GT(client, 0);
     ASSERT_TRUE(runUntil([&] { return !launched.empty(); }));
-    EXPECT_EQ(launched, std::vector<ProcessIdentifier>{client});
     ASSERT_TRUE(waitForModel(desktop->windowsOf(client)));
-    EXPECT_TRUE(platform->workspace->runningApplication(client).has_value());
+    // The application is the client's class, which names no real process; the process is kept too.
+    const X11Client* window = platform->session->client(desktop->windowsOf(client)[0]);
+    EXPECT_EQ(window->clientProcess, client);
+    const ProcessIdentifier application = window->processIdentifier;
+    EXPECT_EQ(launched, std::vector<ProcessIdentifier>{application});
+    EXPECT_TRUE(platform->workspace->runningApplication(application).has_value());
     EXPECT_EQ(launched.size(), 1u); // its second window is no second launch
 
     desktop->stopClient(client);
     // Other clients of the private desktop (the window manager's own windows) may come and go at the
     // same moment on a loaded machine; what counts is that this client's end is told, once.
-    ASSERT_TRUE(runUntil([&] { return std::count(terminated.begin(), terminated.end(), client) > 0; }));
-    EXPECT_EQ(std::count(terminated.begin(), terminated.end(), client), 1);
-    EXPECT_FALSE(platform->workspace->runningApplication(client).has_value());
+    ASSERT_TRUE(runUntil([&] { return std::count(terminated.begin(), terminated.end(), application) > 0; }));
+    EXPECT_EQ(std::count(terminated.begin(), terminated.end(), application), 1);
+    EXPECT_FALSE(platform->workspace->runningApplication(application).has_value());
     center.removeObserver(launchToken);
     center.removeObserver(terminateToken);
 }
@@ -122,7 +140,7 @@ TEST_F(X11ObservationTest, ADesktopEntryIsFoundAndLaunchedByTheApplicationLaunch
     const auto window = desktop->waitForClientTitled("Opened from its entry");
     ASSERT_TRUE(window.has_value());
     ASSERT_TRUE(waitForModel({*window}));
-    const pid_t launched = platform->session->client(*window)->processIdentifier;
+    const pid_t launched = platform->session->client(*window)->clientProcess;
     EXPECT_GT(launched, 0);
     // Started detached by the program, not by this fixture: stopped here by the id it reports.
     ::kill(launched, SIGTERM);
@@ -189,6 +207,72 @@ TEST_F(X11ObservationTest, AnotherClientsTitleChangeReachesTheModel) {
         EXPECT_TRUE(runUntil([&] { return platform->session->client(window)->title == title; }))
             << platform->session->client(window)->title;
     }
+}
+
+} // namespace
+} // namespace wendlo::testing
+
+namespace wendlo::testing {
+namespace {
+
+// A desktop of its own: its window manager is replaced.
+class X11WindowManagerReplacementTest : public X11EngineTest {
+protected:
+    X11TestDesktop* startDesktop(std::string& whyNot) override {
+        ownDesktop_ = X11TestDesktop::start(whyNot);
+        return ownDesktop_.get();
+    }
+
+    std::unique_ptr<X11TestDesktop> ownDesktop_;
+};
+
+// While one window manager hands the screen to another the client list empties for a moment; no
+// window is closed and no program ends, so the order of use stays.
+TEST_F(X11WindowManagerReplacementTest, RecencySurvivesTheWindowManagerBeingReplaced) {
+    // The windows of one application, so that only what the tracker learned of each orders them.
+    const pid_t client = desktop->startClient(
+        {"--window", "--title", "first", "--window", "--title", "second", "--window", "--title", "third"});
+    ASSERT_TRUE(desktop->waitUntilManaged(client));
+    const std::vector<xcb_window_t> windows = desktop->windowsOf(client);
+    ASSERT_TRUE(waitForModel(windows));
+    RecencyTracking recency(*platform);
+    const auto ordered = [&] { return titlesOf(recency.ordered()); };
+    for (const xcb_window_t window : {windows[1], windows[2], windows[0]}) {
+        desktop->activate(window);
+        // Known to the tracker as focused, not only first in the stacking order it falls back on.
+        ASSERT_TRUE(runUntil([&] {
+            const auto ranked = recency.ordered();
+            return !ranked.empty() && ranked.front().windowIdentifier == window &&
+                   ranked.front().lastFocusedTimestamp != Date::distantPast();
+        }));
+    }
+    ASSERT_EQ(ordered(), (std::vector<std::string>{"first", "third", "second"}));
+    // Raised without focus: the stacking order is no longer the order of use.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(desktop->connection(), windows[1], XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(desktop->connection());
+    ASSERT_TRUE(
+        runUntil([&] { return platform->session->clientsFrontToBack().front()->window == windows[1]; }));
+    std::vector<ProcessIdentifier> terminated;
+    const auto terminations = platform->workspace->notificationCenter().addObserver(
+        WorkspaceNotification::didTerminateApplication, [&](const Notification& notification) {
+            if (auto* application =
+                    notification.userInfoValue<RunningApplication>(WorkspaceNotification::applicationKey)) {
+                terminated.push_back(application->processIdentifier);
+            }
+        });
+
+    ASSERT_TRUE(desktop->replaceWindowManager([] { QCoreApplication::processEvents(); }));
+    ASSERT_TRUE(runUntil([&] { return ordered().size() == 3; }));
+    // The new window manager may focus a window of its own choosing: that one is then first.
+    std::vector<std::string> expected{"first", "third", "second"};
+    if (const std::string active = desktop->title(desktop->activeWindow()); !active.empty()) {
+        std::erase(expected, active);
+        expected.insert(expected.begin(), active);
+    }
+    EXPECT_TRUE(runUntil([&] { return ordered() == expected; })) << ::testing::PrintToString(ordered());
+    EXPECT_EQ(terminated, std::vector<ProcessIdentifier>{});
+    platform->workspace->notificationCenter().removeObserver(terminations);
 }
 
 } // namespace

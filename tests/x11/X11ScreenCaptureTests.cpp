@@ -243,12 +243,13 @@ TEST_F(X11ScreenCaptureTest, TheInventoryListsTheManagedWindowsFrontToBack) {
     const auto content = inventory();
     const ShareableWindow& front = content->windows[0];
     EXPECT_EQ(front.title, "Second");
-    EXPECT_EQ(front.owningProcessIdentifier, clients[1]);
+    EXPECT_EQ(front.owningProcessIdentifier, platform->session->client(second)->processIdentifier);
     EXPECT_EQ(front.frame, platform->session->client(second)->frame);
     EXPECT_EQ(front.frame.size, (Size{320, 200}));
     EXPECT_TRUE(front.isOnScreen);
     EXPECT_EQ(content->windows[1].windowID, first);
-    EXPECT_EQ(content->windows[1].owningProcessIdentifier, clients[0]);
+    EXPECT_EQ(content->windows[1].owningProcessIdentifier,
+              platform->session->client(first)->processIdentifier);
     EXPECT_TRUE(listed(wallpaper, {false, false}));
 }
 

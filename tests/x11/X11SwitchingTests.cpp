@@ -1,4 +1,5 @@
 #include "KeyboardTestClient.h"
+#include "RootRequestListener.h"
 #include "X11EngineTest.h"
 #include "app/WendloApplicationDelegate.h"
 #include "app/X11KeyboardBinding.h"
@@ -93,7 +94,8 @@ protected:
                 const auto ordered =
                     delegate->recencyTracker()->orderedByRecency(enumeration->enumerateSwitchableWindows());
                 return !ordered.empty() && ordered.front().windowIdentifier == window;
-            }));
+            })) << desktop->title(window)
+                << " never came first; active: " << desktop->title(desktop->activeWindow());
         }
     }
 
@@ -173,40 +175,6 @@ TEST_F(X11SwitchingTest, ControlAsTheHoldModifierIsGrabbedAsSoonAsThePreferences
     keys->release("LCTL");
     EXPECT_TRUE(becomesActive(shell));
 }
-
-// What another client on the root sees of the window manager requests (a pager's view).
-class RootRequestListener {
-public:
-    explicit RootRequestListener(const std::string& displayName)
-        : connection_(xcb_connect(displayName.c_str(), nullptr)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, root, XCB_CW_EVENT_MASK, &mask);
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-    ~RootRequestListener() { xcb_disconnect(connection_); }
-
-    // The messages of `type` received so far.
-    std::vector<xcb_client_message_event_t> messages(xcb_atom_t type) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                received_.push_back(*reinterpret_cast<xcb_client_message_event_t*>(event));
-            }
-            std::free(event);
-        }
-        std::vector<xcb_client_message_event_t> matching;
-        for (const auto& message : received_) {
-            if (message.type == type) {
-                matching.push_back(message);
-            }
-        }
-        return matching;
-    }
-
-private:
-    xcb_connection_t* connection_;
-    std::vector<xcb_client_message_event_t> received_;
-};
 
 TEST_F(X11SwitchingTest, TheActivationCarriesTheTimeOfTheKeyThatCommitted) {
     focusInOrder({todo, draft, shell, inbox});
@@ -413,7 +381,7 @@ TEST_F(X11LauncherApplicationsTest, ADesktopEntryIsLaunchedFromTheApplicationsMo
     })) << "the entry's program never mapped its window";
     launchedWindow_ = *window;
     ASSERT_TRUE(runUntil([&] { return platform->session->client(*window) != nullptr; }));
-    launched_ = static_cast<pid_t>(platform->session->client(*window)->processIdentifier);
+    launched_ = static_cast<pid_t>(platform->session->client(*window)->clientProcess);
     EXPECT_GT(launched_, 0);
     EXPECT_FALSE(launcher->isLauncherSessionActive());
 }
@@ -717,6 +685,136 @@ TEST_F(X11ActivationTest, TwoQuickSwitchesThereAndBackLeaveNoMarkAndNoError) {
     EXPECT_FALSE(demandsAttention(*desktop, shell));
     EXPECT_FALSE(demandsAttention(*desktop, inbox));
     EXPECT_EQ(activationErrors(), "");
+}
+
+std::vector<std::string> titlesOf(const std::vector<SwitchableWindow>& windows) {
+    std::vector<std::string> titles;
+    for (const SwitchableWindow& window : windows) {
+        titles.emplace_back(window.windowTitle);
+    }
+    return titles;
+}
+
+// The windows of the frontmost application, as Alt+` opens them (Escape closes the session again).
+class X11SameApplicationTest : public X11SwitchingTest {
+protected:
+    std::vector<SwitchableWindow> sameApplicationSession() {
+        keys->press("LALT");
+        keys->tap("TLDE");
+        const auto& coordinator = delegate->switcherSessionCoordinator();
+        const bool opened = runUntil([&] { return coordinator->isSessionActive(); }, 2000);
+        std::vector<SwitchableWindow> windows = coordinator->sessionWindows();
+        keys->tap("ESC");
+        keys->release("LALT");
+        EXPECT_TRUE(runUntil([&] { return !platform->eventTaps->holdsKeyboard(); }));
+        EXPECT_TRUE(opened) << "Alt+` opened no session";
+        return windows;
+    }
+
+    // Runs a separate xterm titled `title` and answers its window.
+    xcb_window_t startXterm(const std::string& title) {
+        const pid_t process = desktop->startProgram("xterm", {"-T", title, "-e", "cat"});
+        EXPECT_GT(process, 0);
+        const auto window = desktop->waitForClientTitled(title);
+        EXPECT_TRUE(window) << title << " never appeared";
+        // Focused as new windows are, before anything else moves the focus.
+        EXPECT_TRUE(window && becomesActive(*window)) << title << " was never focused";
+        return window.value_or(XCB_WINDOW_NONE);
+    }
+};
+
+// Two xterms are two processes of one program: one application, listed together under Alt+` and
+// named alike; one process showing windows of two classes is two applications.
+TEST_F(X11SameApplicationTest, TheWindowsOfOneClassAreOneApplicationWhicheverProcessShowsThem) {
+    if (::access("/usr/bin/xterm", X_OK) != 0) {
+        GTEST_SKIP() << "xterm is not installed (scripts/install-dependencies installs it)";
+    }
+    const xcb_window_t first = startXterm("first shell");
+    const xcb_window_t second = startXterm("second shell");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(waitForModel({first, second}));
+    // From another window first: a window focused as it appears may be active before it is listed.
+    focusInOrder({inbox, second, first});
+    const std::vector<SwitchableWindow> xterms = sameApplicationSession();
+    EXPECT_EQ(titlesOf(xterms), (std::vector<std::string>{"first shell", "second shell"}));
+    ASSERT_EQ(xterms.size(), 2u);
+    EXPECT_EQ(xterms[0].owningApplicationName, xterms[1].owningApplicationName);
+    EXPECT_FALSE(xterms[0].owningApplicationName.empty());
+    const X11Client* firstClient = platform->session->client(first);
+    const X11Client* secondClient = platform->session->client(second);
+    ASSERT_TRUE(firstClient && secondClient);
+    EXPECT_NE(firstClient->clientProcess, secondClient->clientProcess) << "kept for each window";
+
+    const pid_t shared = desktop->startClient({"--window", "--title", "canvas", "--class", "paint", "Paint",
+                                               "--window", "--title", "palette", "--class", "ink", "Ink"});
+    ASSERT_TRUE(desktop->waitUntilManaged(shared));
+    const xcb_window_t canvas = desktop->windowsOf(shared)[0];
+    const xcb_window_t palette = desktop->windowsOf(shared)[1];
+    ASSERT_TRUE(waitForModel({canvas, palette}));
+    focusInOrder({palette, canvas});
+    const std::vector<SwitchableWindow> paint = sameApplicationSession();
+    EXPECT_EQ(titlesOf(paint), std::vector<std::string>{"canvas"});
+    ASSERT_EQ(paint.size(), 1u);
+    EXPECT_EQ(paint[0].owningApplicationName, "Paint");
+}
+
+// A window is the program's own by the connection that made it, not by the process id it claims.
+TEST_F(X11SameApplicationTest, AWindowClaimingTheProgramsProcessIdIsSwitchedTo) {
+    const pid_t impostor = desktop->startClient({"--pid", std::to_string(::getpid()), "--class", "forged",
+                                                 "Forged", "--window", "--title", "claims"});
+    ASSERT_TRUE(desktop->waitUntilManaged(impostor));
+    const xcb_window_t claims = desktop->windowsOf(impostor)[0];
+    ASSERT_TRUE(waitForModel({claims}));
+    EXPECT_EQ(platform->session->client(claims)->clientProcess, ProcessIdentifier(::getpid()));
+
+    focusInOrder({todo, draft, shell, inbox, claims});
+    EXPECT_EQ(titlesOf(sameApplicationSession()), std::vector<std::string>{"claims"});
+    focusInOrder({claims, inbox});
+    keys->press("LALT");
+    keys->tap("TAB");
+    keys->release("LALT");
+    EXPECT_TRUE(becomesActive(claims)) << "active: " << desktop->title(desktop->activeWindow());
+}
+
+// The program's own windows stay out of the switcher whatever they claim: those of the adapters'
+// connection and of a connection adopted as the toolkit's.
+TEST_F(X11SameApplicationTest, TheProgramsOwnWindowsAreNeverCardsWhateverTheyClaim) {
+    xcb_connection_t* toolkit = xcb_connect(desktop->displayName().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(toolkit));
+    platform->session->adoptOwnConnection(toolkit);
+    const auto makeWindow = [&](xcb_connection_t* c, const std::string& title, std::uint32_t claimedPid) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 60, 60, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            std::uint32_t(title.size()), title.data());
+        if (claimedPid != 0) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, desktop->atom("_NET_WM_PID"),
+                                XCB_ATOM_CARDINAL, 32, 1, &claimedPid);
+        }
+        xcb_map_window(c, window);
+        xcb_flush(c);
+        return window;
+    };
+    X11Connection& adapters = platform->session->connection();
+    const xcb_window_t settings = makeWindow(toolkit, "Settings", 0);
+    const xcb_window_t helper = makeWindow(adapters.connection(), "helper",
+                                           std::uint32_t(platform->session->client(inbox)->clientProcess));
+    ASSERT_TRUE(waitForModel({settings, helper}));
+    for (const xcb_window_t own : {settings, helper}) {
+        EXPECT_EQ(platform->session->client(own)->processIdentifier,
+                  platform->session->ownApplicationIdentifier());
+    }
+    const std::vector<std::string> titles = titlesOf(enumeration->enumerateSwitchableWindows());
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Settings"), 0);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "helper"), 0);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Inbox"), 1);
+    xcb_destroy_window(adapters.connection(), helper);
+    adapters.flush();
+    xcb_disconnect(toolkit);
+    EXPECT_TRUE(
+        runUntil([&] { return !platform->session->client(settings) && !platform->session->client(helper); }));
 }
 
 } // namespace

@@ -33,10 +33,13 @@ Rect intersection(const Rect& first, const Rect& second) {
 QtSwitcherOverlayPanel::QtSwitcherOverlayPanel(std::unique_ptr<QWidget> content, ContentLayout layoutContent,
                                                double cornerRadius, DisplayArea displayArea,
                                                CompositorQuery compositorActive)
-    : window_(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
-                                                     Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                                                     Qt::X11BypassWindowManagerHint |
-                                                     Qt::NoDropShadowWindowHint)),
+    // Transparent for input (an empty input shape on X11): the pointer never enters the panel, so its
+    // coming and going sends the window under the pointer no crossing event, which a window manager
+    // that focuses on pointer entry would take for the person pointing there.
+    : window_(std::make_unique<QWidget>(nullptr,
+                                        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint |
+                                            Qt::NoDropShadowWindowHint | Qt::WindowTransparentForInput)),
       content_(content.release()), layoutContent_(std::move(layoutContent)), cornerRadius_(cornerRadius),
       displayArea_(displayArea ? std::move(displayArea) : DisplayArea(allScreens)),
       compositorActive_(compositorActive ? std::move(compositorActive)

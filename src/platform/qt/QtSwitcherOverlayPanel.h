@@ -9,7 +9,9 @@
 namespace wendlo {
 
 // The overlay panel on Qt: a frameless, always-on-top tool window that the window manager neither
-// frames nor focuses (override-redirect on X11), shown without activation and never accepting focus.
+// frames nor focuses (override-redirect on X11), shown without activation and never accepting focus,
+// and transparent for the pointer, so that showing or hiding it moves focus nowhere even where focus
+// follows the mouse.
 // The native window covers only the part of the frame that lies on the display area, so a panel of
 // thousands of cards costs a screenful of pixels; its content is told which part that is.
 // Without a compositor translucent corners would show black, so the window is shaped to the

@@ -87,6 +87,7 @@ void X11AccessibilityObservation::handle(const X11SessionChange& change) {
         }
         return;
     }
+    case Kind::clientWithdrawn: // no longer listed, not closed: as a window ordered out
     case Kind::titleChanged:
     case Kind::stackingChanged:
         return;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
+#include <unistd.h>
 #include <xcb/res.h>
 
 namespace wendlo {
@@ -21,6 +21,9 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t clientEventMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 constexpr std::uint32_t sourceIndicationPager = 2;
 constexpr std::uint32_t iconicState = 3;
+// Above every process id Linux hands out (at most 2^22), so that no application identifier of a
+// class is ever taken for a process.
+constexpr ProcessIdentifier firstClassApplicationIdentifier = 0x40000000;
 
 struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -112,7 +115,54 @@ std::shared_ptr<X11Session> X11Session::make(std::shared_ptr<X11Connection> conn
 }
 
 X11Session::X11Session(ConstructionKey, std::shared_ptr<X11Connection> connection)
-    : connection_(std::move(connection)), atoms_(std::make_shared<Atoms>(*connection_)) {}
+    : connection_(std::move(connection)),
+      ownApplicationIdentifier_(static_cast<ProcessIdentifier>(::getpid())),
+      nextApplicationIdentifier_(firstClassApplicationIdentifier),
+      atoms_(std::make_shared<Atoms>(*connection_)) {
+    adoptOwnConnection(connection_->connection());
+}
+
+void X11Session::adoptOwnConnection(xcb_connection_t* connection) {
+    ownResourceBases_.push_back(xcb_get_setup(connection)->resource_id_base);
+}
+
+std::uint32_t X11Session::resourceBaseOf(xcb_window_t window) const {
+    return window & ~xcb_get_setup(connection_->connection())->resource_id_mask;
+}
+
+bool X11Session::isOwnWindow(xcb_window_t window) const {
+    return std::find(ownResourceBases_.begin(), ownResourceBases_.end(), resourceBaseOf(window)) !=
+           ownResourceBases_.end();
+}
+
+ProcessIdentifier X11Session::applicationOf(const X11Client& client) {
+    if (isOwnWindow(client.window)) {
+        return ownApplicationIdentifier_;
+    }
+    // Separately started processes of one program (two xterms) are one application; two programs
+    // that share a process are two.
+    std::string key;
+    if (!client.className.empty() || !client.instanceName.empty()) {
+        key = "class " + (client.className.empty() ? client.instanceName : client.className);
+    } else if (client.clientProcess > 0) {
+        key = "process " + std::to_string(client.clientProcess);
+    } else {
+        key = "connection " + std::to_string(resourceBaseOf(client.window));
+    }
+    const auto [entry, added] = applicationByKey_.try_emplace(std::move(key), nextApplicationIdentifier_);
+    if (added) {
+        ++nextApplicationIdentifier_;
+    }
+    return entry->second;
+}
+
+bool X11Session::applicationHasWindows(ProcessIdentifier applicationIdentifier) const {
+    const auto ofApplication = [applicationIdentifier](const auto& entry) {
+        return entry.second.processIdentifier == applicationIdentifier;
+    };
+    return std::any_of(clients_.begin(), clients_.end(), ofApplication) ||
+           std::any_of(withdrawn_.begin(), withdrawn_.end(), ofApplication);
+}
 
 void X11Session::start() {
     eventSubscription_ =
@@ -242,7 +292,11 @@ void X11Session::handleEvent(const xcb_generic_event_t& event) {
             const X11Client gone = std::move(found->second);
             clients_.erase(found);
             std::erase(stackingBottomToTop_, notify.window);
-            forgetClient(gone);
+            forgetClient(gone, X11SessionChange::Kind::clientRemoved);
+        } else if (auto left = withdrawn_.find(notify.window); left != withdrawn_.end()) {
+            const X11Client gone = std::move(left->second);
+            withdrawn_.erase(left);
+            forgetClient(gone, X11SessionChange::Kind::clientRemoved);
         }
         break;
     }
@@ -411,7 +465,8 @@ std::optional<X11Client> X11Session::readClient(xcb_window_t window) {
     for (std::size_t index = 3; index < properties.size(); ++index) {
         applyClientProperty(client, properties[index], values[index]);
     }
-    client.processIdentifier = resolveProcess(window, values[0], client.hasWindowManagerProcessIdentifier);
+    client.clientProcess = resolveProcess(window, values[0], client.hasWindowManagerProcessIdentifier);
+    client.processIdentifier = applicationOf(client);
     return client;
 }
 
@@ -460,10 +515,7 @@ ProcessIdentifier X11Session::resolveProcess(xcb_window_t window,
             }
         }
     }
-    // A remote client without _NET_WM_PID: one stand-in per client connection, never a real process.
-    const std::uint32_t mask = xcb_get_setup(c)->resource_id_mask;
-    const std::uint32_t clientIndex = (window & ~mask) >> std::bit_width(mask);
-    return -static_cast<ProcessIdentifier>(clientIndex & 0x3FFFFFFF) - 1;
+    return 0; // a remote client without _NET_WM_PID
 }
 
 void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
@@ -473,10 +525,12 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
             added.push_back(window);
         }
     }
-    std::vector<X11Client> removed;
+    // Not destroyed (that is handled as it happens): a window leaving the list lives on, withdrawn.
+    std::vector<X11Client> withdrawn;
     for (auto entry = clients_.begin(); entry != clients_.end();) {
         if (std::find(stacking.begin(), stacking.end(), entry->first) == stacking.end()) {
-            removed.push_back(std::move(entry->second));
+            withdrawn.push_back(entry->second);
+            withdrawn_.insert_or_assign(entry->first, std::move(entry->second));
             entry = clients_.erase(entry);
         } else {
             ++entry;
@@ -484,6 +538,7 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     }
     // A list can still name a window whose destruction was already handled; it is not read back in.
     std::erase_if(added, [this](xcb_window_t window) {
+        withdrawn_.erase(window);
         std::optional<X11Client> client = readClient(window);
         if (client) {
             clients_.emplace(window, std::move(*client));
@@ -493,8 +548,8 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     const bool reordered = stackingBottomToTop_ != stacking;
     stackingBottomToTop_.assign(stacking.begin(), stacking.end());
     ++generation_;
-    for (const X11Client& gone : removed) {
-        forgetClient(gone);
+    for (const X11Client& left : withdrawn) {
+        forgetClient(left, X11SessionChange::Kind::clientWithdrawn);
     }
     for (const xcb_window_t window : added) {
         if (const X11Client* known = client(window)) {
@@ -506,13 +561,13 @@ void X11Session::applyClientList(const std::vector<std::uint32_t>& stacking) {
     }
 }
 
-void X11Session::forgetClient(const X11Client& gone) {
+void X11Session::forgetClient(const X11Client& gone, X11SessionChange::Kind how) {
     if (auto main = mainWindowByProcess_.find(gone.processIdentifier);
         main != mainWindowByProcess_.end() && main->second == gone.window) {
         mainWindowByProcess_.erase(main);
     }
     ++generation_;
-    report({X11SessionChange::Kind::clientRemoved, gone.window, gone.processIdentifier});
+    report({how, gone.window, gone.processIdentifier});
 }
 
 void X11Session::applyActiveWindow(xcb_window_t window) {

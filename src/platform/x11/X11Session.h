@@ -31,9 +31,15 @@ struct X11Client {
     };
 
     xcb_window_t window = XCB_WINDOW_NONE;
-    // _NET_WM_PID, else the server's idea of the client's process, else a negative stand-in unique to
-    // the client connection.
+    // The application the window belongs to, as the engine names applications (it calls them process
+    // identifiers): the program's own identifier for the windows of its own connections, else one
+    // identifier per WM_CLASS class (the instance when there is no class), shared by every process of
+    // that class and never by two classes; without WM_CLASS, one per process, else per client
+    // connection. Given when the window is first read and kept while the window lives.
     ProcessIdentifier processIdentifier = 0;
+    // The process that made the window: _NET_WM_PID, else the server's idea of the client's process;
+    // 0 when neither is known (a remote client). What it claims, so never a test of ownership.
+    ProcessIdentifier clientProcess = 0;
     bool hasWindowManagerProcessIdentifier = false;
     std::string title;        // _NET_WM_NAME, else WM_NAME
     std::string instanceName; // WM_CLASS
@@ -60,6 +66,10 @@ struct X11Client {
 struct X11SessionChange {
     enum class Kind {
         clientAdded,
+        // The window left the client list but still exists (withdrawn by its program, or a window
+        // manager that is being replaced let it go): no longer a window to switch to, not closed.
+        clientWithdrawn,
+        // The window was destroyed.
         clientRemoved,
         activeWindowChanged,
         minimizedChanged,
@@ -100,6 +110,16 @@ public:
     // window, or the one last asked to become active, else its frontmost.
     std::optional<xcb_window_t> mainWindowOf(ProcessIdentifier processIdentifier) const;
     bool isOnScreen(const X11Client& client) const;
+    // Whether any window of the application still exists, managed or withdrawn.
+    bool applicationHasWindows(ProcessIdentifier applicationIdentifier) const;
+    // The application identifier of the program's own windows (its process id, as the engine's
+    // enumeration expects), and where they come from: this session's connection and every connection
+    // adopted here (the toolkit's), decided by the resource base in each window's id, which the
+    // server gives each connection, so that no window can claim it. Adopt a connection before it
+    // makes windows; one it made before keeps the identity it was given.
+    ProcessIdentifier ownApplicationIdentifier() const { return ownApplicationIdentifier_; }
+    void adoptOwnConnection(xcb_connection_t* connection);
+    bool isOwnWindow(xcb_window_t window) const;
     // Bumped on every change of the model; readers cache against it.
     std::uint64_t generation() const { return generation_; }
 
@@ -158,7 +178,8 @@ private:
     void handleClientProperty(xcb_window_t window, xcb_atom_t property);
     void applyClientList(const std::vector<std::uint32_t>& stacking);
     void applyActiveWindow(xcb_window_t window);
-    void forgetClient(const X11Client& gone);
+    // `how`: clientRemoved (destroyed) or clientWithdrawn.
+    void forgetClient(const X11Client& gone, X11SessionChange::Kind how);
     void applyClientProperty(X11Client& client, xcb_atom_t property,
                              const std::optional<X11PropertyValue>& value);
     // Nothing when the window is already gone (a client list read before its destruction).
@@ -166,6 +187,8 @@ private:
     void refreshFrame(xcb_window_t window);
     ProcessIdentifier resolveProcess(xcb_window_t window, const std::optional<X11PropertyValue>& wmPid,
                                      bool& fromProperty);
+    ProcessIdentifier applicationOf(const X11Client& client);
+    std::uint32_t resourceBaseOf(xcb_window_t window) const;
     void readWindowManager();
     void refreshRootProperty(xcb_atom_t property);
     void report(const X11SessionChange& change);
@@ -182,6 +205,12 @@ private:
     std::shared_ptr<X11Connection> connection_;
     Subscription eventSubscription_;
     std::unordered_map<xcb_window_t, X11Client> clients_;
+    // Windows that left the client list alive, until they are destroyed or managed again.
+    std::unordered_map<xcb_window_t, X11Client> withdrawn_;
+    ProcessIdentifier ownApplicationIdentifier_;
+    std::vector<std::uint32_t> ownResourceBases_;
+    std::unordered_map<std::string, ProcessIdentifier> applicationByKey_;
+    ProcessIdentifier nextApplicationIdentifier_;
     std::vector<xcb_window_t> stackingBottomToTop_;
     xcb_window_t activeWindow_ = XCB_WINDOW_NONE;
     std::unordered_map<ProcessIdentifier, xcb_window_t> mainWindowByProcess_;

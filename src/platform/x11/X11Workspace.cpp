@@ -69,7 +69,7 @@ RunningApplication X11Workspace::snapshotOf(const X11Client& client) const {
         application.icon = themeIcons_.icon(entry->icon);
     } else if (!client.className.empty()) {
         application.localizedName = client.className;
-    } else if (auto name = processName(client.processIdentifier); !name.empty()) {
+    } else if (auto name = processName(client.clientProcess); !name.empty()) {
         application.localizedName = name;
     }
     return application;
@@ -181,10 +181,10 @@ void X11Workspace::handle(const X11SessionChange& change) {
         }
         return;
     case Kind::clientRemoved: {
-        for (const X11Client* client : session_->clientsFrontToBack()) {
-            if (client->processIdentifier == change.processIdentifier) {
-                return;
-            }
+        // A window that only left the client list (withdrawn, or a window manager being replaced)
+        // keeps its application running.
+        if (session_->applicationHasWindows(change.processIdentifier)) {
+            return;
         }
         const auto gone = running_.find(change.processIdentifier);
         if (gone != running_.end()) {
@@ -201,6 +201,7 @@ void X11Workspace::handle(const X11SessionChange& change) {
             }
         }
         return;
+    case Kind::clientWithdrawn:
     case Kind::minimizedChanged:
     case Kind::titleChanged:
     case Kind::stackingChanged:

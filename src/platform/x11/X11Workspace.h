@@ -12,15 +12,18 @@
 
 namespace wendlo {
 
-// The workspace over the session's model. A running application is a process with managed clients;
-// its name comes from the matching desktop entry (StartupWMClass, else the WM_CLASS instance or class
-// as the entry's id), else the WM_CLASS class, else /proc/PID/comm. Frontmost: the process of the
-// active window. Activating asks the window manager to activate the process's main window.
+// The workspace over the session's model. A running application is one of the session's
+// applications (a WM_CLASS, whichever processes show its windows; the program itself) with managed
+// clients; its name comes from the matching desktop entry (StartupWMClass, else the WM_CLASS instance
+// or class as the entry's id), else the WM_CLASS class, else /proc/PID/comm of the window's process.
+// Frontmost: the application of the active window. Activating asks the window manager to activate
+// the application's main window.
 //
-// Notifications on `center`: launched when a process's first client appears, terminated when its
-// last one goes, activated when the active window moves to another process; posted on the loop as the
-// model takes the change. Opening an application bundle runs its entry's Exec detached (no shell),
-// or activates it when it already runs; the completion comes on the main queue.
+// Notifications on `center`: launched when an application's first client appears, terminated when
+// its last window is destroyed (a window that only leaves the client list, as when the window manager
+// is replaced, ends nothing), activated when the active window moves to another application; posted
+// on the loop as the model takes the change. Opening an application bundle runs its entry's Exec
+// detached (no shell), or activates it when it already runs; the completion comes on the main queue.
 class X11Workspace final : public Workspace {
 public:
     X11Workspace(std::shared_ptr<X11Session> session, std::shared_ptr<XdgApplicationBundles> bundles,

@@ -1,13 +1,14 @@
 // A small X client for the X11 tests: maps the windows described on its command line and then
 // serves events until it is killed or its connection ends.
 //
-//   wendlo-x11-test-client [--no-pid] [--class INSTANCE CLASS] --window [--title T] [--type
+//   wendlo-x11-test-client [--no-pid | --pid PID] [--class INSTANCE CLASS] --window [--title T] [--type
 //   normal|dialog|utility|toolbar|splash|
 //       dock|desktop|notification|tooltip|none] [--transient-for INDEX] [--modal] [--iconic]
 //       [--skip-taskbar] [--no-input] [--class INSTANCE CLASS] [--geometry WIDTHxHEIGHT+X+Y] [--placed]
 //       [--colour [AA]RRGGBB] [--count N] [--icon SIDE:RRGGBB[,SIDE:RRGGBB...]] --window ...
 //
-// A --class before the first --window is every window's default.
+// A --class before the first --window is every window's default. --pid sets _NET_WM_PID to another
+// process's id (a client that claims to be someone else).
 // INDEX counts the windows of this client from 0. With --count N the window is made N times, titled
 // "T 1" to "T N". --placed asks the window manager to keep the geometry's position (a user-specified
 // position), even partly off screen. --colour fills the window with that colour (its background on a
@@ -106,6 +107,7 @@ int fail(const char* message) {
 
 int main(int argc, char** argv) {
     bool setPid = true;
+    uint32_t claimedPid = 0;
     WindowRequest defaults;
     std::vector<WindowRequest> requests;
     for (int index = 1; index < argc; ++index) {
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
         const bool hasValue = index + 1 < argc;
         if (argument == "--no-pid") {
             setPid = false;
+        } else if (requests.empty() && argument == "--pid" && hasValue) {
+            claimedPid = static_cast<uint32_t>(std::strtoul(argv[++index], nullptr, 10));
         } else if (argument == "--window") {
             requests.push_back(defaults);
         } else if (requests.empty() && argument == "--class" && index + 2 < argc) {
@@ -172,7 +176,7 @@ int main(int argc, char** argv) {
     const xcb_atom_t netWmState = atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t modal = atom(connection, "_NET_WM_STATE_MODAL");
-    const uint32_t pid = static_cast<uint32_t>(getpid());
+    const uint32_t pid = claimedPid != 0 ? claimedPid : static_cast<uint32_t>(getpid());
     char host[256] = {};
     gethostname(host, sizeof host - 1);
 

@@ -33,6 +33,12 @@ constexpr const char* windowManagerConfiguration = R"(<?xml version="1.0" encodi
 </openbox_config>
 )";
 
+// i3's defaults (focus follows the mouse) without a bar, key bindings or programs of its own. The
+// first line keeps i3 from taking the file for an old format and converting it (with a bar).
+constexpr const char* i3Configuration = R"(# i3 config file (v4)
+font pango:monospace 8
+)";
+
 bool executableOnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin:/bin";
@@ -55,7 +61,8 @@ struct Spawned {
 
 // posix_spawn, safe in a process with threads; descriptors without close-on-exec stay open in the child.
 Spawned spawn(const std::string& program, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& environmentOverrides, bool captureOutput) {
+              const std::vector<std::string>& environmentOverrides, bool captureOutput,
+              const std::string& errorPath = "/dev/null") {
     std::vector<std::string> argumentStrings{program};
     argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -96,7 +103,8 @@ Spawned spawn(const std::string& program, const std::vector<std::string>& argume
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     Spawned spawned;
     pid_t process = -1;
     const int status = posix_spawnp(&process, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -162,13 +170,19 @@ const char* X11TestDesktop::testClientPath() {
     return WENDLO_X11_TEST_CLIENT;
 }
 
-std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, WindowManagerKeys keys) {
+std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, WindowManagerKeys keys,
+                                                      WindowManager windowManager) {
+    const std::string managerName = windowManager == WindowManager::i3 ? "i3" : "openbox";
     if (!executableOnPath("Xvfb")) {
         whyNot = "Xvfb is not installed (scripts/install-dependencies installs it)";
         return nullptr;
     }
-    if (!executableOnPath("openbox")) {
-        whyNot = "openbox is not installed (scripts/install-dependencies installs it)";
+    if (!executableOnPath(managerName)) {
+        whyNot = managerName + " is not installed (scripts/install-dependencies installs it)";
+        return nullptr;
+    }
+    if (windowManager == WindowManager::i3 && keys == WindowManagerKeys::stock) {
+        whyNot = "i3 runs here only without key bindings";
         return nullptr;
     }
     char folderTemplate[] = "/tmp/wendlo-x11-XXXXXX";
@@ -208,54 +222,104 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, Windo
         whyNot = "cannot connect to the new Xvfb display " + display;
         return nullptr;
     }
-    std::string configuration = "/etc/xdg/openbox/rc.xml";
-    if (keys == WindowManagerKeys::none) {
-        configuration = folder + "/rc.xml";
-        std::ofstream(configuration) << windowManagerConfiguration;
+    std::vector<std::string> command;
+    if (windowManager == WindowManager::i3) {
+        const std::string configuration = folder + "/i3.config";
+        std::ofstream(configuration) << i3Configuration << "ipc-socket " << folder << "/i3-ipc\n";
+        command = {"i3", "-c", configuration};
+    } else {
+        std::string configuration = "/etc/xdg/openbox/rc.xml";
+        if (keys == WindowManagerKeys::none) {
+            configuration = folder + "/rc.xml";
+            std::ofstream(configuration) << windowManagerConfiguration;
+        }
+        command = {"openbox", "--sm-disable", "--config-file", configuration};
     }
-    const Spawned windowManager =
-        spawn("openbox", {"--sm-disable", "--config-file", configuration},
-              {"DISPLAY=" + display, "XDG_CACHE_HOME=" + folder, "XDG_CONFIG_HOME=" + folder}, false);
-    auto desktop =
-        std::make_unique<X11TestDesktop>(server.process, windowManager.process, display, folder, connection);
-    const xcb_atom_t check = desktop->atom("_NET_SUPPORTING_WM_CHECK");
-    const bool managed = desktop->waitUntil(
-        [&] {
-            const auto window = desktop->cardinals(desktop->root(), check);
-            if (!window || window->empty()) {
-                return false;
-            }
-            const auto self = desktop->cardinals((*window)[0], check);
-            // The client list comes once openbox manages the screen, after the check window.
-            return self && !self->empty() && (*self)[0] == (*window)[0] &&
-                   desktop->cardinals(desktop->root(), desktop->atom("_NET_CLIENT_LIST")).has_value();
-        },
-        std::chrono::seconds(10));
-    if (!managed) {
-        whyNot = "openbox did not take the display";
+    auto desktop = std::make_unique<X11TestDesktop>(server.process, -1, display, folder, connection);
+    desktop->windowManagerCommand_ = command;
+    desktop->windowManager_ = desktop->spawnWindowManager({});
+    if (!desktop->waitUntilManagedByWindowManager(std::chrono::seconds(10))) {
+        whyNot = managerName + " did not take the display";
         return nullptr;
     }
-    if (keys == WindowManagerKeys::stock && !desktop->waitForWindowManagerKeyGrabs()) {
+    // Openbox grabs its bindings after it manages the screen: wait until its Alt+Tab is taken.
+    if (keys == WindowManagerKeys::stock && !desktop->waitUntilAltTabIsGrabbed()) {
         whyNot = "openbox did not grab its keys";
         return nullptr;
     }
     return desktop;
 }
 
-bool X11TestDesktop::waitForWindowManagerKeyGrabs() {
-    // Openbox grabs its bindings after it manages the screen: wait until its Alt+Tab is taken.
+pid_t X11TestDesktop::spawnWindowManager(const std::vector<std::string>& extraArguments) {
+    std::vector<std::string> arguments(windowManagerCommand_.begin() + 1, windowManagerCommand_.end());
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    // The system's data folders whatever a test set them to: openbox ends without its themes.
+    return spawn(windowManagerCommand_.front(), arguments,
+                 {"DISPLAY=" + displayName_, "XDG_CACHE_HOME=" + temporaryFolder_,
+                  "XDG_CONFIG_HOME=" + temporaryFolder_, "XDG_DATA_DIRS=/usr/local/share:/usr/share"},
+                 false)
+        .process;
+}
+
+bool X11TestDesktop::waitUntilManagedByWindowManager(Deadline deadline) {
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    return waitUntil(
+        [&] {
+            const auto window = cardinals(root_, check);
+            if (!window || window->empty()) {
+                return false;
+            }
+            const auto self = cardinals((*window)[0], check);
+            // The client list comes once the window manager manages the screen, after the check window.
+            return self && !self->empty() && (*self)[0] == (*window)[0] &&
+                   cardinals(root_, atom("_NET_CLIENT_LIST")).has_value();
+        },
+        deadline);
+}
+
+bool X11TestDesktop::replaceWindowManager(const std::function<void()>& whileWaiting, Deadline deadline) {
+    const std::vector<xcb_window_t> managed = clientList();
+    const auto checkBefore = cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"));
+    const pid_t before = windowManager_;
+    windowManager_ = spawnWindowManager({"--replace"});
+    if (windowManager_ <= 0) {
+        return false;
+    }
+    bool ended = false;
+    const bool done = waitUntil(
+        [&] {
+            whileWaiting();
+            int status = 0;
+            ended = ended || ::waitpid(before, &status, WNOHANG) == before;
+            const auto check = cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"));
+            const std::vector<xcb_window_t> clients = clientList();
+            return ended && check && check != checkBefore &&
+                   std::all_of(managed.begin(), managed.end(), [&](xcb_window_t window) {
+                       return std::find(clients.begin(), clients.end(), window) != clients.end();
+                   });
+        },
+        deadline);
+    if (!ended) {
+        stopAndReap(before);
+    }
+    return done;
+}
+
+bool X11TestDesktop::waitUntilAltTabIsGrabbed(Deadline deadline) {
     constexpr xcb_keycode_t tab = 23; // TAB in the server's evdev key codes
-    return waitUntil([&] {
-        xcb_generic_error_t* error =
-            xcb_request_check(connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
-                                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        if (!error) {
-            xcb_ungrab_key(connection_, tab, root_, XCB_MOD_MASK_1);
-            xcb_flush(connection_);
-        }
-        std::free(error);
-        return error != nullptr;
-    });
+    return waitUntil(
+        [&] {
+            xcb_generic_error_t* error = xcb_request_check(
+                connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            if (!error) {
+                xcb_ungrab_key(connection_, tab, root_, XCB_MOD_MASK_1);
+                xcb_flush(connection_);
+            }
+            std::free(error);
+            return error != nullptr;
+        },
+        deadline);
 }
 
 X11TestDesktop* X11TestDesktop::shared(std::string& whyNot) {
@@ -348,15 +412,17 @@ xcb_window_t X11TestDesktop::activeWindow() {
 }
 
 std::string X11TestDesktop::title(xcb_window_t window) {
-    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, window, atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
-        nullptr)};
-    if (!reply.pointer || reply.pointer->format != 8) {
-        return {};
+    // _NET_WM_NAME, else the legacy name (all that xterm sets).
+    for (const xcb_atom_t name : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+        Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+            connection_,
+            xcb_get_property(connection_, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16), nullptr)};
+        if (reply.pointer && reply.pointer->format == 8) {
+            return std::string(static_cast<const char*>(xcb_get_property_value(reply.pointer)),
+                               std::size_t(xcb_get_property_value_length(reply.pointer)));
+        }
     }
-    return std::string(static_cast<const char*>(xcb_get_property_value(reply.pointer)),
-                       std::size_t(xcb_get_property_value_length(reply.pointer)));
+    return {};
 }
 
 std::optional<std::uint32_t> X11TestDesktop::managedState(xcb_window_t window) {
@@ -396,10 +462,12 @@ std::optional<xcb_window_t> X11TestDesktop::waitForClientTitled(const std::strin
 }
 
 pid_t X11TestDesktop::startProgram(const std::string& path, const std::vector<std::string>& arguments,
-                                   const std::vector<std::string>& environment) {
+                                   const std::vector<std::string>& environment,
+                                   const std::string& errorPath) {
     std::vector<std::string> overrides{"DISPLAY=" + displayName_};
     overrides.insert(overrides.end(), environment.begin(), environment.end());
-    const Spawned program = spawn(path, arguments, overrides, false);
+    const Spawned program =
+        spawn(path, arguments, overrides, false, errorPath.empty() ? "/dev/null" : errorPath);
     if (program.process > 0) {
         clients_.push_back(program.process);
     }
@@ -525,6 +593,11 @@ std::optional<std::uint32_t> X11TestDesktop::currentDesktop() {
 
 void X11TestDesktop::minimize(xcb_window_t window) {
     sendRootMessage(window, "WM_CHANGE_STATE", 3);
+}
+
+void X11TestDesktop::movePointer(std::int16_t x, std::int16_t y) {
+    xcb_warp_pointer(connection_, XCB_WINDOW_NONE, root_, 0, 0, 0, 0, x, y);
+    xcb_flush(connection_);
 }
 
 void X11TestDesktop::resize(xcb_window_t window, std::uint16_t width, std::uint16_t height) {

@@ -28,10 +28,16 @@ public:
     // Which key bindings openbox starts with: none, or those of the system's own configuration
     // (which binds Alt+Tab, Alt+Shift+Tab and Alt+Space); `start` then waits until they are grabbed.
     enum class WindowManagerKeys { none, stock };
+    // openbox (new windows focused, focus moved only by clicks and requests), or i3 with its defaults
+    // (tiling, and focus follows the mouse: a window the pointer enters is focused) but without key
+    // bindings, bar or programs of its own; i3 comes only with WindowManagerKeys::none.
+    enum class WindowManager { openbox, i3 };
 
-    // Starts a desktop; nothing, with the reason in `whyNot`, when Xvfb or openbox is missing or fails.
+    // Starts a desktop; nothing, with the reason in `whyNot`, when Xvfb or the window manager is
+    // missing or fails.
     static std::unique_ptr<X11TestDesktop> start(std::string& whyNot,
-                                                 WindowManagerKeys keys = WindowManagerKeys::none);
+                                                 WindowManagerKeys keys = WindowManagerKeys::none,
+                                                 WindowManager windowManager = WindowManager::openbox);
     // One desktop for the whole program, started on first use; null when it cannot be.
     static X11TestDesktop* shared(std::string& whyNot);
     ~X11TestDesktop();
@@ -44,9 +50,16 @@ public:
     // Runs the test client with `arguments` (see tests/x11/client) and waits for its "ready" line.
     // Answers its process id; -1 when it failed to start or did not get ready in time.
     pid_t startClient(const std::vector<std::string>& arguments, Deadline deadline = defaultDeadline);
-    // Runs any program with this display as $DISPLAY (and extra environment), without waiting.
+    // Starts another openbox with `--replace` (as a person restarting the window manager does), waits
+    // for the one before to exit and for the new one to manage the clients again, calling
+    // `whileWaiting` at every turn (a test's event loop, which then sees each step as it happens).
+    bool replaceWindowManager(const std::function<void()>& whileWaiting, Deadline deadline = defaultDeadline);
+    // Waits until another client holds a passive grab of Alt+Tab on the root window.
+    bool waitUntilAltTabIsGrabbed(Deadline deadline = defaultDeadline);
+    // Runs any program with this display as $DISPLAY (and extra environment), without waiting; its
+    // standard error goes to `errorPath` when one is given.
     pid_t startProgram(const std::string& path, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment = {});
+                       const std::vector<std::string>& environment = {}, const std::string& errorPath = {});
     // Sends SIGTERM to a process this fixture started and reaps it; waits until none of its
     // windows are in the client list any more.
     void stopClient(pid_t process, Deadline deadline = defaultDeadline);
@@ -83,6 +96,8 @@ public:
     bool switchToDesktop(std::uint32_t desktop);
     bool moveToDesktop(xcb_window_t window, std::uint32_t desktop);
     std::optional<std::uint32_t> currentDesktop();
+    // Moves the pointer, as the mouse would.
+    void movePointer(std::int16_t x, std::int16_t y);
     // A configure request, which the window manager carries out.
     void resize(xcb_window_t window, std::uint16_t width, std::uint16_t height);
 
@@ -92,7 +107,8 @@ public:
                    xcb_connection_t* connection);
 
 private:
-    bool waitForWindowManagerKeyGrabs();
+    pid_t spawnWindowManager(const std::vector<std::string>& extraArguments);
+    bool waitUntilManagedByWindowManager(Deadline deadline);
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
     void watchClients();
     // A client message to the window manager, as the window-manager conventions send them.
@@ -101,6 +117,7 @@ private:
 
     pid_t server_;
     pid_t windowManager_;
+    std::vector<std::string> windowManagerCommand_;
     std::string displayName_;
     std::string temporaryFolder_;
     xcb_connection_t* connection_;
