@@ -128,13 +128,18 @@ void PropertyListFileUserDefaults::load() {
         return;
     }
     std::optional<std::string> bytes = readSmallFile(filePath_);
-    std::optional<CFDictionary> domain = bytes ? decodePropertyListDomain(*bytes) : std::nullopt;
+    std::vector<DroppedPropertyListValue> dropped;
+    std::optional<CFDictionary> domain = bytes ? decodePropertyListDomain(*bytes, &dropped) : std::nullopt;
     if (!domain) {
         log_.info("defaults file %{public}s is damaged; reading it as empty", filePath_.string());
         // A folder in the file's place, or an empty file, holds no values to keep.
         fileIsDamaged_ = std::filesystem::is_regular_file(filePath_, error) &&
                          std::filesystem::file_size(filePath_, error) > 0 && !error;
         return;
+    }
+    for (const DroppedPropertyListValue& value : dropped) {
+        log_.error("defaults file %{public}s: value %{public}s cannot be kept (%{public}s); dropped it",
+                   filePath_.string(), value.path, value.reason);
     }
     values_ = std::move(*domain);
 }
