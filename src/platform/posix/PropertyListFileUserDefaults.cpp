@@ -42,11 +42,6 @@ double unixSecondsOf(Date date) {
     return std::isfinite(seconds) ? std::clamp(seconds, -largestUnixSeconds, largestUnixSeconds) : 0;
 }
 
-Date systemWallClock() {
-    const std::chrono::duration<double> sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return Date::fromSecondsSinceReferenceDate(sinceEpoch.count() - secondsFromUnixEpochToReferenceDate);
-}
-
 std::filesystem::file_time_type fileTimeOf(Date date) {
     const std::chrono::sys_time<std::chrono::nanoseconds> time(
         std::chrono::nanoseconds(static_cast<std::int64_t>(unixSecondsOf(date) * 1e9)));
