@@ -2,7 +2,6 @@
 
 #include "platform/Logging.h"
 
-#include <QLocalSocket>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -31,8 +30,7 @@ std::optional<uid_t> localSocketPeerUser(int socket) {
 }
 
 SingleInstanceServer::SingleInstanceServer(std::string socketPath, std::function<void()> reopen)
-    : socketPath_(std::move(socketPath)), reopen_(std::move(reopen)),
-      connections_(std::make_unique<QObject>()) {
+    : socketPath_(std::move(socketPath)), reopen_(std::move(reopen)) {
     acceptRetry_.setSingleShot(true);
     acceptRetry_.setInterval(acceptRetryMilliseconds);
     QObject::connect(&acceptRetry_, &QTimer::timeout, [this] {
@@ -42,7 +40,10 @@ SingleInstanceServer::SingleInstanceServer(std::string socketPath, std::function
 }
 
 SingleInstanceServer::~SingleInstanceServer() {
-    connections_.reset(); // before the counter they update
+    for (const auto& [descriptor, connection] : connections_) {
+        ::close(descriptor);
+    }
+    connections_.clear();
     notifier_.reset();
     if (listening_ >= 0) {
         ::close(listening_);
@@ -109,42 +110,73 @@ void SingleInstanceServer::acceptPending() {
             ::close(connection);
             continue;
         }
-        if (openConnections_ >= maximumConnections) {
+        // Most clients have said their line by now, and those that gave up have closed: either is
+        // done with at once, so a crowd of finished clients costs nothing.
+        QByteArray received;
+        if (readFrom(connection, received) || connections_.size() >= maximumConnections) {
             ::close(connection);
             continue;
         }
-        adopt(connection);
+        wait(connection, std::move(received));
     }
 }
 
-void SingleInstanceServer::adopt(int descriptor) {
-    auto* connection = new QLocalSocket(connections_.get());
-    if (!connection->setSocketDescriptor(descriptor)) {
-        ::close(descriptor);
-        delete connection;
+bool SingleInstanceServer::readFrom(int descriptor, QByteArray& received) {
+    char chunk[longestLine];
+    for (;;) {
+        const ssize_t count = ::recv(descriptor, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        }
+        if (count <= 0) {
+            return true; // closed without a line, or broken
+        }
+        received.append(chunk, count);
+        if (const qsizetype end = received.indexOf('\n'); end >= 0) {
+            if (received.left(end + 1) == reopenMessage && reopen_) {
+                reopen_();
+            }
+            return true;
+        }
+        if (received.size() > longestLine) {
+            return true;
+        }
+    }
+}
+
+void SingleInstanceServer::wait(int descriptor, QByteArray received) {
+    Connection& connection = connections_[descriptor];
+    connection.received = std::move(received);
+    connection.readable = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    QObject::connect(connection.readable.get(), &QSocketNotifier::activated, [this, descriptor] {
+        if (auto found = connections_.find(descriptor); found != connections_.end()) {
+            if (readFrom(descriptor, found->second.received)) {
+                close(descriptor);
+            }
+        }
+    });
+    // A client that connects and says nothing must not hold a descriptor for long.
+    connection.idle = std::make_unique<QTimer>();
+    connection.idle->setSingleShot(true);
+    QObject::connect(connection.idle.get(), &QTimer::timeout, [this, descriptor] { close(descriptor); });
+    connection.idle->start(idleTimeoutMilliseconds);
+}
+
+void SingleInstanceServer::close(int descriptor) {
+    auto found = connections_.find(descriptor);
+    if (found == connections_.end()) {
         return;
     }
-    ++openConnections_;
-    QObject::connect(connection, &QObject::destroyed, [this] { --openConnections_; });
-    QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-    // A client that connects and says nothing must not hold a descriptor for long.
-    QTimer::singleShot(idleTimeoutMilliseconds, connection, [connection] {
-        connection->abort();
-        connection->deleteLater();
-    });
-    QObject::connect(connection, &QLocalSocket::readyRead, connection, [this, connection] {
-        if (!connection->canReadLine()) {
-            if (connection->bytesAvailable() > longestLine) {
-                connection->abort();
-            }
-            return;
-        }
-        const QByteArray line = connection->readLine(longestLine);
-        connection->disconnectFromServer();
-        if (line == reopenMessage && reopen_) {
-            reopen_();
-        }
-    });
+    // Either may be the one whose signal runs now: they go once it returns.
+    found->second.readable->setEnabled(false);
+    found->second.readable.release()->deleteLater();
+    found->second.idle->stop();
+    found->second.idle.release()->deleteLater();
+    connections_.erase(found);
+    ::close(descriptor);
 }
 
 } // namespace wendlo

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
 
 namespace wendlo {
 
@@ -16,9 +17,10 @@ namespace wendlo {
 std::optional<uid_t> localSocketPeerUser(int socket);
 
 // Listens on a local socket for the line "reopen" from later instances of the program. Only
-// connections from this user count; each has `idleTimeout` to say its line, at most
+// connections from this user count; each has `idleTimeoutMilliseconds` to say its line, at most
 // `maximumConnections` are open at once, and when the process runs out of descriptors the socket keeps
-// listening and accepting resumes after `acceptRetryDelay`, so that no client can take the socket away.
+// listening and accepting resumes after `acceptRetryMilliseconds`, so that no client can take the socket
+// away.
 class SingleInstanceServer {
 public:
     static constexpr int idleTimeoutMilliseconds = 2000;
@@ -38,16 +40,25 @@ public:
     void setReopenHandler(std::function<void()> reopen) { reopen_ = std::move(reopen); }
 
 private:
+    // A connection that has not said its line yet.
+    struct Connection {
+        QByteArray received;
+        std::unique_ptr<QSocketNotifier> readable;
+        std::unique_ptr<QTimer> idle;
+    };
+
     void acceptPending();
-    void adopt(int connection);
+    // Reads what `descriptor` has sent; true once it is done with (its line said, closed, or too long).
+    bool readFrom(int descriptor, QByteArray& received);
+    void wait(int descriptor, QByteArray received);
+    void close(int descriptor);
 
     std::string socketPath_;
     std::function<void()> reopen_;
     int listening_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer acceptRetry_;
-    std::unique_ptr<QObject> connections_; // parent of the open connections
-    int openConnections_ = 0;
+    std::unordered_map<int, Connection> connections_;
     bool exhaustionLogged_ = false;
 };
 
