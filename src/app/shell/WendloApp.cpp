@@ -184,7 +184,10 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
 
     instance.setReopenHandler([weakDelegate] {
         if (auto strong = weakDelegate.lock()) {
-            // The list holds exactly the windows on screen.
+            // As a desktop does when a running application is opened again: it comes to the front with
+            // its windows (the settings, buried under others, are raised and take the focus), and then
+            // decides what else to show. The list holds exactly the windows on screen.
+            strong->platform().application->activateIgnoringOtherApplications();
             strong->applicationShouldHandleReopen(!strong->platform().applicationWindows->windows().empty());
         }
     });
