@@ -28,4 +28,7 @@ private:
 // The injected source of "now". Logic never reads the system time itself.
 using Clock = std::function<Date()>;
 
+// The system's wall clock, for the program's own clocks (what it injects), never for logic.
+Date systemWallClock();
+
 } // namespace wendlo

@@ -18,12 +18,17 @@ namespace wendlo {
 namespace {
 
 // A one-request-per-connection HTTP server on 127.0.0.1 with fixed answers by path. A path answered
-// with `drop` sends half a response and closes the connection.
+// with `drop` sends half a response and closes the connection; one with a `location` redirects there;
+// `declaredLength` replaces the body's length in the header (-1: no header, the end of the body is the
+// end of the connection); `trickle` sends the body a byte every 100 ms.
 class LocalHttpServer {
 public:
     struct Answer {
         std::string body;
         bool drop = false;
+        std::string location;
+        std::optional<long long> declaredLength;
+        bool trickle = false;
     };
     std::map<std::string, Answer> answers;
 
@@ -61,14 +66,36 @@ private:
             socket->flush();
             socket->abort();
             return;
-        } else {
-            const std::string& body = found->second.body;
-            socket->write(("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                           "\r\nConnection: close\r\n\r\n")
+        } else if (!found->second.location.empty()) {
+            socket->write(("HTTP/1.1 302 Found\r\nLocation: " + found->second.location +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
                               .c_str());
-            socket->write(body.data(), static_cast<qint64>(body.size()));
+        } else {
+            const Answer& answer = found->second;
+            const long long length =
+                answer.declaredLength.value_or(static_cast<long long>(answer.body.size()));
+            const std::string header =
+                length >= 0 ? "Content-Length: " + std::to_string(length) + "\r\n" : "";
+            socket->write(("HTTP/1.1 200 OK\r\n" + header + "Connection: close\r\n\r\n").c_str());
+            if (answer.trickle) {
+                trickle(socket, answer.body);
+                return;
+            }
+            socket->write(answer.body.data(), static_cast<qint64>(answer.body.size()));
         }
         socket->disconnectFromHost();
+    }
+
+    static void trickle(QTcpSocket* socket, const std::string& body) {
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, body, sent = std::size_t(0)]() mutable {
+            if (sent == body.size()) {
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(&body[sent++], 1);
+        });
+        timer->start(100);
     }
 
     QTcpServer server_;
@@ -150,7 +177,8 @@ struct UpdaterRun {
 };
 
 UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agree = true,
-                        PackageHandOff handOff = {PackageHandOff::Outcome::handedOver, "Test Installer"}) {
+                        PackageHandOff handOff = {PackageHandOff::Outcome::handedOver, "Test Installer"},
+                        std::chrono::milliseconds deadline = std::chrono::minutes(1)) {
     testing::qtTestApplication();
     QTemporaryDir folder;
     auto interface = std::make_shared<RecordingUpdateInterface>();
@@ -161,7 +189,9 @@ UpdaterRun runUserCheck(LocalHttpServer& server, const SigningKey& key, bool agr
                          .publicKeyBase64 = key.publicBase64(),
                          .currentVersion = "0.1.0",
                          .downloadFolder = folder.filePath("updates").toStdString(),
-                         .transferTimeout = std::chrono::seconds(5)},
+                         .transferTimeout = std::chrono::seconds(5),
+                         .feedDeadline = deadline,
+                         .packageDeadline = deadline},
                         std::make_shared<SimulatedUserDefaults>(), interface, installer);
     QEventLoop loop;
     UpdaterRun run;
@@ -314,6 +344,91 @@ TEST(FeedUpdaterTests, APackageNoInstallerTakesIsShownForInstallingByHand) {
         const UpdaterRun run = runUserCheck(server, key, /*agree=*/true, row.handOff);
         EXPECT_TRUE(run.finished);
         EXPECT_EQ(run.shown, row.shown);
+    }
+}
+
+// The caps hold on the bytes received, whatever the header says; every redirect is held to the
+// address rule and a redirected package still needs its signature; a body trickled under the idle
+// time-out ends at the check's deadline.
+TEST(FeedUpdaterTests, TheLimitsHoldAgainstAHostileServer) {
+    const SigningKey key;
+    const std::string package = debianPackage("the package bytes");
+    const std::string overTheCap(1024 * 1024 + 1, 'x');
+    struct Row {
+        const char* name;
+        std::function<void(LocalHttpServer&)> serve;
+        std::string shown;
+    };
+    const auto feedOf = [&](const std::string& address) {
+        return LocalHttpServer::Answer{feedWith("0.2.0", address, key.sign(package), package.size())};
+    };
+    const Row rows[] = {
+        {"a length header over the cap",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {"<rss/>", false, "", 100'000'000};
+         },
+         "error: the update feed could not be read: the update feed is larger than 1048576 bytes"},
+        {"a body over the cap without a length",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {overTheCap, false, "", -1};
+         },
+         "error: the update feed could not be read: the update feed is larger than 1048576 bytes"},
+        {"a body over the cap under a smaller length",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {overTheCap, false, "", 100};
+         },
+         "error: the update feed is malformed"},
+        {"a feed redirected to plain http elsewhere",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {"", false, "http://example.com/feed.xml"};
+         },
+         "error: the update feed could not be read: the update feed redirects to "
+         "http://example.com/feed.xml, "
+         "which is neither https nor this machine"},
+        {"a package redirected to plain http elsewhere",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = feedOf("/p.deb");
+             server.answers["/p.deb"] = {"", false, "http://example.com/p.deb"};
+         },
+         "error: the update package could not be downloaded: the update package redirects to "
+         "http://example.com/p.deb, which is neither https nor this machine"},
+        {"a feed redirected on this machine",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {"", false, server.address("/moved.xml")};
+             server.answers["/moved.xml"] = feedOf("/p.deb");
+             server.answers["/p.deb"] = {package};
+         },
+         "offer 0.2.0"},
+        {"a package redirected on this machine to other bytes",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = feedOf("/p.deb");
+             server.answers["/p.deb"] = {"", false, "/other.deb"};
+             server.answers["/other.deb"] = {std::string(package.size(), 'y')};
+         },
+         "error: the update package's signature does not verify"},
+        {"a trickled feed",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = {std::string(1000, ' '), false, "", std::nullopt, true};
+         },
+         "error: the update feed could not be read: the update feed did not arrive within 2 seconds"},
+        {"a trickled package",
+         [&](LocalHttpServer& server) {
+             server.answers["/feed.xml"] = feedOf("/p.deb");
+             server.answers["/p.deb"] = {std::string(1000, 'p'), false, "", std::nullopt, true};
+         },
+         "error: the update package could not be downloaded: the update package did not arrive within 2 "
+         "seconds"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LocalHttpServer server;
+        row.serve(server);
+        const UpdaterRun run =
+            runUserCheck(server, key, true, {PackageHandOff::Outcome::handedOver, "Test Installer"},
+                         std::chrono::seconds(2));
+        EXPECT_TRUE(run.finished); // "Check for Updates…" is available again
+        ASSERT_EQ(run.shown.size(), 1u);
+        EXPECT_EQ(run.shown[0].substr(0, row.shown.size()), row.shown) << run.shown[0];
     }
 }
 

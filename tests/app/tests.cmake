@@ -4,3 +4,5 @@ target_link_libraries(wendlo_single_instance_probe PRIVATE wendlo_app)
 target_compile_definitions(wendlo_app_tests PRIVATE
     WENDLO_SINGLE_INSTANCE_PROBE="$<TARGET_FILE:wendlo_single_instance_probe>")
 add_dependencies(wendlo_app_tests wendlo_single_instance_probe)
+target_compile_definitions(wendlo_app_tests PRIVATE WENDLO_EXECUTABLE="$<TARGET_FILE:wendlo>")
+add_dependencies(wendlo_app_tests wendlo)

@@ -5,6 +5,7 @@
 #include "support/SimulatedSession.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@ namespace wendlo::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::literals;
 
 constexpr std::string_view xmlHeader =
     R"(<?xml version="1.0" encoding="UTF-8"?><!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" )"
@@ -44,6 +46,31 @@ public:
     std::uint32_t array(const std::vector<std::uint32_t>& members) { return add(container(0xA0, members)); }
     std::uint32_t dictionary(std::uint32_t key, std::uint32_t value) {
         return add(char(0xD1) + reference(key) + reference(value));
+    }
+    std::uint32_t dictionary(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& entries) {
+        std::string keys, values;
+        for (const auto& [key, value] : entries) {
+            keys += reference(key);
+            values += reference(value);
+        }
+        return add(char(0xD0 | entries.size()) + keys + values);
+    }
+    // An object as its bytes, marker first: what no encoder writes.
+    std::uint32_t raw(std::string object) { return add(std::move(object)); }
+    std::uint32_t utf16(std::u16string_view text) {
+        std::string object(1, char(0x60 | text.size()));
+        for (const char16_t unit : text) {
+            object += {char(unit >> 8), char(unit & 0xFF)};
+        }
+        return add(std::move(object));
+    }
+    std::uint32_t date(double secondsSinceReferenceDate) {
+        const auto bits = std::bit_cast<std::uint64_t>(secondsSinceReferenceDate);
+        return add('\x33' + reference(std::uint32_t(bits >> 32)) + reference(std::uint32_t(bits)));
+    }
+    std::uint32_t integer128(std::uint64_t high, std::uint64_t low) {
+        return add('\x14' + reference(std::uint32_t(high >> 32)) + reference(std::uint32_t(high)) +
+                   reference(std::uint32_t(low >> 32)) + reference(std::uint32_t(low)));
     }
     // Reserves a number for an object written later, to refer to it before it exists.
     std::uint32_t reserve() { return add({}); }
@@ -366,6 +393,191 @@ TEST_F(HostileDefaultsFileTest, OpeningTheDomainRemovesStaleTemporaryFilesOnly) 
         EXPECT_EQ(fs::exists(folder / row.name), !row.removed);
         EXPECT_EQ(session.log->count("removed stale temporary defaults file " + (folder / row.name).string()),
                   row.removed ? 1u : 0u);
+    }
+}
+
+// A domain {"good": 1, KEY: VALUE} in the binary format, VALUE and KEY made by `make`.
+template <typename Make>
+std::string binaryBesideAGoodValue(Make make) {
+    BinaryPropertyListBuilder builder;
+    const std::uint32_t good = builder.string("good");
+    const std::uint32_t one = builder.integer(1);
+    const auto [key, value] = make(builder);
+    return builder.bytes(builder.dictionary({{good, one}, {key, value}}));
+}
+
+std::string xmlBesideAGoodValue(std::string_view entry) {
+    return std::string(xmlHeader) + "<dict><key>good</key><integer>1</integer>" + std::string(entry) +
+           "</dict></plist>";
+}
+
+// Files another program (or a hostile one) could leave: each either is refused as damage and kept, or
+// keeps every value the domain can hold and drops the rest with a logged line, and in both cases
+// every later write succeeds and the next start reads what was written.
+TEST_F(HostileDefaultsFileTest, ValuesADomainCannotHoldAreDroppedAndTheRestSurvivesEveryRoundTrip) {
+    using Builder = BinaryPropertyListBuilder;
+    using Entry = std::pair<std::uint32_t, std::uint32_t>;
+    const CFValue one = CFValue::integer(1);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool refused;
+        CFDictionary kept;                                        // when not refused
+        std::vector<std::pair<std::string, std::string>> dropped; // path, reason
+    } rows[] = {
+        // The library's binary reader asserts on it: every start aborted.
+        {"binaryKeyHoldingUtf16Nul", binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.utf16(u"a\0b"sv), b.integer(2)};
+         }),
+         true},
+        {"xmlKeyHoldingNul", xmlBesideAGoodValue(std::string("<key>a\0b</key><integer>2</integer>", 35)),
+         true},
+        {"binaryKeyNotUtf8",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.raw("\x52\xff\xfe"), b.integer(2)};
+         }),
+         false,
+         {{"good", one}},
+         {{"[1]", "the key: it is not UTF-8 text"}}},
+        {"xmlKeyNotUtf8",
+         xmlBesideAGoodValue("<key>a\xff</key><integer>2</integer>"),
+         false,
+         {{"good", one}},
+         {{"[1]", "the key: it is not UTF-8 text"}}},
+        {"binaryKeyUnpairedSurrogate",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.utf16(u"\xd800"), b.integer(2)};
+         }),
+         false,
+         {{"good", one}},
+         {{"[1]", "it is not UTF-16 text"}}},
+        {"binaryKeyNotAString",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.integer(7), b.integer(2)};
+         }),
+         false,
+         {{"good", one}},
+         {{"[1]", "the key is not a string"}}},
+        {"binaryKeyAndStringBeyondTheBasicPlane",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.utf16(u"k\U0001F600"), b.utf16(u"\U0001F600é")};
+         }),
+         false,
+         {{"good", one}, {"k\xF0\x9F\x98\x80", CFValue::string("\xF0\x9F\x98\x80\xC3\xA9")}},
+         {}},
+        {"binaryUtf16StringHoldingNul",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("s"), b.utf16(u"x\0y"sv)};
+         }),
+         false,
+         {{"good", one}},
+         {{"s", "it holds a NUL character"}}},
+        {"binaryAsciiStringHoldingNul",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("s"), b.raw(std::string("\x53x\0y", 4))};
+         }),
+         false,
+         {{"good", one}},
+         {{"s", "it holds a NUL character"}}},
+        {"xmlStringHoldingNul",
+         xmlBesideAGoodValue(std::string("<key>s</key><string>x\0y</string>", 32)),
+         false,
+         {{"good", one}},
+         {{"s", "it holds a NUL character"}}},
+        {"binaryDateWithItsFraction",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("d"), b.date(819309907.25)};
+         }),
+         false,
+         {{"good", one}, {"d", CFValue::date(Date::fromSecondsSinceReferenceDate(819309907.25))}},
+         {}},
+        {"binaryDateAfter2069",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("d"), b.date(4e9)};
+         }),
+         false,
+         {{"good", one}},
+         {{"d", "the date is outside 1932-12-13 to 2069-01-19"}}},
+        {"binaryDateBefore1932",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("d"), b.date(-3e9)};
+         }),
+         false,
+         {{"good", one}},
+         {{"d", "the date is outside 1932-12-13 to 2069-01-19"}}},
+        {"binaryDateNotANumber",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("d"), b.date(std::numeric_limits<double>::quiet_NaN())};
+         }),
+         false,
+         {{"good", one}},
+         {{"d", "the date is outside 1932-12-13 to 2069-01-19"}}},
+        {"xmlDateAfter2069",
+         xmlBesideAGoodValue("<key>d</key><date>2100-01-01T00:00:00Z</date>"),
+         false,
+         {{"good", one}},
+         {{"d", "the date is outside 1932-12-13 to 2069-01-19"}}},
+        {"binaryInteger128Within64Bits",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("i"), b.integer128(~0ull, ~0ull - 2)};
+         }),
+         false,
+         {{"good", one}, {"i", CFValue::integer(-3)}},
+         {}},
+        {"binaryInteger128Beyond64Bits",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("i"), b.integer128(0, ~0ull)};
+         }),
+         false,
+         {{"good", one}},
+         {{"i", "the integer does not fit in 64 bits"}}},
+        {"binaryNestedValueDroppedAlone",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("a"), b.array({b.integer(5), b.utf16(u"x\0"sv), b.integer(6)})};
+         }),
+         false,
+         {{"good", one}, {"a", CFValue::array({CFValue::integer(5), CFValue::integer(6)})}},
+         {{"a[1]", "it holds a NUL character"}}},
+        {"binaryKeyedArchiveIdentifier",
+         binaryBesideAGoodValue([](Builder& b) {
+             return Entry{b.string("u"), b.raw("\x80\x01")};
+         }),
+         false,
+         {{"good", one}},
+         {{"u", "it is a keyed-archive identifier, which a domain cannot hold"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        session.log->clear();
+        write(filePath(), row.bytes);
+
+        PropertyListFileUserDefaults defaults = open();
+        for (const auto& [key, value] : row.kept) {
+            EXPECT_EQ(defaults.objectForKey(key), value) << key;
+        }
+        for (const auto& [path, reason] : row.dropped) {
+            EXPECT_EQ(session.log->count("defaults file " + filePath().string() + ": value " + path +
+                                         " cannot be kept (" + reason + "); dropped it"),
+                      1u)
+                << path;
+        }
+        EXPECT_EQ(session.log->records().size(), row.dropped.size() + (row.refused ? 1 : 0));
+
+        defaults.setObject(CFValue::string("written"), "new");
+        EXPECT_EQ(session.log->count("failed to write defaults file " + filePath().string() +
+                                     ": the domain could not be encoded"),
+                  0u);
+        EXPECT_EQ(fs::exists(folder / "tech.quillon.wendlo.plist.damaged-20261218T180507Z"), row.refused);
+        CFDictionary expected = row.refused ? CFDictionary{} : row.kept;
+        expected.insert_or_assign("new", CFValue::string("written"));
+        for (int start = 0; start < 2; ++start) { // what was written reads back, twice over
+            const std::optional<CFDictionary> reread = decodePropertyListDomain(read(filePath()));
+            ASSERT_TRUE(reread);
+            EXPECT_EQ(*reread, expected);
+            open().setObject(CFValue::string("written"), "new");
+        }
     }
 }
 

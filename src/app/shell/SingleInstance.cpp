@@ -1,9 +1,9 @@
 #include "app/shell/SingleInstance.h"
 
+#include "app/shell/PrivateRuntimeFolder.h"
 #include "platform/Logging.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLocalSocket>
 #include <QThread>
 #include <unistd.h>
@@ -16,62 +16,46 @@ const Logger log{LogCategory::lifecycle};
 
 } // namespace
 
-std::string SingleInstance::defaultSocketPath() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime))) {
-        return QDir(QString::fromLocal8Bit(runtime)).filePath("tech.quillon.wendlo.socket").toStdString();
+std::optional<std::string> SingleInstance::defaultSocketPath() {
+    const PrivateRuntimeFolder folder = PrivateRuntimeFolder::locate();
+    if (folder.problem) {
+        log.error("%{public}s, so it cannot hold the single-instance lock; running without one",
+                  *folder.problem);
+        return std::nullopt;
     }
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("tech.quillon.wendlo-%1.socket").arg(getuid()))
-        .toStdString();
+    return folder.path + "/tech.quillon.wendlo.socket";
 }
 
-SingleInstance::SingleInstance(std::string socketPath)
-    : socketPath_(std::move(socketPath)), lock_(QString::fromStdString(socketPath_ + ".lock")) {
-    lock_.setStaleLockTime(0); // a lock is stale only when its process is gone
+SingleInstance::SingleInstance(std::string socketPath) : socketPath_(std::move(socketPath)) {
+    if (!socketPath_.empty()) {
+        lock_ = std::make_unique<QLockFile>(QString::fromStdString(socketPath_ + ".lock"));
+        lock_->setStaleLockTime(0); // a lock is stale only when its process is gone
+    }
 }
 
-SingleInstance::~SingleInstance() {
+void SingleInstance::setReopenHandler(std::function<void()> handler) {
+    reopenHandler_ = std::move(handler);
     if (server_) {
-        server_->close();
+        server_->setReopenHandler(reopenHandler_);
     }
 }
 
 SingleInstance::Role SingleInstance::claim() {
-    if (!lock_.tryLock(0)) {
-        if (lock_.error() == QLockFile::LockFailedError) {
+    if (!lock_) {
+        return Role::primary;
+    }
+    if (!lock_->tryLock(0)) {
+        if (lock_->error() == QLockFile::LockFailedError) {
             return handOver() ? Role::handedOver : Role::unavailable;
         }
         log.error("cannot take the single-instance lock %{public}s; running without it",
                   socketPath_ + ".lock");
         return Role::primary;
     }
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(QString::fromStdString(socketPath_)); // left by a process that died
-    if (!server_->listen(QString::fromStdString(socketPath_))) {
-        log.error("cannot listen for other instances on %{public}s: %{public}s", socketPath_,
-                  server_->errorString().toStdString());
-        return Role::primary;
+    server_ = std::make_unique<SingleInstanceServer>(socketPath_, reopenHandler_);
+    if (!server_->listen()) {
+        server_.reset();
     }
-    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
-        while (QLocalSocket* connection = server_->nextPendingConnection()) {
-            QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-            QObject::connect(connection, &QLocalSocket::readyRead, connection, [this, connection] {
-                if (!connection->canReadLine()) {
-                    if (connection->bytesAvailable() > 64) {
-                        connection->abort();
-                    }
-                    return;
-                }
-                const QByteArray line = connection->readLine(64);
-                connection->disconnectFromServer();
-                if (line == reopenMessage && reopenHandler_) {
-                    reopenHandler_();
-                }
-            });
-        }
-    });
     return Role::primary;
 }
 
@@ -82,9 +66,21 @@ bool SingleInstance::handOver() {
         QLocalSocket socket;
         socket.connectToServer(QString::fromStdString(socketPath_));
         if (socket.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+            const std::optional<uid_t> peer =
+                localSocketPeerUser(static_cast<int>(socket.socketDescriptor()));
+            if (peer != ::geteuid()) {
+                log.error("the process answering on %{public}s runs as another user (uid %{public}s); not "
+                          "handing it anything",
+                          socketPath_, peer ? std::to_string(*peer) : std::string("unknown"));
+                return false;
+            }
             socket.write(reopenMessage);
             const bool written = socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
+            if (!written) {
+                log.error("another Wendlo is running but did not take the request on %{public}s",
+                          socketPath_);
+            }
             return written;
         }
         QThread::msleep(20);

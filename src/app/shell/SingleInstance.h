@@ -1,37 +1,42 @@
 #pragma once
 
-#include <QLocalServer>
+#include "app/shell/SingleInstanceServer.h"
+
 #include <QLockFile>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wendlo {
 
 // Keeps one Wendlo running per user session. The first instance holds a lock file and listens on a
-// local socket readable only by its user; a later one finds the lock taken, sends "reopen" to the
-// first and should then exit.
+// local socket, both in a folder only its user can reach; a later one finds the lock taken, sends
+// "reopen" to the first and should then exit. Either end hands nothing over unless the process at
+// the other end runs as the same user.
 class SingleInstance {
 public:
     enum class Role { primary, handedOver, unavailable };
 
-    // $XDG_RUNTIME_DIR/tech.quillon.wendlo.socket, or a per-user name in the temporary folder.
-    static std::string defaultSocketPath();
+    // "tech.quillon.wendlo.socket" in the private runtime folder (see PrivateRuntimeFolder.h); nothing
+    // when that folder is not private, and the reason logged.
+    static std::optional<std::string> defaultSocketPath();
 
-    explicit SingleInstance(std::string socketPath = defaultSocketPath());
-    ~SingleInstance();
+    // An empty path runs without the check: this process is always primary.
+    explicit SingleInstance(std::string socketPath);
 
-    // Decides this process's role; the primary listens from then on.
+    // Decides this process's role; the primary listens from then on. `unavailable` (another instance
+    // holds the lock but cannot be handed the request) is logged with the reason.
     Role claim();
     // Called on the main thread each time another instance asks this one to reopen.
-    void setReopenHandler(std::function<void()> handler) { reopenHandler_ = std::move(handler); }
+    void setReopenHandler(std::function<void()> handler);
 
 private:
     bool handOver();
 
     std::string socketPath_;
-    QLockFile lock_;
-    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<SingleInstanceServer> server_;
     std::function<void()> reopenHandler_;
 };
 

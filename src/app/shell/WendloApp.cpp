@@ -11,6 +11,7 @@
 #include "app/updates/PackageSignature.h"
 #include "app/updates/QtUpdateUserInterface.h"
 #include "overlay/views/QtOverlayPanelFactory.h"
+#include "platform/BufferedLogSink.h"
 #include "platform/posix/JournalLogSink.h"
 #include "platform/posix/PosixSystemInformation.h"
 #include "platform/qt/QtPasteboard.h"
@@ -107,14 +108,24 @@ std::unique_ptr<QSocketNotifier> quitOnTerminationSignals() {
     return notifier;
 }
 
+void printEarlyLog(BufferedLogSink& earlyLog) {
+    StandardErrorLogSink standardError(systemWallClock);
+    earlyLog.replay(standardError);
+}
+
 } // namespace
 
 void installApplicationLogSink(bool verbose, Clock clock) {
     const LogLevel minimum = verbose ? LogLevel::debug : LogLevel::info;
+    std::shared_ptr<LogSink> sink;
     if (JournalLogSink::isJournalAvailable()) {
-        installLogSink(std::make_shared<JournalLogSink>(minimum));
+        sink = std::make_shared<JournalLogSink>(minimum);
     } else {
-        installLogSink(std::make_shared<StandardErrorLogSink>(std::move(clock), minimum));
+        sink = std::make_shared<StandardErrorLogSink>(std::move(clock), minimum);
+    }
+    const std::shared_ptr<LogSink> previous = installLogSink(sink);
+    if (auto* early = dynamic_cast<BufferedLogSink*>(previous.get())) {
+        early->replay(*sink);
     }
 }
 
@@ -135,12 +146,17 @@ std::optional<std::string> unsupportedSessionReason() {
 
 int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& openDesktop) {
     QApplication::setQuitOnLastWindowClosed(false); // closing the settings or welcome window never quits
+    // Until the log has its place (the journal, once the desktop is open), messages wait here; an exit
+    // before then prints them, so that it says why.
+    const auto earlyLog = std::make_shared<BufferedLogSink>();
+    installLogSink(earlyLog);
 
-    SingleInstance instance;
+    SingleInstance instance(SingleInstance::defaultSocketPath().value_or(std::string()));
     switch (instance.claim()) {
     case SingleInstance::Role::handedOver:
         return 0;
     case SingleInstance::Role::unavailable:
+        printEarlyLog(*earlyLog);
         return 1;
     case SingleInstance::Role::primary:
         break;
@@ -148,6 +164,7 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
 
     std::optional<DesktopPlatform> desktop = openDesktop();
     if (!desktop) {
+        printEarlyLog(*earlyLog);
         return 1;
     }
     installApplicationLogSink(commandLine.verbose, desktop->services.mainRunLoop->clock());
@@ -168,7 +185,10 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
 
     instance.setReopenHandler([weakDelegate] {
         if (auto strong = weakDelegate.lock()) {
-            // The list holds exactly the windows on screen.
+            // As a desktop does when a running application is opened again: it comes to the front with
+            // its windows (the settings, buried under others, are raised and take the focus), and then
+            // decides what else to show. The list holds exactly the windows on screen.
+            strong->platform().application->activateIgnoringOtherApplications();
             strong->applicationShouldHandleReopen(!strong->platform().applicationWindows->windows().empty());
         }
     });

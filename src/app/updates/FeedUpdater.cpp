@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -37,28 +36,13 @@ QString safePackageFileName(const FeedRelease& release) {
 
 } // namespace
 
-bool isPermittedUpdateAddress(const std::string& address) {
-    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
-        return false;
-    }
-    if (url.scheme() == u"https") {
-        return true;
-    }
-    if (url.scheme() != u"http") {
-        return false;
-    }
-    const QHostAddress host(url.host());
-    return url.host() == u"localhost" || (!host.isNull() && host.isLoopback());
-}
-
 FeedUpdater::FeedUpdater(UpdaterConfiguration configuration, std::shared_ptr<UserDefaults> userDefaults,
                          std::shared_ptr<UpdateUserInterface> userInterface,
                          std::shared_ptr<PackageInstaller> installer)
     : configuration_(std::move(configuration)), userDefaults_(std::move(userDefaults)),
       userInterface_(std::move(userInterface)), installer_(std::move(installer)),
       network_(std::make_unique<QNetworkAccessManager>()) {
-    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
     backgroundTimer_.setTimerType(Qt::VeryCoarseTimer);
     QObject::connect(&backgroundTimer_, &QTimer::timeout, this, [this] {
         backgroundTimer_.setInterval(static_cast<int>(configuration_.backgroundCheckInterval.count()));
@@ -106,17 +90,10 @@ void FeedUpdater::scheduleBackgroundChecks() {
     }
 }
 
-QNetworkReply* FeedUpdater::get(const std::string& address, std::uint64_t maximumSize) {
-    QNetworkRequest request(QUrl(QString::fromStdString(address)));
-    request.setTransferTimeout(static_cast<int>(configuration_.transferTimeout.count()));
-    QNetworkReply* reply = network_->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, maximumSize](qint64 received, qint64) {
-                         if (received > 0 && static_cast<std::uint64_t>(received) > maximumSize) {
-                             reply->abort();
-                         }
-                     });
-    return reply;
+QNetworkReply* FeedUpdater::get(const std::string& address, const std::string& what,
+                                std::uint64_t maximumSize, std::chrono::milliseconds deadline) {
+    return startUpdateTransfer(*network_, address,
+                               {what, maximumSize, configuration_.transferTimeout, deadline});
 }
 
 void FeedUpdater::startCheck(CheckOrigin origin) {
@@ -126,17 +103,18 @@ void FeedUpdater::startCheck(CheckOrigin origin) {
     origin_ = origin;
     canCheck_.set(false);
     log_.info("checking %{public}s for updates", configuration_.feedAddress);
-    QNetworkReply* reply = get(configuration_.feedAddress, configuration_.maximumFeedSize);
+    QNetworkReply* reply = get(configuration_.feedAddress, "update feed", configuration_.maximumFeedSize,
+                               configuration_.feedDeadline);
     QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { feedArrived(reply); });
 }
 
 void FeedUpdater::feedArrived(QNetworkReply* reply) {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        fail("the update feed could not be read: " + reply->errorString().toStdString());
+        fail("the update feed could not be read: " + updateTransferFailure(*reply));
         return;
     }
-    const UpdateFeedResult feed = parseUpdateFeed(reply->readAll().toStdString());
+    const UpdateFeedResult feed = parseUpdateFeed(takeUpdateTransferBody(*reply).toStdString());
     if (feed.error) {
         fail("the update feed is malformed: " + *feed.error);
         return;
@@ -157,7 +135,8 @@ void FeedUpdater::feedArrived(QNetworkReply* reply) {
         fail("the update package address is not https: " + address);
         return;
     }
-    QNetworkReply* package = get(address, configuration_.maximumPackageSize);
+    QNetworkReply* package =
+        get(address, "update package", configuration_.maximumPackageSize, configuration_.packageDeadline);
     QObject::connect(package, &QNetworkReply::finished, this,
                      [this, package, release = *newest] { packageArrived(package, release); });
 }
@@ -165,10 +144,10 @@ void FeedUpdater::feedArrived(QNetworkReply* reply) {
 void FeedUpdater::packageArrived(QNetworkReply* reply, const FeedRelease& release) {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        fail("the update package could not be downloaded: " + reply->errorString().toStdString());
+        fail("the update package could not be downloaded: " + updateTransferFailure(*reply));
         return;
     }
-    const QByteArray package = reply->readAll();
+    const QByteArray package = takeUpdateTransferBody(*reply);
     if (release.packageLength != 0 && static_cast<std::uint64_t>(package.size()) != release.packageLength) {
         fail("the update package has the wrong length");
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/updates/UpdateFeed.h"
+#include "app/updates/UpdateTransfer.h"
 #include "app/updates/Updater.h"
 #include "platform/Logging.h"
 #include "platform/UserDefaults.h"
@@ -51,7 +52,9 @@ struct UpdaterConfiguration {
     std::string downloadFolder; // where verified packages are kept for the installer
     std::chrono::milliseconds firstBackgroundCheckDelay = std::chrono::minutes(1);
     std::chrono::milliseconds backgroundCheckInterval = std::chrono::hours(24);
-    std::chrono::milliseconds transferTimeout = std::chrono::seconds(30);
+    std::chrono::milliseconds transferTimeout = std::chrono::seconds(30); // without a byte arriving
+    std::chrono::milliseconds feedDeadline = std::chrono::minutes(1);     // for the whole feed
+    std::chrono::milliseconds packageDeadline = std::chrono::minutes(30); // for the whole package
     std::uint64_t maximumFeedSize = 1024 * 1024;
     std::uint64_t maximumPackageSize = 512ull * 1024 * 1024;
 };
@@ -59,9 +62,11 @@ struct UpdaterConfiguration {
 // Key of the automatic-checks setting in the user defaults (a boolean; on when absent).
 inline constexpr std::string_view automaticUpdateChecksDefaultsKey = "automaticallyChecksForUpdates";
 
-// An updater over an RSS feed of releases fetched with Qt's network access. A newer release's
-// Debian package is downloaded, its length, Ed25519 signature (against the built-in key) and format
-// checked, and only then offered; nothing downloaded is opened or run before it verifies and the user agrees.
+// An updater over an RSS feed of releases fetched with Qt's network access, each download held to
+// its size cap, its deadline and the address rule at every redirect (see UpdateTransfer.h). A newer
+// release's Debian package is downloaded, its length, Ed25519 signature (against the built-in key)
+// and format checked, and only then offered; nothing downloaded is opened or run before it verifies
+// and the user agrees.
 // Main thread only; needs a running Qt event loop.
 class FeedUpdater final : public QObject, public Updater {
 public:
@@ -89,7 +94,8 @@ private:
     void fail(const std::string& description);
     void finishCheck();
     void scheduleBackgroundChecks();
-    QNetworkReply* get(const std::string& address, std::uint64_t maximumSize);
+    QNetworkReply* get(const std::string& address, const std::string& what, std::uint64_t maximumSize,
+                       std::chrono::milliseconds deadline);
 
     UpdaterConfiguration configuration_;
     std::shared_ptr<UserDefaults> userDefaults_;
@@ -102,8 +108,5 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Logger log_{LogCategory::softwareUpdates};
 };
-
-// Whether an update may be fetched from `address`: https anywhere, plain http only from this machine.
-bool isPermittedUpdateAddress(const std::string& address);
 
 } // namespace wendlo

@@ -4,27 +4,6 @@
 
 namespace wendlo {
 
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t index = 0; index < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[index]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || index + length > text.size()) {
-            return false;
-        }
-        for (std::size_t continuation = 1; continuation < length; ++continuation) {
-            if ((static_cast<unsigned char>(text[index + continuation]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        index += length;
-    }
-    return true;
-}
-
 namespace {
 
 std::string_view trimmed(std::string_view text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/posix/Utf8Text.h" // desktop entries are UTF-8 throughout
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,9 +41,6 @@ struct DesktopEntry {
 };
 
 inline constexpr std::string_view desktopEntryGroupName = "Desktop Entry";
-
-// Desktop entries are UTF-8 throughout.
-bool isValidUtf8(std::string_view text);
 
 // The string-value escapes, undone and applied.
 std::string unescapeDesktopEntryString(std::string_view value);

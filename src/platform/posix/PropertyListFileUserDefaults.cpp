@@ -42,11 +42,6 @@ double unixSecondsOf(Date date) {
     return std::isfinite(seconds) ? std::clamp(seconds, -largestUnixSeconds, largestUnixSeconds) : 0;
 }
 
-Date systemWallClock() {
-    const std::chrono::duration<double> sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    return Date::fromSecondsSinceReferenceDate(sinceEpoch.count() - secondsFromUnixEpochToReferenceDate);
-}
-
 std::filesystem::file_time_type fileTimeOf(Date date) {
     const std::chrono::sys_time<std::chrono::nanoseconds> time(
         std::chrono::nanoseconds(static_cast<std::int64_t>(unixSecondsOf(date) * 1e9)));
@@ -128,13 +123,18 @@ void PropertyListFileUserDefaults::load() {
         return;
     }
     std::optional<std::string> bytes = readSmallFile(filePath_);
-    std::optional<CFDictionary> domain = bytes ? decodePropertyListDomain(*bytes) : std::nullopt;
+    std::vector<DroppedPropertyListValue> dropped;
+    std::optional<CFDictionary> domain = bytes ? decodePropertyListDomain(*bytes, &dropped) : std::nullopt;
     if (!domain) {
         log_.info("defaults file %{public}s is damaged; reading it as empty", filePath_.string());
         // A folder in the file's place, or an empty file, holds no values to keep.
         fileIsDamaged_ = std::filesystem::is_regular_file(filePath_, error) &&
                          std::filesystem::file_size(filePath_, error) > 0 && !error;
         return;
+    }
+    for (const DroppedPropertyListValue& value : dropped) {
+        log_.error("defaults file %{public}s: value %{public}s cannot be kept (%{public}s); dropped it",
+                   filePath_.string(), value.path, value.reason);
     }
     values_ = std::move(*domain);
 }

@@ -25,7 +25,8 @@ namespace wendlo {
 // (time from the clock, in UTC), logged at error level; the newest `maximumDamagedCopies` are kept. When
 // the damaged file cannot be kept, the write does not replace it. A write that cannot reach the disk
 // is logged and kept in memory for this run. Values that a property list cannot hold are refused and
-// logged.
+// logged; such a value found in the file (a foreign writer's) is dropped with a logged line, and the
+// rest of the file is kept, so that no write fails because of it.
 class PropertyListFileUserDefaults final : public UserDefaults {
 public:
     static constexpr std::size_t maximumDamagedCopies = 5;

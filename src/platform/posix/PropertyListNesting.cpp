@@ -1,14 +1,13 @@
 #include "platform/posix/PropertyListNesting.h"
 
+#include "platform/posix/BinaryPropertyList.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace wendlo {
 
 namespace {
-
-constexpr std::string_view binaryMagic = "bplist00";
-constexpr std::size_t binaryTrailerSize = 32;
 
 // The end of the construct opened at `start` (the index just past `terminator`), or npos.
 std::size_t endOf(std::string_view text, std::size_t start, std::string_view terminator) {
@@ -57,6 +56,11 @@ bool xmlNestsWithin(std::string_view text, int maximumDepth) {
             if (end != std::string_view::npos && text[end - 2] != '/' && ++depth > maximumElementDepth) {
                 return false;
             }
+            // The library cuts a key at a NUL character, silently renaming its value.
+            if (rest.starts_with("<key>") && end != std::string_view::npos &&
+                text.substr(end, text.find('<', end) - end).find('\0') != std::string_view::npos) {
+                return false;
+            }
         }
         if (end == std::string_view::npos) {
             return true;
@@ -65,92 +69,6 @@ bool xmlNestsWithin(std::string_view text, int maximumDepth) {
     }
     return true;
 }
-
-// Reads the binary format's structure: a trailer at the end locates the offset table, which locates
-// each object; containers (arrays, sets, dictionaries) list their members by object number.
-class BinaryPropertyList {
-public:
-    explicit BinaryPropertyList(std::string_view bytes) : bytes_(bytes) {}
-
-    bool readTrailer() {
-        if (bytes_.size() < binaryMagic.size() + binaryTrailerSize) {
-            return false;
-        }
-        const std::size_t trailer = bytes_.size() - binaryTrailerSize;
-        offsetSize_ = byteAt(trailer + 6);
-        referenceSize_ = byteAt(trailer + 7);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || referenceSize_ < 1 || referenceSize_ > 8) {
-            return false;
-        }
-        objectCount_ = unsignedAt(trailer + 8, 8);
-        topObject_ = unsignedAt(trailer + 16, 8);
-        offsetTable_ = unsignedAt(trailer + 24, 8);
-        objectsEnd_ = trailer;
-        return objectCount_ > 0 && topObject_ < objectCount_ && offsetTable_ <= trailer &&
-               objectCount_ <= (trailer - offsetTable_) / offsetSize_;
-    }
-
-    std::uint64_t objectCount() const { return objectCount_; }
-    std::uint64_t topObject() const { return topObject_; }
-
-    // The members of object `number` (keys and values alike for a dictionary); false when the object
-    // cannot be read. Objects other than containers have none.
-    bool members(std::uint64_t number, std::vector<std::uint64_t>& result) const {
-        result.clear();
-        const std::uint64_t offset = unsignedAt(offsetTable_ + number * offsetSize_, offsetSize_);
-        if (offset < binaryMagic.size() || offset >= objectsEnd_) {
-            return false;
-        }
-        const unsigned marker = byteAt(offset);
-        const unsigned type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD) {
-            return true;
-        }
-        std::uint64_t count = marker & 0xF;
-        std::uint64_t position = offset + 1;
-        if (count == 0xF) {
-            if (position >= objectsEnd_ || (byteAt(position) >> 4) != 0x1 || (byteAt(position) & 0xF) > 3) {
-                return false;
-            }
-            const unsigned width = 1u << (byteAt(position) & 0xF);
-            if (position + 1 + width > objectsEnd_) {
-                return false;
-            }
-            count = unsignedAt(position + 1, width);
-            position += 1 + width;
-        }
-        const std::uint64_t references = type == 0xD ? count * 2 : count;
-        if (count > objectsEnd_ || references > (objectsEnd_ - position) / referenceSize_) {
-            return false;
-        }
-        for (std::uint64_t index = 0; index < references; ++index) {
-            const std::uint64_t member = unsignedAt(position + index * referenceSize_, referenceSize_);
-            if (member >= objectCount_) {
-                return false;
-            }
-            result.push_back(member);
-        }
-        return true;
-    }
-
-private:
-    unsigned byteAt(std::uint64_t position) const { return static_cast<unsigned char>(bytes_[position]); }
-    std::uint64_t unsignedAt(std::uint64_t position, unsigned width) const {
-        std::uint64_t value = 0;
-        for (unsigned index = 0; index < width; ++index) {
-            value = (value << 8) | byteAt(position + index);
-        }
-        return value;
-    }
-
-    std::string_view bytes_;
-    unsigned offsetSize_ = 0;
-    unsigned referenceSize_ = 0;
-    std::uint64_t objectCount_ = 0;
-    std::uint64_t topObject_ = 0;
-    std::uint64_t offsetTable_ = 0;
-    std::uint64_t objectsEnd_ = 0;
-};
 
 // A depth-first walk with an explicit stack. Each object is explored once: its height (the longest
 // chain of containers below it) and the size of the tree it expands to are remembered, so shared
@@ -226,7 +144,7 @@ bool binaryStaysWithin(std::string_view bytes, PropertyListBounds bounds) {
 } // namespace
 
 bool isPropertyListWithinBounds(std::string_view bytes, PropertyListBounds bounds) {
-    if (bytes.starts_with(binaryMagic)) {
+    if (bytes.starts_with(BinaryPropertyList::magic)) {
         return binaryStaysWithin(bytes, bounds);
     }
     return xmlNestsWithin(bytes, bounds.maximumDepth);

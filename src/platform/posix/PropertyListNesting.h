@@ -5,10 +5,10 @@
 
 namespace wendlo {
 
-// The property-list library converts nested containers recursively, and expands a binary list's
-// shared objects into one copy per reference, so hostile nesting exhausts its stack and a small file
-// of shared references expands without end. This check reads the bytes without recursion before the
-// library sees them.
+// The property-list library converts nested containers recursively, and a binary list's shared
+// objects expand into one copy per reference, so hostile nesting exhausts a recursive reader's stack
+// and a small file of shared references expands without end. This check reads the bytes without
+// recursion before any reader builds them.
 
 struct PropertyListBounds {
     int maximumDepth;           // containers below the top level, as a decoded domain counts them
@@ -17,7 +17,8 @@ struct PropertyListBounds {
 
 // Whether the property list in `bytes` (binary or XML) stays within `bounds`. A binary list whose
 // structure cannot be followed (references out of range, a reference cycle) is outside them; an XML
-// list is judged only by how deeply its elements nest, the rest being the library's to refuse.
+// list is judged by how deeply its elements nest and refused when a key holds a NUL character (the
+// library would cut the key there), the rest being the library's to refuse.
 bool isPropertyListWithinBounds(std::string_view bytes, PropertyListBounds bounds);
 
 } // namespace wendlo

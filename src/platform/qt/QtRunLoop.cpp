@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -14,8 +13,6 @@ namespace wendlo {
 
 namespace {
 
-// Seconds between the Unix epoch and the reference date of `Date`.
-constexpr double referenceDateUnixSeconds = 978307200.0;
 constexpr double coarseToleranceRatio = 0.05;
 
 int milliseconds(double seconds) {
@@ -93,9 +90,7 @@ QtRunLoop::~QtRunLoop() {
 }
 
 Date QtRunLoop::now() const {
-    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    const double seconds = std::chrono::duration<double>(sinceEpoch).count();
-    return Date::fromSecondsSinceReferenceDate(seconds - referenceDateUnixSeconds);
+    return systemWallClock();
 }
 
 std::shared_ptr<Timer> QtRunLoop::scheduleTimer(double interval, TimerRepetition repetition, RunLoopMode mode,

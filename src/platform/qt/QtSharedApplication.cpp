@@ -20,7 +20,10 @@ QtSharedApplication::QtSharedApplication(std::shared_ptr<NotificationCenter> def
 
 void QtSharedApplication::activateIgnoringOtherApplications() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && !(window->windowFlags() & Qt::Tool)) {
+        // A tool window is the overlay panel; its type shares the window bit with every other, so the
+        // type is compared whole.
+        if (window->isVisible() &&
+            (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog)) {
             window->raise();
             window->activateWindow();
         }

@@ -1,16 +1,38 @@
-// Claims the single-instance socket given as its argument and says what it became. The primary
-// then prints "reopened" and exits at the first reopen request it receives.
+// Claims the single-instance socket given as its argument (the program's own place when it is
+// "default") and says what it became; log lines go to standard error. The primary then prints
+// "reopened" and exits at the first reopen request it receives. With "--send-reopen SOCKET" it is a
+// bare client instead: it sends "reopen" without asking who listens, as a hostile client would.
 #include "app/shell/SingleInstance.h"
+#include "platform/Logging.h"
 
 #include <QCoreApplication>
+#include <QLocalSocket>
 #include <cstdio>
+#include <memory>
+#include <string>
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--send-reopen") {
+        QLocalSocket socket;
+        socket.connectToServer(argv[2]);
+        if (!socket.waitForConnected(5000)) {
+            return 1;
+        }
+        socket.write("reopen\n");
+        socket.waitForBytesWritten(5000);
+        socket.waitForDisconnected(5000);
+        return 0;
+    }
     if (argc != 2) {
         return 2;
     }
-    wendlo::SingleInstance instance(argv[1]);
+    const auto sink = std::make_shared<wendlo::StandardErrorLogSink>(wendlo::systemWallClock);
+    wendlo::installLogSink(sink);
+    const std::string argument = argv[1];
+    wendlo::SingleInstance instance(argument == "default"
+                                        ? wendlo::SingleInstance::defaultSocketPath().value_or(std::string())
+                                        : argument);
     const auto role = instance.claim();
     if (role == wendlo::SingleInstance::Role::handedOver) {
         std::puts("handed over");
