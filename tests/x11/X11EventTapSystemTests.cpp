@@ -94,6 +94,17 @@ protected:
         }
     }
 
+    // For a test that changes the keyboard: the fixture again on a desktop of its own, once the
+    // keyboard notifications of its set-up have gone by.
+    void moveToADisplayOfItsOwn(std::unique_ptr<X11TestDesktop>& display) {
+        std::string reason;
+        display = X11TestDesktop::start(reason);
+        ASSERT_TRUE(display) << reason;
+        TearDown();
+        setUpOn(*display);
+        runUntil([] { return false; }, 50ms);
+    }
+
     // Waits until every key sent so far has gone through: a key no one grabs reaches the client.
     void settle() {
         client->tap("FK12");
@@ -331,13 +342,9 @@ TEST_F(X11EventTapTest, ABrokenKeyboardGrabIsReportedAsTheTapDisabledByUserInput
 
 // A display of its own: the test changes the keyboard's modifier mapping.
 TEST_F(X11EventTapTest, TheGrabsFollowTheModifierMappingWhenItChanges) {
-    std::string reason;
-    auto display = X11TestDesktop::start(reason);
-    ASSERT_TRUE(display) << reason;
-    TearDown();
-    setUpOn(*display);
+    std::unique_ptr<X11TestDesktop> display;
+    ASSERT_NO_FATAL_FAILURE(moveToADisplayOfItsOwn(display));
     // Alt moves from Mod1 to Mod3.
-    runUntil([] { return false; }, 50ms); // the keyboard notifications of the set-up
     const std::uint64_t readsBefore = taps->keyboardMapReadsForTesting();
     xcb_connection_t* c = display->connection();
     xcb_get_modifier_mapping_reply_t* mapping =
@@ -372,12 +379,8 @@ TEST_F(X11EventTapTest, DeadKeysComposeInTheLaunchersQuery) {
     if (::system("command -v setxkbmap >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "setxkbmap is not installed (scripts/install-dependencies installs it)";
     }
-    std::string reason;
-    auto display = X11TestDesktop::start(reason);
-    ASSERT_TRUE(display) << reason;
-    TearDown();
-    setUpOn(*display);
-    runUntil([] { return false; }, 50ms); // the keyboard notifications of the set-up
+    std::unique_ptr<X11TestDesktop> display;
+    ASSERT_NO_FATAL_FAILURE(moveToADisplayOfItsOwn(display));
     const std::uint64_t readsBefore = taps->keyboardMapReadsForTesting();
     const std::string command = "setxkbmap -display " + display->displayName() + " -layout us -variant intl";
     ASSERT_EQ(::system(command.c_str()), 0) << command;
