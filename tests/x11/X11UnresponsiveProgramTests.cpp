@@ -1,21 +1,13 @@
 #include "KeyboardTestClient.h"
+#include "RunningWendlo.h"
 #include "X11TestDesktop.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace wendlo::testing {
 namespace {
 
-constexpr std::uint16_t altMask = XCB_MOD_MASK_1; // Alt on the test server's keyboard
-
-// The program as a person runs it on the private desktop, with a fresh runtime and configuration
-// folder of its own (the menu-bar icon hidden: the desktop has no system tray), and a focused client
-// that records what it is typed.
+// The real program on the private desktop, and a focused client that records what it is typed.
 class X11UnresponsiveProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,25 +16,10 @@ protected:
         if (!desktop) {
             GTEST_SKIP() << "X11 tests need a private X server: " << whyNot;
         }
-        char folderTemplate[] = "/tmp/wendlo-unresponsive-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(folderTemplate));
-        folder = folderTemplate;
-        std::filesystem::create_directories(folder / "runtime");
-        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
-        std::filesystem::create_directories(folder / "config");
-        std::ofstream(folder / "config" / "tech.quillon.wendlo.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>tech.quillon.wendlo.preferences</key>"
-               "<data>eyJtZW51QmFySWNvblZpc2libGUiOmZhbHNlfQ==</data></dict></plist>\n";
         client = std::make_unique<KeyboardTestClient>(desktop->displayName());
         ASSERT_TRUE(client->isReady());
-        program =
-            desktop->startProgram(WENDLO_PROGRAM, {},
-                                  {"XDG_RUNTIME_DIR=" + (folder / "runtime").string(),
-                                   "XDG_CONFIG_HOME=" + (folder / "config").string(), "QT_QPA_PLATFORM=xcb"});
-        ASSERT_GT(program, 0);
-        ASSERT_TRUE(desktop->waitUntil([&] { return client->isGrabbedElsewhere("TAB", altMask); }))
-            << "the program did not grab Alt+Tab";
+        program = std::make_unique<RunningWendlo>(*desktop);
+        ASSERT_TRUE(program->waitUntilItTakesAltTab(*client)) << "the program did not grab Alt+Tab";
         ASSERT_TRUE(desktop->waitUntil([&] {
             client->focus();
             return client->hasFocus();
@@ -50,10 +27,7 @@ protected:
     }
 
     void TearDown() override {
-        if (program > 0) {
-            ::kill(program, SIGCONT);
-            desktop->stopClient(program);
-        }
+        program.reset();
         if (client) {
             const xcb_window_t window = client->window();
             client.reset();
@@ -61,9 +35,6 @@ protected:
                 const std::vector<xcb_window_t> clients = desktop->clientList();
                 return std::find(clients.begin(), clients.end(), window) == clients.end();
             });
-        }
-        if (!folder.empty()) {
-            std::filesystem::remove_all(folder);
         }
     }
 
@@ -75,15 +46,14 @@ protected:
     }
 
     X11TestDesktop* desktop = nullptr;
-    std::filesystem::path folder;
     std::unique_ptr<KeyboardTestClient> client;
-    pid_t program = -1;
+    std::unique_ptr<RunningWendlo> program;
 };
 
 // Stopped (a debugger, `kill -STOP`, a hang), the program answers nothing: its Alt+Tab may be lost,
 // but every other key reaches its client and nothing stays down or grabbed at the server.
 TEST_F(X11UnresponsiveProgramTest, AStoppedProgramFreezesNoOnesKeyboard) {
-    ASSERT_EQ(::kill(program, SIGSTOP), 0);
+    ASSERT_TRUE(program->stop());
     client->press("LALT");
     client->tap("TAB");
     client->release("LALT");
@@ -94,11 +64,11 @@ TEST_F(X11UnresponsiveProgramTest, AStoppedProgramFreezesNoOnesKeyboard) {
     EXPECT_TRUE(client->canGrabKeyboard()) << "the keyboard is frozen or held";
 
     // Going on again, the program still takes its shortcuts.
-    ASSERT_EQ(::kill(program, SIGCONT), 0);
+    ASSERT_TRUE(program->goOn());
     client->clearReceived();
     client->tap("AC02");
     EXPECT_TRUE(waitUntilReceived("AC02", false));
-    EXPECT_TRUE(desktop->waitUntil([&] { return client->isGrabbedElsewhere("TAB", altMask); }));
+    EXPECT_TRUE(program->waitUntilItTakesAltTab(*client));
 }
 
 } // namespace
