@@ -116,7 +116,56 @@ public:
         return false;
     }
 
+    // The keys the server counts as down (QueryKeymap), by name.
+    std::vector<std::string> keysDownAtServer() {
+        std::vector<std::string> names;
+        xcb_query_keymap_reply_t* reply =
+            xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
+        for (int keyCode = 8; reply && keyCode < 256; ++keyCode) {
+            if (reply->keys[keyCode / 8] & (1 << (keyCode % 8))) {
+                const char* name = xkb_keymap_key_get_name(keymap_, static_cast<xkb_keycode_t>(keyCode));
+                names.push_back(name ? name : std::to_string(keyCode));
+            }
+        }
+        std::free(reply);
+        return names;
+    }
+    // Whether this client could take the whole keyboard now (it gives it back at once): nobody else
+    // holds it and it is not frozen.
+    bool canGrabKeyboard() {
+        xcb_grab_keyboard_reply_t* reply =
+            xcb_grab_keyboard_reply(connection_,
+                                    xcb_grab_keyboard(connection_, 0, rootWindow(), XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        if (grabbed) {
+            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+            xcb_flush(connection_);
+        }
+        return grabbed;
+    }
+    // Whether another client has grabbed this key with exactly these core modifiers on the root.
+    bool isGrabbedElsewhere(const char* keyName, std::uint16_t modifiers) {
+        const auto keyCode = static_cast<xcb_keycode_t>(xkb_keymap_key_by_name(keymap_, keyName));
+        xcb_generic_error_t* error = xcb_request_check(
+            connection_, xcb_grab_key_checked(connection_, 0, rootWindow(), modifiers, keyCode,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        const bool elsewhere = error && error->error_code == 10; // BadAccess
+        if (!error) {
+            xcb_ungrab_key(connection_, keyCode, rootWindow(), modifiers);
+            xcb_flush(connection_);
+        }
+        std::free(error);
+        return elsewhere;
+    }
+
 private:
+    xcb_window_t rootWindow() const {
+        return xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+
     void setUpKeymap() {
         xkb_x11_setup_xkb_extension(connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);

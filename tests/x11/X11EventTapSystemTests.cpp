@@ -5,8 +5,10 @@
 #include "switcher/InterceptorFixture.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <set>
 
 namespace wendlo::testing {
 namespace {
@@ -90,6 +92,17 @@ protected:
                                     {xcb_get_file_descriptor(client->connection()), POLLIN, 0}};
             ::poll(descriptors, 2, static_cast<int>(std::min<long>(left.count(), 20)));
         }
+    }
+
+    // For a test that changes the keyboard: the fixture again on a desktop of its own, once the
+    // keyboard notifications of its set-up have gone by.
+    void moveToADisplayOfItsOwn(std::unique_ptr<X11TestDesktop>& display) {
+        std::string reason;
+        display = X11TestDesktop::start(reason);
+        ASSERT_TRUE(display) << reason;
+        TearDown();
+        setUpOn(*display);
+        runUntil([] { return false; }, 50ms);
     }
 
     // Waits until every key sent so far has gone through: a key no one grabs reaches the client.
@@ -242,6 +255,49 @@ TEST_F(X11EventTapTest, TheLauncherGetsTypedTextUntilEscapeClosesIt) {
     EXPECT_EQ(client->receivedOf({"SPCE", "AC01", "AC02", "ESC"}), std::vector<std::string>{});
 }
 
+struct KeysAfterCommitCase {
+    const char* name;
+    // After Alt+Tab has opened the switcher: key names, each pressed at its first mention and
+    // released at its second, in this order.
+    std::vector<const char*> keys;
+};
+
+class X11EventTapKeysAfterCommitTest : public X11EventTapTest,
+                                       public ::testing::WithParamInterface<KeysAfterCommitCase> {};
+
+// The keys after the switcher opened come from XTEST with no gap at all, faster than anyone types:
+// whatever follows the release of Alt reaches the focused client whole, and nothing of the
+// switcher's does.
+TEST_P(X11EventTapKeysAfterCommitTest, KeysTypedAfterTheReleaseThatCommitsReachTheFocusedClient) {
+    client->press("LALT");
+    client->press("TAB");
+    ASSERT_TRUE(runUntil([&] { return overlay->presented && taps->holdsKeyboard(); }));
+    std::set<std::string> down{"LALT", "TAB"};
+    for (const char* key : GetParam().keys) {
+        if (down.insert(key).second) {
+            client->press(key);
+        } else {
+            client->release(key);
+            down.erase(key);
+        }
+    }
+    ASSERT_TRUE(runUntil([&] { return !activation->activated.empty() && !taps->holdsKeyboard(); }));
+    settle();
+    EXPECT_EQ(overlay->calls, (std::vector<std::string>{"presentSwitcher 3 @1", "dismiss"}));
+    EXPECT_EQ(client->receivedOf({"TAB", "AC01", "AC02"}),
+              (std::vector<std::string>{"AC01 down", "AC01 up", "AC02 down", "AC02 up"}));
+    EXPECT_EQ(client->keysDownAtServer(), std::vector<std::string>{});
+    EXPECT_TRUE(client->canGrabKeyboard());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, X11EventTapKeysAfterCommitTest,
+    ::testing::Values(
+        KeysAfterCommitCase{"TabStillDownWhenAltGoesUp", {"LALT", "AC01", "AC01", "AC02", "AC02", "TAB"}},
+        KeysAfterCommitCase{"NoGapAfterTheRelease", {"TAB", "LALT", "AC01", "AC01", "AC02", "AC02"}},
+        KeysAfterCommitCase{"TabGoesUpWhileALetterIsDown", {"LALT", "AC01", "TAB", "AC01", "AC02", "AC02"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(X11EventTapTest, TheWatchdogPassesAFrozenKeyOnWhenNoTapCanTakeIt) {
     taps->enableTap(*interceptor->eventTap(), false);
     pressHoldAndTap("LALT", "TLDE");
@@ -286,13 +342,9 @@ TEST_F(X11EventTapTest, ABrokenKeyboardGrabIsReportedAsTheTapDisabledByUserInput
 
 // A display of its own: the test changes the keyboard's modifier mapping.
 TEST_F(X11EventTapTest, TheGrabsFollowTheModifierMappingWhenItChanges) {
-    std::string reason;
-    auto display = X11TestDesktop::start(reason);
-    ASSERT_TRUE(display) << reason;
-    TearDown();
-    setUpOn(*display);
+    std::unique_ptr<X11TestDesktop> display;
+    ASSERT_NO_FATAL_FAILURE(moveToADisplayOfItsOwn(display));
     // Alt moves from Mod1 to Mod3.
-    runUntil([] { return false; }, 50ms); // the keyboard notifications of the set-up
     const std::uint64_t readsBefore = taps->keyboardMapReadsForTesting();
     xcb_connection_t* c = display->connection();
     xcb_get_modifier_mapping_reply_t* mapping =
@@ -319,6 +371,36 @@ TEST_F(X11EventTapTest, TheGrabsFollowTheModifierMappingWhenItChanges) {
     ASSERT_TRUE(runUntil([&] { return !activation->activated.empty(); }));
     settle();
     EXPECT_EQ(client->receivedOf({"TAB"}), std::vector<std::string>{});
+    TearDown();
+}
+
+// A display of its own: the test changes the keyboard layout to one with dead keys.
+TEST_F(X11EventTapTest, DeadKeysComposeInTheLaunchersQuery) {
+    if (::system("command -v setxkbmap >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "setxkbmap is not installed (scripts/install-dependencies installs it)";
+    }
+    std::unique_ptr<X11TestDesktop> display;
+    ASSERT_NO_FATAL_FAILURE(moveToADisplayOfItsOwn(display));
+    const std::uint64_t readsBefore = taps->keyboardMapReadsForTesting();
+    const std::string command = "setxkbmap -display " + display->displayName() + " -layout us -variant intl";
+    ASSERT_EQ(::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(runUntil([&] { return taps->keyboardMapReadsForTesting() > readsBefore; }));
+
+    pressHoldAndTap("LALT", "SPCE");
+    client->release("LALT");
+    ASSERT_TRUE(runUntil([&] { return launcher->active && taps->holdsKeyboard(); }));
+    client->tap("AC11"); // dead_acute
+    client->tap("AD03"); // e
+    client->press("LFSH");
+    client->tap("AE06"); // dead_circumflex
+    client->release("LFSH");
+    client->tap("AD03");
+    client->tap("AC11");
+    client->tap("SPCE"); // a dead key and space: the accent itself
+    client->tap("ESC");
+    ASSERT_TRUE(runUntil([&] { return !launcher->active && !taps->holdsKeyboard(); }));
+    EXPECT_EQ(launcher->calls,
+              (std::vector<std::string>{"begin", "append \u00e9", "append \u00ea", "append '", "end"}));
     TearDown();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11/X11EventTapSystem.h"
 
 #include "platform/WeakTarget.h"
+#include "platform/x11/X11ComposeSequence.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #define explicit explicitComponents
 #include <xcb/xkb.h>
 #undef explicit
+#include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -67,19 +69,15 @@ X11EventTapSystem::~X11EventTapSystem() {
         holdCheck_->invalidate();
     }
     if (!xcb_connection_has_error(connection_)) {
-        // Nothing stays frozen or grabbed behind a system that is gone.
-        for (const PendingEvent& pending : pending_) {
-            if (pending.isKey) {
-                xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
-            }
-        }
+        // Nothing stays grabbed behind a system that is gone.
         if (holdsKeyboard_) {
-            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+            releaseKeyboard();
         }
         releaseGrabs();
         xcb_flush(connection_);
     }
     freeKeymap();
+    compose_.reset();
     if (context_) {
         xkb_context_unref(context_);
     }
@@ -103,6 +101,9 @@ void X11EventTapSystem::setUpExtension() {
         log_.error("the keyboard map cannot be read; shortcuts cannot be intercepted");
         return;
     }
+    compose_ = std::make_unique<X11ComposeSequence>(context_);
+    const xcb_query_extension_reply_t* test = xcb_get_extension_data(connection_, &xcb_test_id);
+    canRetype_ = test && test->present;
     const auto device = static_cast<xcb_xkb_device_spec_t>(keyboardDevice_);
     constexpr std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                                      XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
@@ -285,7 +286,8 @@ void X11EventTapSystem::renewGrabs() {
     std::vector<xcb_void_cookie_t> cookies;
     for (const PlannedGrab& planned : plan) {
         cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, planned.key.modifiers,
-                                               planned.key.keyCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+                                               planned.key.keyCode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
     }
     std::vector<bool> denied(shortcuts_.size(), false);
     for (std::size_t index = 0; index < plan.size(); ++index) {
@@ -410,6 +412,15 @@ void X11EventTapSystem::noteSynchronousReplies() {
 
 bool X11EventTapSystem::dispatch(const xcb_generic_event_t& event) {
     const std::uint8_t type = event.response_type & 0x7f;
+    // Every event but KeymapNotify carries the sequence of the last request the server had read.
+    if (type != XCB_KEYMAP_NOTIFY) {
+        if (awaitingKeyboardGrab_ && isAtOrAfter(event.sequence, keyboardGrabSequence_)) {
+            awaitingKeyboardGrab_ = false;
+        }
+        if (awaitingKeyboardRelease_ && isAtOrAfter(event.sequence, keyboardReleaseSequence_)) {
+            awaitingKeyboardRelease_ = false;
+        }
+    }
     switch (type) {
     case XCB_KEY_PRESS:
         handleKey(reinterpret_cast<const xcb_key_press_event_t&>(event), true);
@@ -451,6 +462,9 @@ void X11EventTapSystem::handleKey(const xcb_key_press_event_t& key, bool pressed
     pending.isPress = pressed;
     pending.x11KeyCode = key.detail;
     pending.time = key.time;
+    pending.key = key;
+    // Read now, while the grab and ungrab still on their way are those the server had read or not.
+    pending.cameThroughKeyboardHold = holdsKeyboard_ ? !awaitingKeyboardGrab_ : awaitingKeyboardRelease_;
     Event& event = pending.event;
     event.type = pressed ? EventTypeCode::keyDown : EventTypeCode::keyUp;
     const char* name = xkb_keymap_key_get_name(keymap_, key.detail);
@@ -465,14 +479,24 @@ void X11EventTapSystem::handleKey(const xcb_key_press_event_t& key, bool pressed
     }
     event.setIntegerField(EventField::keyboardEventAutorepeat, isRepeat ? 1 : 0);
     event.flags = eventFlagsFromModifierState(key.state, masks_) | keyPositionFlags(keyCode);
-    event.unicodeLength = utf16From(xkb_state_key_get_utf32(state_, key.detail), event.unicodeString);
+    setTypedText(event, key.detail, pressed && !isRepeat);
     pending_.push_back(pending);
-    if (!watchdog_) {
-        watchdog_ = runLoop_->scheduleTimer(
-            watchdogInterval, TimerRepetition::once, RunLoopMode::commonModes,
-            weaklyBound(lifetime_, [](X11EventTapSystem* system) { system->watchdogFired(); }));
-    }
     deliverPending();
+}
+
+void X11EventTapSystem::setTypedText(Event& event, xcb_keycode_t keyCode, bool freshPress) {
+    std::array<char16_t, Event::unicodeCapacity>& units = event.unicodeString;
+    // Only text typed into an interaction of this program can be part of a dead-key sequence: the
+    // keys of the shortcut grabs are typed at another client.
+    if (freshPress && holdsKeyboard_ && compose_) {
+        const X11ComposeSequence::Typed typed = compose_->feed(xkb_state_key_get_one_sym(state_, keyCode));
+        if (typed.kind != X11ComposeSequence::Typed::Kind::ownText) {
+            event.unicodeLength = std::min(typed.text.size(), units.size());
+            std::copy_n(typed.text.begin(), event.unicodeLength, units.begin());
+            return;
+        }
+    }
+    event.unicodeLength = utf16From(xkb_state_key_get_utf32(state_, keyCode), units);
 }
 
 void X11EventTapSystem::handleStateNotify(const void* notifyBytes) {
@@ -511,6 +535,7 @@ void X11EventTapSystem::handleFocusOut(const xcb_focus_out_event_t& focus) {
         holdCheck_->invalidate();
         holdCheck_.reset();
     }
+    retypeKeysTypedAfterTheInteraction();
     log_.error("the keyboard grab was broken; the shortcuts keep working without it");
     reportDisabled(EventTypeCode::tapDisabledByUserInput);
 }
@@ -551,7 +576,13 @@ void X11EventTapSystem::deliverPending() {
         }
         const Passage passage = passThroughTaps(travelling);
         if (passage == Passage::waiting && pending_.front().isKey) {
-            break; // the watchdog bounds the wait
+            if (!watchdog_) {
+                // Bounds the wait: no key waits for a tap for long.
+                watchdog_ = runLoop_->scheduleTimer(
+                    watchdogInterval, TimerRepetition::once, RunLoopMode::commonModes,
+                    weaklyBound(lifetime_, [](X11EventTapSystem* system) { system->watchdogFired(); }));
+            }
+            break;
         }
         const PendingEvent done = pending_.front();
         pending_.pop_front();
@@ -601,30 +632,74 @@ bool X11EventTapSystem::deliverable(const Tap& candidate) const {
 }
 
 void X11EventTapSystem::answer(const PendingEvent& pending, bool swallowed) {
-    if (!pending.isKey) {
-        updateKeyboardHold();
-        return;
+    if (pending.isKey && !swallowed) {
+        pass(pending);
     }
-    if (!swallowed && !holdsKeyboard_) {
-        // Replayed before any hold: only a key of a passive grab can still reach its client.
-        replay(pending);
-        updateKeyboardHold();
-    } else {
-        // Taking the hold converts a passive grab (the keyboard stays frozen); giving it up thaws.
-        updateKeyboardHold();
-    }
-    // While held, the keyboard goes on one event at a time, so that the keys after the one that ends
-    // the interaction reach their client once the hold is given up.
-    xcb_allow_events(connection_, holdsKeyboard_ ? XCB_ALLOW_SYNC_KEYBOARD : XCB_ALLOW_ASYNC_KEYBOARD,
-                     XCB_CURRENT_TIME);
+    updateKeyboardHold();
 }
 
-void X11EventTapSystem::replay(const PendingEvent& pending) {
-    xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
-    if (pending.isPress) {
-        // Its release goes to the client that gets the press: this system never sees it come up.
-        keysDown_.erase(pending.x11KeyCode);
+bool X11EventTapSystem::interactionOpen() const {
+    return isInteractionOpen_ && isInteractionOpen_();
+}
+
+void X11EventTapSystem::pass(const PendingEvent& pending) {
+    if (!pending.cameThroughKeyboardHold) {
+        // One of the shortcut grabs took the key, and takes every key until it comes up: the server
+        // cannot give it to anyone else now, so it is handed to the focused window directly.
+        sendToFocusedWindow(pending);
+        return;
     }
+    if (holdsKeyboard_ && interactionOpen()) {
+        return; // a key of the open interaction; X gives a held keyboard's keys to no one else
+    }
+    // Typed after the interaction ended, before the keyboard was given back: typed again once it is,
+    // each release after its press. A release whose press reached its client directly (the hold
+    // modifier's) is not typed again: no client sees a key come up twice.
+    if (pending.isPress) {
+        retypedKeysDown_.insert(pending.x11KeyCode);
+    } else if (retypedKeysDown_.erase(pending.x11KeyCode) == 0) {
+        return;
+    }
+    if (holdsKeyboard_) {
+        keysTypedAfterTheInteraction_.push_back(pending);
+    } else {
+        retype(pending);
+    }
+}
+
+void X11EventTapSystem::retype(const PendingEvent& pending) {
+    if (!canRetype_) {
+        if (!reportedMissingTest_) {
+            reportedMissingTest_ = true;
+            log_.error("the X server has no XTEST extension; keys typed while a switch ends are lost");
+        }
+        return;
+    }
+    xcb_test_fake_input(connection_, pending.isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, pending.x11KeyCode,
+                        XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+}
+
+void X11EventTapSystem::retypeKeysTypedAfterTheInteraction() {
+    for (const PendingEvent& pending : keysTypedAfterTheInteraction_) {
+        retype(pending);
+    }
+    keysTypedAfterTheInteraction_.clear();
+}
+
+void X11EventTapSystem::sendToFocusedWindow(const PendingEvent& pending) {
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    noteSynchronousReplies();
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+        log_.error("a key passed on has no focused window to go to");
+        return;
+    }
+    xcb_key_press_event_t event = pending.key;
+    event.event = focus->focus;
+    event.child = XCB_WINDOW_NONE;
+    xcb_send_event(connection_, 1, focus->focus,
+                   pending.isPress ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                   reinterpret_cast<const char*>(&event));
 }
 
 void X11EventTapSystem::watchdogFired() {
@@ -638,27 +713,35 @@ void X11EventTapSystem::watchdogFired() {
     if (holdsKeyboard_) {
         releaseKeyboard();
     }
-    replay(stuck);
-    xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+    if (stuck.isKey) {
+        pass(stuck);
+    }
     deliverPending();
 }
 
 void X11EventTapSystem::updateKeyboardHold() {
-    const bool wanted = isInteractionOpen_ && isInteractionOpen_() && wantsGrabs();
+    const bool wanted = interactionOpen() && wantsGrabs();
     if (wanted == holdsKeyboard_) {
         return;
     }
     if (!wanted) {
         // A key that went down while the keyboard was held comes up to the taps too (the Escape that
-        // cancelled): its release must not reach a client that never saw it go down.
+        // cancelled, the Tab still down when the switcher closed): its release must not reach a client
+        // that never saw it go down.
+        if (!keysDown_.empty()) {
+            forgetKeysUpAtTheServer();
+        }
         if (keysDown_.empty()) {
             releaseKeyboard();
         }
         return;
     }
+    // Asynchronous, as the shortcut grabs: the server never waits for this program to go on with the
+    // keyboard, so neither a busy nor a stopped program can freeze it.
     const xcb_grab_keyboard_cookie_t cookie =
-        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     keyboardGrabSequence_ = static_cast<std::uint16_t>(cookie.sequence);
+    awaitingKeyboardGrab_ = true;
     XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection_, cookie, nullptr));
     noteSynchronousReplies();
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
@@ -671,6 +754,10 @@ void X11EventTapSystem::updateKeyboardHold() {
         return;
     }
     holdsKeyboard_ = true;
+    retypedKeysDown_.clear();
+    if (compose_) {
+        compose_->reset(); // a dead key typed before the interaction does not reach into it
+    }
     // An interaction can end without a key (the screen locks): look again now and then.
     holdCheck_ = runLoop_->scheduleTimer(keyboardHoldCheckInterval, TimerRepetition::repeating,
                                          RunLoopMode::commonModes,
@@ -682,8 +769,24 @@ void X11EventTapSystem::updateKeyboardHold() {
                                          }));
 }
 
+// A key can come up unseen: pressed while a shortcut grab took the keyboard, before the hold, and
+// released after that grab ended. The server's key map settles it, so that the hold never waits for
+// a release that went elsewhere; a release still on its way is handled as it arrives.
+void X11EventTapSystem::forgetKeysUpAtTheServer() {
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
+    noteSynchronousReplies();
+    if (!keymap) {
+        return;
+    }
+    std::erase_if(keysDown_, [&](xcb_keycode_t key) { return !(keymap->keys[key / 8] & (1u << (key % 8))); });
+}
+
 void X11EventTapSystem::releaseKeyboard() {
-    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    // Keys already on their way to this program arrive after the ungrab: their sequence tells them.
+    keyboardReleaseSequence_ =
+        static_cast<std::uint16_t>(xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME).sequence);
+    awaitingKeyboardRelease_ = true;
     holdsKeyboard_ = false;
     // Keys released while the keyboard was not ours were never seen going up.
     keysDown_.clear();
@@ -691,6 +794,7 @@ void X11EventTapSystem::releaseKeyboard() {
         holdCheck_->invalidate();
         holdCheck_.reset();
     }
+    retypeKeysTypedAfterTheInteraction();
 }
 
 void X11EventTapSystem::reportDisabled(EventType reason) {

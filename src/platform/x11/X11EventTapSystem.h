@@ -22,32 +22,42 @@ struct xkb_state;
 
 namespace wendlo {
 
+class X11ComposeSequence;
+
 // Event taps over the X keyboard of one display.
 //
 // X shows a client only the keys it grabs, so the shortcuts the program intercepts (`setShortcuts`)
-// are grabbed passively on the root window in synchronous mode, once per lock state (CapsLock,
-// NumLock, ScrollLock), while a tap that may swallow key-downs exists. A grabbed press freezes the
-// keyboard until the taps have answered: swallowed, the keyboard thaws with the key ours; passed on,
-// the server replays it to the focused client as if nothing had grabbed it.
+// are grabbed passively on the root window, once per lock state (CapsLock, NumLock, ScrollLock),
+// while a tap that may swallow key-downs exists. Every grab is asynchronous: the server never waits
+// for this program's answer, so a program that is busy, hung or stopped cannot freeze anyone's
+// keyboard (a synchronous grab freezes it until its owner answers, for as long as the owner is
+// stopped). The price is that a grabbed key cannot be replayed: a key the taps pass on while a
+// shortcut grab has the keyboard (a shortcut no tap could take within `watchdogInterval`, a key typed
+// while a shortcut key is still down) is sent to the focused window as a synthetic event, which a few
+// clients (xterm by default) ignore.
 //
 // While the program has an interaction open (`setInteractionOpen`, asked after every event) it holds
-// the whole keyboard, so that Escape, the arrows and typed text reach the taps. The hold is
-// synchronous too, one event at a time, and is given up only once every key that went down during it
-// is up again: the keys after the one that ends the interaction reach their client, and no client sees
-// the release of a key whose press it never saw. A key the taps pass on during the hold reaches no one
-// (X replays only the keys of passive grabs).
+// the whole keyboard, so that Escape, the arrows and typed text reach the taps, and gives it up once
+// the interaction has ended and every key that went down during the hold is up again, so that no
+// client sees the release of a key whose press it never saw (the Tab still down when Alt is let go).
+// Keys pressed after the interaction ended and before the hold is given up (typed right after the
+// release that commits, or arriving while the ungrab is on its way) are typed again through XTEST
+// once it is, each press with its release and in their order. A key the taps pass on while the
+// interaction is open reaches no one.
+//
+// Key text comes from xkbcommon, with dead keys and compose sequences (X11ComposeSequence) for the
+// keys typed into an interaction.
 //
 // Modifier changes come from XKB state notifications, which arrive whatever the grabs, as
-// flags-changed events; key codes are the engine's, by XKB key name; a key's text comes from
-// xkbcommon. The keymap is read again, and the grabs renewed when their keys or modifiers moved, when
-// the keyboard mapping changes.
+// flags-changed events; key codes are the engine's, by XKB key name. The keymap is read again, and
+// the grabs renewed when their keys or modifiers moved, when the keyboard mapping changes.
 //
 // Taps are delivered to in stream order (head-inserted first), synchronously, when the event arrives
-// through `handleEvent` (the connection's event pump calls it for every event). A frozen key no tap
-// can take right now (every tap disabled, or a source not on the run loop) waits for one for at most
-// `watchdogInterval` seconds and is then passed on: the keyboard is never left frozen. A tap is told
-// through its run-loop source, on the loop's next pass, that it was disabled by user input when the
-// hold was broken (an XKB grab-breaking action) or refused (another client holds the keyboard).
+// through `handleEvent` (the connection's event pump calls it for every event). A key no tap can take
+// right now (every tap disabled, or a source not on the run loop) waits for one for at most
+// `watchdogInterval` seconds and is then passed on. A tap is told through its run-loop source, on the
+// loop's next pass, that it was disabled by user input when the hold was broken (an XKB
+// grab-breaking action) or refused (another client holds the keyboard).
 //
 // Shortcuts another client already holds (a window manager's own Alt+Tab) are reported one by one,
 // with the window manager's name, in the log and in `deniedShortcuts`; they are tried again whenever
@@ -130,9 +140,13 @@ private:
     struct PendingEvent {
         Event event;
         xcb_timestamp_t time = XCB_CURRENT_TIME;
-        bool isKey = false; // a key event, answered with AllowEvents
+        bool isKey = false;
         bool isPress = false;
         xcb_keycode_t x11KeyCode = 0;
+        xcb_key_press_event_t key{}; // the key event as the server sent it
+        // Whether the key reached this program because it held the keyboard (rather than through a
+        // shortcut grab).
+        bool cameThroughKeyboardHold = false;
     };
 
     void setUpExtension();
@@ -147,6 +161,7 @@ private:
     bool dispatch(const xcb_generic_event_t& event);
     void noteSynchronousReplies();
     void handleKey(const xcb_key_press_event_t& key, bool pressed);
+    void setTypedText(Event& event, xcb_keycode_t keyCode, bool freshPress);
     void handleStateNotify(const void* notify);
     void handleFocusOut(const xcb_focus_out_event_t& focus);
     void keyboardMappingChanged();
@@ -157,9 +172,15 @@ private:
     Passage passThroughTaps(Event& event);
     bool deliverable(const Tap& tap) const;
     void answer(const PendingEvent& pending, bool swallowed);
-    void replay(const PendingEvent& pending);
+    bool interactionOpen() const;
+    // A key the taps did not swallow goes on to where it would have gone without this program.
+    void pass(const PendingEvent& pending);
+    void retype(const PendingEvent& pending);
+    void retypeKeysTypedAfterTheInteraction();
+    void sendToFocusedWindow(const PendingEvent& pending);
     void watchdogFired();
     void updateKeyboardHold();
+    void forgetKeysUpAtTheServer();
     void releaseKeyboard();
     void reportDisabled(EventType reason);
 
@@ -178,6 +199,9 @@ private:
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
     X11ModifierMasks masks_;
+    std::unique_ptr<X11ComposeSequence> compose_;
+    bool canRetype_ = false; // the server has XTEST
+    bool reportedMissingTest_ = false;
     EventFlags modifierFlags_ = 0;
 
     EventTapTable taps_;
@@ -191,8 +215,16 @@ private:
     std::shared_ptr<Timer> watchdog_;
     std::set<xcb_keycode_t> keysDown_;
     bool holdsKeyboard_ = false;
+    // Passed on after the interaction ended, to be typed again once the hold is given up.
+    std::vector<PendingEvent> keysTypedAfterTheInteraction_;
+    // Keys whose press was (or is to be) typed again and whose release must follow it.
+    std::set<xcb_keycode_t> retypedKeysDown_;
+    // The ungrab that gave up the hold, until an event shows the server has read it.
+    std::uint16_t keyboardReleaseSequence_ = 0;
+    bool awaitingKeyboardRelease_ = false;
     xcb_timestamp_t lastEventTime_ = XCB_CURRENT_TIME;
     std::uint16_t keyboardGrabSequence_ = 0;
+    bool awaitingKeyboardGrab_ = false; // until an event shows the server has read the grab
     bool reportedRefusedGrab_ = false;
     bool mappingRefreshScheduled_ = false;
     std::uint64_t keyboardMapReads_ = 0;
