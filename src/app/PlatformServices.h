@@ -6,9 +6,11 @@
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
 #include "platform/ApplicationWindows.h"
+#include "platform/DesktopWording.h"
 #include "platform/DynamicLoader.h"
 #include "platform/EventTap.h"
 #include "platform/FileManager.h"
+#include "platform/HeldShortcuts.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
@@ -70,6 +72,12 @@ struct PlatformServices {
     std::shared_ptr<Screens> screens;
     std::shared_ptr<PointerLocation> pointerLocation;
     SwitcherOverlayPanelFactory overlayPanelFactory;
+    // The desktop's own words in the program's windows, and the shortcuts another program keeps (none
+    // where nothing can keep them).
+    const DesktopWording* wording = &macDesktopWording();
+    std::shared_ptr<HeldShortcuts> heldShortcuts;
+    // Where a person changes what a grant depends on; none: the capability's System Settings pane.
+    std::function<void(PermissionCapability)> openPermissionSettings;
 };
 
 } // namespace wendlo

@@ -1,9 +1,9 @@
 #include "app/WendloApplicationDelegate.h"
 
 #include "app/ForwardingOverlayPresenter.h"
+#include "app/diagnostics/MainBundle.h"
 #include "app/updates/OfflineUpdater.h"
 #include "app/updates/StandardSoftwareUpdateService.h"
-#include "app/diagnostics/MainBundle.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
@@ -65,6 +65,9 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     permissionStatusCoordinator_ = PermissionStatusCoordinator::make(
         platform_.accessibility, platform_.screenCapture, platform_.workspace,
         platform_.defaultNotificationCenter, platform_.mainRunLoop);
+    if (platform_.openPermissionSettings) {
+        permissionStatusCoordinator_->setPermissionSettingsOpener(platform_.openPermissionSettings);
+    }
 
     auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
         platform_.windowServer, platform_.accessibility, platform_.workspace,
@@ -141,18 +144,20 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
 
-    auto updater = platform_.updater ? platform_.updater
-                                     : std::make_shared<OfflineUpdater>(platform_.userDefaults, WENDLO_VERSION);
+    auto updater = platform_.updater
+                       ? platform_.updater
+                       : std::make_shared<OfflineUpdater>(platform_.userDefaults, WENDLO_VERSION);
     softwareUpdateService_ = StandardSoftwareUpdateService::create(std::move(updater));
     bugReportComposer_ = std::make_shared<BugReportComposer>(
         permissionStatusCoordinator_,
         platform_.pasteboard ? platform_.pasteboard : std::make_shared<SimulatedPasteboard>(),
-        platform_.systemInformation ? platform_.systemInformation : std::make_shared<PosixSystemInformation>(),
-        wendloMainBundle(), std::string(bugReportRecipientAddress()));
+        platform_.systemInformation ? platform_.systemInformation
+                                    : std::make_shared<PosixSystemInformation>(),
+        wendloMainBundle(), std::string(bugReportRecipientAddress()), *platform_.wording);
 
-    permissionOnboardingWindowController_ =
-        PermissionOnboardingWindowController::make(permissionStatusCoordinator_, platform_.application,
-                                                   platform_.applicationWindows, platform_.mainRunLoop);
+    permissionOnboardingWindowController_ = PermissionOnboardingWindowController::make(
+        permissionStatusCoordinator_, platform_.application, platform_.applicationWindows,
+        platform_.mainRunLoop, *platform_.wording, platform_.heldShortcuts);
 
     buildSettingsWindow();
 }
@@ -169,6 +174,8 @@ void WendloApplicationDelegate::buildSettingsWindow() {
     services.runLoop = platform_.mainRunLoop;
     services.defaultCenter = platform_.defaultNotificationCenter;
     services.applicationWindows = platform_.applicationWindows;
+    services.wording = platform_.wording;
+    services.heldShortcuts = platform_.heldShortcuts;
     const std::shared_ptr<const Bundle> bundle = wendloMainBundle();
     const std::optional<CFValue> identifier = bundle->objectForInfoDictionaryKey("CFBundleIdentifier");
     services.identity = {bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"),

@@ -36,7 +36,13 @@ void performMenuAction(MenuAction action, WendloApplicationDelegate& delegate,
             Logger(LogCategory::diagnostics).error("could not compose bug report URL");
             return;
         }
-        platform.workspace->openURL(*url);
+        if (!platform.workspace->openURL(*url)) {
+            Logger(LogCategory::diagnostics)
+                .error("no mail program took the bug report link; showing the report to copy");
+            if (handlers.showBugReport) {
+                handlers.showBugReport(delegate.bugReportComposer()->bugReportText());
+            }
+        }
         return;
     }
     case MenuAction::quit:

@@ -1,8 +1,14 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/posix/JournalLogSink.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <fstream>
 
 namespace wendlo {
@@ -137,12 +143,27 @@ std::optional<std::string> X11Workspace::open(const std::string& applicationPath
     if (!arguments) {
         return cannotOpen(application->name);
     }
+    // Straight to exec, never through a shell: the entry's text cannot become a command line. What the
+    // application writes is its own: to the journal under its name, else nowhere, never into ours.
+    QProcess process;
     QStringList qtArguments;
+    const QString program = QString::fromStdString(arguments->front());
+    const QString systemdCat = QStandardPaths::findExecutable(QStringLiteral("systemd-cat"));
+    if (JournalLogSink::isJournalAvailable() && !systemdCat.isEmpty()) {
+        process.setProgram(systemdCat);
+        qtArguments << QStringLiteral("--identifier=") + QFileInfo(program).fileName() << QStringLiteral("--")
+                    << program;
+    } else {
+        process.setProgram(program);
+    }
     for (std::size_t index = 1; index < arguments->size(); ++index) {
         qtArguments.push_back(QString::fromStdString((*arguments)[index]));
     }
-    // Straight to exec, never through a shell: the entry's text cannot become a command line.
-    if (!QProcess::startDetached(QString::fromStdString(arguments->front()), qtArguments)) {
+    process.setArguments(qtArguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
         return "The application “" + application->name +
                "” could not be launched because a miscellaneous error occurred.";
     }
@@ -200,6 +221,10 @@ void X11Workspace::post(std::string_view name, const RunningApplication& applica
     Notification notification{std::string(name), {}};
     notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), application);
     center_->post(notification);
+}
+
+bool X11Workspace::openURL(const URL& url) {
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url.absoluteString()), QUrl::StrictMode));
 }
 
 } // namespace wendlo

@@ -32,6 +32,8 @@ public:
     void openApplication(const std::string& applicationPath,
                          std::function<void(std::optional<std::string>)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
+    // Through the desktop's handler for the scheme (xdg-open): true when it could be started.
+    bool openURL(const URL& url) override;
 
 private:
     RunningApplication snapshotOf(const X11Client& client) const;
