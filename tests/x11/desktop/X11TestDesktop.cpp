@@ -162,13 +162,9 @@ const char* X11TestDesktop::testClientPath() {
     return WENDLO_X11_TEST_CLIENT;
 }
 
-std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, WindowManagerKeys keys) {
+std::unique_ptr<X11TestDesktop> X11TestDesktop::startServer(std::string& whyNot, std::string& folder) {
     if (!executableOnPath("Xvfb")) {
         whyNot = "Xvfb is not installed (scripts/install-dependencies installs it)";
-        return nullptr;
-    }
-    if (!executableOnPath("openbox")) {
-        whyNot = "openbox is not installed (scripts/install-dependencies installs it)";
         return nullptr;
     }
     char folderTemplate[] = "/tmp/wendlo-x11-XXXXXX";
@@ -176,7 +172,7 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, Windo
         whyNot = "cannot make a temporary folder";
         return nullptr;
     }
-    const std::string folder = folderTemplate;
+    folder = folderTemplate;
 
     int displayPipe[2];
     if (::pipe(displayPipe) != 0) {
@@ -208,30 +204,46 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, Windo
         whyNot = "cannot connect to the new Xvfb display " + display;
         return nullptr;
     }
+    return std::make_unique<X11TestDesktop>(server.process, -1, display, folder, connection);
+}
+
+bool X11TestDesktop::waitForWindowManager(std::chrono::seconds deadline, bool withClientList) {
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    return waitUntil(
+        [&] {
+            const auto window = cardinals(root(), check);
+            if (!window || window->empty()) {
+                return false;
+            }
+            const auto self = cardinals((*window)[0], check);
+            // The client list comes once the manager manages the screen, after the check window.
+            return self && !self->empty() && (*self)[0] == (*window)[0] &&
+                   (!withClientList || cardinals(root(), atom("_NET_CLIENT_LIST")).has_value());
+        },
+        deadline);
+}
+
+std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, WindowManagerKeys keys) {
+    if (!executableOnPath("openbox")) {
+        whyNot = "openbox is not installed (scripts/install-dependencies installs it)";
+        return nullptr;
+    }
+    std::string folder;
+    auto desktop = startServer(whyNot, folder);
+    if (!desktop) {
+        return nullptr;
+    }
     std::string configuration = "/etc/xdg/openbox/rc.xml";
     if (keys == WindowManagerKeys::none) {
         configuration = folder + "/rc.xml";
         std::ofstream(configuration) << windowManagerConfiguration;
     }
-    const Spawned windowManager =
+    desktop->windowManager_ =
         spawn("openbox", {"--sm-disable", "--config-file", configuration},
-              {"DISPLAY=" + display, "XDG_CACHE_HOME=" + folder, "XDG_CONFIG_HOME=" + folder}, false);
-    auto desktop =
-        std::make_unique<X11TestDesktop>(server.process, windowManager.process, display, folder, connection);
-    const xcb_atom_t check = desktop->atom("_NET_SUPPORTING_WM_CHECK");
-    const bool managed = desktop->waitUntil(
-        [&] {
-            const auto window = desktop->cardinals(desktop->root(), check);
-            if (!window || window->empty()) {
-                return false;
-            }
-            const auto self = desktop->cardinals((*window)[0], check);
-            // The client list comes once openbox manages the screen, after the check window.
-            return self && !self->empty() && (*self)[0] == (*window)[0] &&
-                   desktop->cardinals(desktop->root(), desktop->atom("_NET_CLIENT_LIST")).has_value();
-        },
-        std::chrono::seconds(10));
-    if (!managed) {
+              {"DISPLAY=" + desktop->displayName_, "XDG_CACHE_HOME=" + folder, "XDG_CONFIG_HOME=" + folder},
+              false)
+            .process;
+    if (!desktop->waitForWindowManager(std::chrono::seconds(10))) {
         whyNot = "openbox did not take the display";
         return nullptr;
     }
@@ -242,9 +254,85 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, Windo
     return desktop;
 }
 
-bool X11TestDesktop::waitForWindowManagerKeyGrabs() {
-    // Openbox grabs its bindings after it manages the screen: wait until its Alt+Tab is taken.
-    constexpr xcb_keycode_t tab = 23; // TAB in the server's evdev key codes
+std::unique_ptr<X11TestDesktop> X11TestDesktop::startStock(std::string& whyNot, StockWindowManager manager) {
+    if (manager == StockWindowManager::openbox) {
+        return start(whyNot, WindowManagerKeys::stock);
+    }
+    struct Launch {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::uint8_t grabbedKey;
+    };
+    constexpr std::uint8_t tab = 23, space = 65; // in the server's evdev key codes
+    const Launch launch = [&]() -> Launch {
+        switch (manager) {
+        case StockWindowManager::icewm:
+            return {"icewm", {}, tab};
+        case StockWindowManager::fluxbox:
+            return {"fluxbox", {}, tab};
+        case StockWindowManager::xfwm4:
+            return {"xfwm4", {"--compositor=off"}, tab};
+        case StockWindowManager::i3:
+            return {"i3", {"-c", "/etc/i3/config"}, space};
+        case StockWindowManager::openbox:
+            break;
+        }
+        return {"openbox", {}, tab};
+    }();
+    if (!executableOnPath(launch.program)) {
+        whyNot = launch.program + " is not installed (scripts/install-dependencies installs it)";
+        return nullptr;
+    }
+    std::string folder;
+    auto desktop = startServer(whyNot, folder);
+    if (!desktop) {
+        return nullptr;
+    }
+    // A home of its own: the manager writes its first-run files there, and reads the system's stock
+    // configuration since it finds none of the user's.
+    std::vector<std::string> environment{"DISPLAY=" + desktop->displayName_, "HOME=" + folder,
+                                         "XDG_CACHE_HOME=" + folder,
+                                         "XDG_CONFIG_HOME=" + folder + "/.config"};
+    if (manager == StockWindowManager::xfwm4) {
+        // Xfwm4 reads its key bindings from xfconf, which a session bus of the desktop's own starts.
+        if (!executableOnPath("dbus-daemon")) {
+            whyNot = "dbus-daemon is not installed";
+            return nullptr;
+        }
+        const Spawned bus = spawn("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, {}, true);
+        std::string address;
+        const bool ready =
+            bus.process > 0 && readUntil(bus.output, "\n", Clock::now() + std::chrono::seconds(10), &address);
+        if (bus.output >= 0) {
+            ::close(bus.output);
+        }
+        desktop->sessionBus_ = bus.process;
+        if (!ready) {
+            whyNot = "the session bus did not start";
+            return nullptr;
+        }
+        address.erase(address.find_last_not_of(" \n") + 1);
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+    }
+    // No accessibility bus: the session bus would start it, and it would outlive the desktop.
+    environment.push_back("NO_AT_BRIDGE=1");
+    environment.push_back("GTK_A11Y=none");
+    desktop->windowManager_ = spawn(launch.program, launch.arguments, environment, false).process;
+    // Some managers publish no client list before their first client.
+    if (!desktop->waitForWindowManager(std::chrono::seconds(10), false)) {
+        whyNot = launch.program + " did not take the display";
+        return nullptr;
+    }
+    if (!desktop->waitForWindowManagerKeyGrabs(launch.grabbedKey)) {
+        whyNot = launch.program + " did not grab its keys";
+        return nullptr;
+    }
+    return desktop;
+}
+
+bool X11TestDesktop::waitForWindowManagerKeyGrabs(std::uint8_t keyCode) {
+    // A manager grabs its bindings after it manages the screen: wait until its Alt+key is taken.
+    const xcb_keycode_t tab = keyCode;
     return waitUntil([&] {
         xcb_generic_error_t* error =
             xcb_request_check(connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
@@ -281,6 +369,7 @@ X11TestDesktop::~X11TestDesktop() {
     }
     xcb_disconnect(connection_);
     stopAndReap(windowManager_);
+    stopAndReap(sessionBus_);
     stopAndReap(server_);
     std::error_code ignored;
     std::filesystem::remove_all(temporaryFolder_, ignored);

@@ -32,6 +32,10 @@ public:
     // Starts a desktop; nothing, with the reason in `whyNot`, when Xvfb or openbox is missing or fails.
     static std::unique_ptr<X11TestDesktop> start(std::string& whyNot,
                                                  WindowManagerKeys keys = WindowManagerKeys::none);
+    // The window managers people run, each with the configuration its Debian package installs;
+    // `startStock` waits until the manager has grabbed its own Alt+Tab (i3: Alt+Space).
+    enum class StockWindowManager { openbox, icewm, fluxbox, xfwm4, i3 };
+    static std::unique_ptr<X11TestDesktop> startStock(std::string& whyNot, StockWindowManager manager);
     // One desktop for the whole program, started on first use; null when it cannot be.
     static X11TestDesktop* shared(std::string& whyNot);
     ~X11TestDesktop();
@@ -87,7 +91,10 @@ public:
                    xcb_connection_t* connection);
 
 private:
-    bool waitForWindowManagerKeyGrabs();
+    // Waits until another client holds Alt and the key (by default Tab).
+    bool waitForWindowManagerKeyGrabs(std::uint8_t keyCode = 23);
+    static std::unique_ptr<X11TestDesktop> startServer(std::string& whyNot, std::string& folder);
+    bool waitForWindowManager(std::chrono::seconds deadline, bool withClientList = true);
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
     void watchClients();
     // A client message to the window manager, as the window-manager conventions send them.
@@ -96,6 +103,7 @@ private:
 
     pid_t server_;
     pid_t windowManager_;
+    pid_t sessionBus_ = -1; // xfwm4's, for xfconf
     std::string displayName_;
     std::string temporaryFolder_;
     xcb_connection_t* connection_;
