@@ -58,7 +58,8 @@ struct PlatformServices {
     // The program's own windows; every window of the program reports to this one list.
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
-    std::string privateFrameworkPath; // empty: the platform's own path
+    std::string privateFrameworkPath;  // empty: the platform's own path
+    bool hasPrivateWindowFocus = true; // false: a desktop without the private framework (X11)
     // A platform whose panel keeps what it drew while it is down and whose captures stay current in
     // the background (X11 with Damage) has the previews of every window taken at launch, and the next
     // Option-Tab's switcher drawn ahead at launch, after each dismissal and after each change of the

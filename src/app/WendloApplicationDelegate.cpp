@@ -78,10 +78,14 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     recencyTracker_ = std::make_shared<MostRecentlyUsedWindowTracker>(focusEventSource, clock);
     focusEventSource->setObserver(recencyTracker_);
 
-    auto privateFocus = platform_.privateFrameworkPath.empty()
-                            ? std::make_shared<SkyLightPrivateWindowFocusService>(platform_.dynamicLoader)
-                            : std::make_shared<SkyLightPrivateWindowFocusService>(
-                                  platform_.dynamicLoader, platform_.privateFrameworkPath);
+    auto privateFocus =
+        !platform_.hasPrivateWindowFocus
+            ? std::make_shared<SkyLightPrivateWindowFocusService>(
+                  platform_.dynamicLoader, SkyLightPrivateWindowFocusService::NotOnThisDesktop())
+        : platform_.privateFrameworkPath.empty()
+            ? std::make_shared<SkyLightPrivateWindowFocusService>(platform_.dynamicLoader)
+            : std::make_shared<SkyLightPrivateWindowFocusService>(platform_.dynamicLoader,
+                                                                  platform_.privateFrameworkPath);
     auto activation = std::make_shared<AccessibilityWindowActivationService>(
         recencyTracker_, privateFocus, platform_.accessibility, platform_.workspace);
     auto backingScale = platform_.mainScreenBackingScaleFactor;
