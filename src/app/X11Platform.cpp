@@ -137,6 +137,7 @@ PlatformServices X11Platform::services() const {
     };
     services.currentProcessIdentifier = static_cast<ProcessIdentifier>(::getpid());
     services.wording = &x11DesktopWording();
+    services.hasPrivateWindowFocus = false;
     services.heldShortcuts = heldShortcuts;
     services.systemInformation = std::make_shared<X11SystemInformation>(
         std::make_shared<PosixSystemInformation>(), session, heldShortcuts,

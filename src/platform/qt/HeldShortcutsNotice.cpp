@@ -55,6 +55,7 @@ HeldShortcutsNotice::HeldShortcutsNotice(std::shared_ptr<HeldShortcuts> heldShor
     recipe_ = new QLabel(this);
     recipe_->setFont(noticeFont(pixelSize - 1, QFont::Normal));
     recipe_->setWordWrap(true);
+    recipe_->setTextFormat(Qt::PlainText); // its lines are the recipe's steps
     recipe_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     recipe_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(noticeText.name()));
     column->addWidget(summary_);

@@ -139,29 +139,31 @@ std::string recipeBody(Manager manager, const std::vector<KeyboardShortcut>& hel
     case Manager::openbox:
         return "In ~/.config/openbox/rc.xml (LXDE: lxde-rc.xml; copy /etc/xdg/openbox/rc.xml there if it is "
                "missing), remove the keybinds " +
-               joined(manager, held, "<keybind key=\"", "\">", ", ") + ", then run: openbox --reconfigure";
+               joined(manager, held, "<keybind key=\"", "\">", ", ") +
+               ", then run:\n    openbox --reconfigure";
     case Manager::icewm:
         return "In ~/.icewm/preferences set " + joined(manager, held, "", "=\"\"", ", ") +
-               " (copy /usr/share/icewm/preferences there if it is missing), then run: icewm --restart";
+               " (copy /usr/share/icewm/preferences there if it is missing), then run:\n    icewm --restart";
     case Manager::xfwm4:
         return "Settings → Window Manager → Keyboard: clear the actions of " +
-               joined(Manager::other, held, "", "", ", ") + "; or run " +
-               joined(manager, held, "xfconf-query -c xfce4-keyboard-shortcuts -p '/xfwm4/custom/", "' -r",
-                      " and ");
+               joined(Manager::other, held, "", "", ", ") + "; or run:" +
+               joined(manager, held, "\n    xfconf-query -c xfce4-keyboard-shortcuts -p '/xfwm4/custom/",
+                      "' -r", "");
     case Manager::fluxbox:
         return "In ~/.fluxbox/keys remove the lines that start with " +
                joined(manager, held, "\"", "\"", ", ") + ", then choose Reconfigure in Fluxbox's root menu";
     case Manager::i3:
         return "In ~/.config/i3/config remove or change the bindsym lines of " +
-               joined(manager, held, "", "", ", ") + " ($mod+… when $mod is Mod1), then run: i3-msg reload";
+               joined(manager, held, "", "", ", ") +
+               " ($mod+… when $mod is Mod1), then run:\n    i3-msg reload";
     case Manager::gnome:
-        return "Run: gsettings set org.gnome.desktop.wm.keybindings switch-applications \"[]\", and the same "
-               "for switch-applications-backward, switch-windows, switch-windows-backward and "
+        return "Run:\n    gsettings set org.gnome.desktop.wm.keybindings switch-applications \"[]\"\nand the "
+               "same for switch-applications-backward, switch-windows, switch-windows-backward and "
                "activate-window-menu";
     case Manager::cinnamon:
-        return "Run: gsettings set org.cinnamon.desktop.keybindings.wm switch-windows \"[]\", and the same "
-               "for "
-               "switch-windows-backward, switch-applications, switch-applications-backward and "
+        return "Run:\n    gsettings set org.cinnamon.desktop.keybindings.wm switch-windows \"[]\"\nand the "
+               "same "
+               "for switch-windows-backward, switch-applications, switch-applications-backward and "
                "activate-window-menu";
     case Manager::kwin:
         return "System Settings → Shortcuts → KWin: clear \"Walk Through Windows\", \"Walk Through Windows "
@@ -194,13 +196,13 @@ std::string windowManagerShortcutRecipe(std::string_view windowManagerName,
     if (held.empty()) {
         return {};
     }
-    std::string recipe = recipeBody(managerNamed(windowManagerName), held) + ".";
+    std::string recipe = recipeBody(managerNamed(windowManagerName), held);
     if (controlWouldFree(held)) {
-        recipe += " Or choose Ctrl as the hold modifier (Settings → Shortcuts), which takes Ctrl+Tab away "
-                  "from every browser "
-                  "and terminal.";
+        recipe +=
+            "\nOr choose Ctrl as the hold modifier (Settings → Shortcuts), which takes Ctrl+Tab away from "
+            "every browser and terminal.";
     }
-    recipe += " Then press Check Again.";
+    recipe += "\nThen press Check Again.";
     return recipe;
 }
 

@@ -4,6 +4,23 @@
 
 namespace wendlo {
 
+namespace {
+
+// "IceWM 3.3.1 (Linux 6.1.0/x86_64)" reads as "IceWM": the name a person knows it by.
+std::string shortManagerName(std::string name) {
+    if (const auto details = name.find(" ("); details != std::string::npos) {
+        name.resize(details);
+    }
+    const auto space = name.rfind(' ');
+    if (space != std::string::npos && space + 1 < name.size() && name[space + 1] >= '0' &&
+        name[space + 1] <= '9') {
+        name.resize(space);
+    }
+    return name;
+}
+
+} // namespace
+
 X11HeldShortcuts::X11HeldShortcuts(std::shared_ptr<X11EventTapSystem> eventTaps,
                                    std::function<std::string()> windowManagerName)
     : eventTaps_(eventTaps), windowManagerName_(std::move(windowManagerName)) {
@@ -27,8 +44,9 @@ void X11HeldShortcuts::refresh() {
     for (const KeyboardShortcut& shortcut : taps->deniedShortcuts()) {
         report.shortcuts.push_back(heldShortcutName(shortcut));
     }
-    report.holder = windowManagerName_ ? windowManagerName_() : std::string();
-    report.recipe = windowManagerShortcutRecipe(report.holder, taps->deniedShortcuts());
+    const std::string manager = windowManagerName_ ? windowManagerName_() : std::string();
+    report.holder = shortManagerName(manager);
+    report.recipe = windowManagerShortcutRecipe(manager, taps->deniedShortcuts());
     report_.set(std::move(report));
 }
 

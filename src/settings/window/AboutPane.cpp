@@ -16,7 +16,9 @@ QString qString(const std::string& text) {
 // A button without a title has nothing to do on this desktop and is not shown.
 QPushButton* permissionButton(const QString& title, const QString& help) {
     auto* button = new QPushButton(title);
-    button->setVisible(!title.isEmpty());
+    if (title.isEmpty()) {
+        button->hide();
+    }
     button->setToolTip(help);
     button->setStyleSheet(QStringLiteral("QPushButton { font-size: 10pt; padding: 3px 4px; }"));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -32,10 +34,7 @@ AboutPane::AboutPane(const SettingsWindowServices& services, QWidget* parent)
         const std::string_view words = wording.text(key);
         return QString::fromUtf8(words.data(), qsizetype(words.size()));
     };
-    auto* form = new GroupedForm(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(form);
+    GroupedForm* form = GroupedForm::fillingScrolled(this);
 
     QWidget* about = form->addSection(QStringLiteral("About"));
     GroupedForm::addRow(
@@ -90,8 +89,8 @@ AboutPane::AboutPane(const SettingsWindowServices& services, QWidget* parent)
     GroupedForm::addRow(permissions, permissionRow(text(DesktopText::accessibilityRow), accessibilityBadge_,
                                                    openAccessibility, 12));
     if (services_.heldShortcuts) {
-        heldShortcutsNotice_ = new HeldShortcutsNotice(services_.heldShortcuts, wording, 11);
         auto* noticeRow = new QWidget;
+        heldShortcutsNotice_ = new HeldShortcutsNotice(services_.heldShortcuts, wording, 11, noticeRow);
         auto* noticeLayout = new QVBoxLayout(noticeRow);
         noticeLayout->setContentsMargins(0, 2, 0, 6);
         noticeLayout->addWidget(heldShortcutsNotice_);

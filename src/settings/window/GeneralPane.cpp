@@ -44,10 +44,7 @@ GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent
         const std::string_view words = wording.text(key);
         return QString::fromUtf8(words.data(), qsizetype(words.size()));
     };
-    auto* form = new GroupedForm(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(form);
+    GroupedForm* form = GroupedForm::fillingScrolled(this);
 
     QWidget* startup = form->addSection(QStringLiteral("Startup"));
     launchAtLogin_ = new SwitchToggle(QStringLiteral("Launch Wendlo at login"));
@@ -71,7 +68,9 @@ GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent
     requirement->setSpacing(6);
     requirement->addWidget(GroupedForm::footerLabel(text(DesktopText::previewsRequirement)));
     auto* openSettings = new QPushButton(text(DesktopText::previewsOpenSettingsButton));
-    openSettings->setVisible(!openSettings->text().isEmpty());
+    if (openSettings->text().isEmpty()) {
+        openSettings->hide(); // nothing to open on this desktop
+    }
     QFont smallFont = openSettings->font();
     smallFont.setPointSize(10);
     openSettings->setFont(smallFont);

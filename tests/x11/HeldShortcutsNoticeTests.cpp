@@ -1,0 +1,225 @@
+#include "X11TestDesktop.h"
+#include "app/WendloApplicationDelegate.h"
+#include "app/X11KeyboardBinding.h"
+#include "app/X11Platform.h"
+#include "platform/Task.h"
+#include "platform/qt/HeldShortcutsNotice.h"
+#include "platform/simulated/SimulatedUserDefaults.h"
+#include "settings/window/SettingsWindow.h"
+#include "support/QtTestApplication.h"
+#include "support/RunQtUntil.h"
+
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace wendlo::testing {
+namespace {
+
+using StockWindowManager = X11TestDesktop::StockWindowManager;
+
+// A window manager with its Debian configuration, what it keeps of Wendlo's shortcuts, and what its
+// recipe must name for a person to free them there.
+struct StockCase {
+    const char* name;
+    StockWindowManager manager;
+    std::vector<std::string> held;
+    std::string holder;
+    std::vector<std::string> recipeNames;
+};
+
+std::ostream& operator<<(std::ostream& stream, const StockCase& stockCase) {
+    return stream << stockCase.name;
+}
+
+// The engine on a real desktop, with the windows that tell of held shortcuts.
+class HeldShortcutsEngine {
+public:
+    explicit HeldShortcutsEngine(X11TestDesktop& desktop) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtTestApplication();
+        platform = X11Platform::open(desktop.displayName());
+        if (!platform) {
+            return;
+        }
+        logScope_ = std::make_unique<ScopedLogSink>(log);
+        PlatformServices services = platform->services();
+        services.userDefaults = std::make_shared<SimulatedUserDefaults>();
+        delegate = WendloApplicationDelegate::make(services);
+        keyboardBinding_ = bindKeyboardToEngine(platform->eventTaps, *delegate);
+        delegate->applicationDidFinishLaunching();
+    }
+    ~HeldShortcutsEngine() {
+        if (delegate) {
+            delegate->applicationWillTerminate();
+        }
+        keyboardBinding_.reset();
+        delegate.reset();
+        logScope_.reset();
+        platform.reset();
+        installTaskRunLoop({});
+    }
+
+    // The three places a person looks: the welcome window, the Shortcuts pane, About's permissions.
+    std::vector<HeldShortcutsNotice*> notices() {
+        delegate->permissionOnboardingWindowController()->present();
+        delegate->settingsWindowController()->showWindow();
+        SettingsWindow* settings = delegate->settingsWindowController()->window();
+        return {delegate->permissionOnboardingWindowController()->view()->heldShortcutsNotice(),
+                settings->shortcutsPane()->heldShortcutsNotice(),
+                settings->aboutPane()->heldShortcutsNotice()};
+    }
+
+    // With WENDLO_SCREENSHOTS set, the welcome window and each settings pane as PNGs there.
+    void writeScreenshots(const std::string& prefix) {
+        const char* folder = std::getenv("WENDLO_SCREENSHOTS");
+        if (!folder || !*folder) {
+            return;
+        }
+        const std::filesystem::path output(folder);
+        delegate->permissionOnboardingWindowController()->window()->writeSnapshot(
+            (output / (prefix + "-welcome.png")).string());
+        SettingsWindowController& settings = *delegate->settingsWindowController();
+        for (const auto& [pane, name] :
+             {std::pair{SettingsPane::general, "general"}, std::pair{SettingsPane::shortcuts, "shortcuts"},
+              std::pair{SettingsPane::about, "about"}}) {
+            settings.window()->selectPane(pane);
+            EXPECT_FALSE(settings.renderToPng((output / (prefix + "-settings-" + name + ".png")).string()));
+        }
+    }
+
+    std::unique_ptr<X11Platform> platform;
+    std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
+    std::shared_ptr<WendloApplicationDelegate> delegate;
+
+private:
+    std::unique_ptr<ScopedLogSink> logScope_;
+    Subscription keyboardBinding_;
+};
+
+class HeldShortcutsStockTest : public ::testing::TestWithParam<StockCase> {};
+
+// Each manager as Debian installs it keeps some of the program's shortcuts: the welcome window, the
+// Shortcuts pane and About say which, that this manager keeps them, and how to free them in it.
+TEST_P(HeldShortcutsStockTest, TheWindowsNameTheShortcutsTheManagerAndItsRecipe) {
+    const StockCase& stock = GetParam();
+    std::string whyNot;
+    auto desktop = X11TestDesktop::startStock(whyNot, stock.manager);
+    if (!desktop) {
+        GTEST_SKIP() << "needs a private X server with " << stock.name << ": " << whyNot;
+    }
+    HeldShortcutsEngine engine(*desktop);
+    ASSERT_TRUE(engine.platform);
+    const HeldShortcutsReport report = engine.platform->heldShortcuts->report();
+    EXPECT_EQ(report.shortcuts, stock.held);
+    EXPECT_EQ(report.holder, stock.holder);
+    for (const std::string& name : stock.recipeNames) {
+        EXPECT_NE(report.recipe.find(name), std::string::npos) << name << " in: " << report.recipe;
+    }
+    for (HeldShortcutsNotice* notice : engine.notices()) {
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(!notice->isHidden());
+        EXPECT_TRUE(notice->summaryText().contains(QString::fromStdString(stock.holder + " keeps Alt+Tab")))
+            << notice->summaryText().toStdString();
+        EXPECT_EQ(notice->recipeText().toStdString(), report.recipe);
+    }
+    EXPECT_TRUE(engine.log->contains(
+        LogCategory::shortcutInterception, LogLevel::error,
+        "shortcut Alt+Tab is held by another client, likely the window manager (" +
+            engine.platform->session->windowManagerName() +
+            "); free it there or choose Control as the hold modifier (which takes Control+Tab from browsers "
+            "and terminals)"));
+    engine.writeScreenshots(std::string("x11-") + stock.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StockConfigurations, HeldShortcutsStockTest,
+    ::testing::Values(
+        StockCase{"openbox",
+                  StockWindowManager::openbox,
+                  {"Alt+Tab", "Alt+Shift+Tab", "Alt+Space"},
+                  "Openbox",
+                  {"~/.config/openbox/rc.xml", "<keybind key=\"A-Tab\">", "<keybind key=\"A-S-Tab\">",
+                   "<keybind key=\"A-space\">", "openbox --reconfigure", "Ctrl"}},
+        StockCase{"icewm",
+                  StockWindowManager::icewm,
+                  {"Alt+Tab", "Alt+Shift+Tab", "Alt+`"},
+                  "IceWM",
+                  {"~/.icewm/preferences", "KeySysSwitchNext=\"\"", "KeySysSwitchLast=\"\"",
+                   "KeySysSwitchClass=\"\"", "icewm --restart"}},
+        StockCase{"fluxbox",
+                  StockWindowManager::fluxbox,
+                  {"Alt+Tab", "Alt+Shift+Tab", "Alt+Space"},
+                  "Fluxbox",
+                  {"~/.fluxbox/keys", "\"Mod1 Tab\"", "\"Mod1 Shift Tab\"", "\"Mod1 space\"", "Reconfigure"}},
+        StockCase{"xfwm4",
+                  StockWindowManager::xfwm4,
+                  {"Alt+Tab", "Alt+Shift+Tab", "Alt+Space"},
+                  "Xfwm4",
+                  {"xfconf-query -c xfce4-keyboard-shortcuts -p '/xfwm4/custom/<Alt>Tab' -r",
+                   "'/xfwm4/custom/<Alt><Shift>Tab' -r", "'/xfwm4/custom/<Alt>space' -r"}}),
+    [](const ::testing::TestParamInfo<StockCase>& info) { return std::string(info.param.name); });
+
+// Choosing Ctrl frees what Alt held down through a gesture; what is left is Alt+Space, which Ctrl
+// does not change, so nothing suggests Ctrl any more.
+TEST(HeldShortcutsTest, OnceControlIsChosenOnlyAltSpaceIsLeftAndCtrlIsNoLongerSuggested) {
+    std::string whyNot;
+    auto desktop = X11TestDesktop::startStock(whyNot, StockWindowManager::openbox);
+    if (!desktop) {
+        GTEST_SKIP() << "needs a private X server with openbox: " << whyNot;
+    }
+    HeldShortcutsEngine engine(*desktop);
+    ASSERT_TRUE(engine.platform);
+    engine.log->clear();
+    engine.delegate->preferencesStore()->modifyPreferences([](SwitcherPreferences& preferences) {
+        preferences.shortcutConfiguration.holdModifier = SwitcherHoldModifier::control;
+    });
+    const HeldShortcutsReport report = engine.platform->heldShortcuts->report();
+    EXPECT_EQ(report.shortcuts, std::vector<std::string>{"Alt+Space"});
+    EXPECT_EQ(report.recipe.find("Ctrl"), std::string::npos) << report.recipe;
+    EXPECT_TRUE(
+        engine.log->contains(LogCategory::shortcutInterception, LogLevel::error,
+                             "shortcut Alt+Space is held by another client, likely the window manager "
+                             "(Openbox); free it there"));
+    EXPECT_EQ(engine.log->count("choose Control"), 0u);
+}
+
+// A person frees the shortcut in the window manager, then presses Check Again: the notice goes.
+TEST(HeldShortcutsTest, CheckAgainTakesAFreedShortcutAndTheNoticeGoes) {
+    std::string whyNot;
+    auto desktop = X11TestDesktop::start(whyNot);
+    if (!desktop) {
+        GTEST_SKIP() << "needs a private X server: " << whyNot;
+    }
+    // The fixture's own connection stands in for a window manager that keeps Alt+Tab.
+    constexpr xcb_keycode_t tab = 23;
+    ASSERT_FALSE(xcb_request_check(
+        desktop->connection(), xcb_grab_key_checked(desktop->connection(), 0, desktop->root(), XCB_MOD_MASK_1,
+                                                    tab, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+    HeldShortcutsEngine engine(*desktop);
+    ASSERT_TRUE(engine.platform);
+    const std::vector<HeldShortcutsNotice*> notices = engine.notices();
+    for (HeldShortcutsNotice* notice : notices) {
+        ASSERT_TRUE(!notice->isHidden());
+        EXPECT_TRUE(notice->summaryText().startsWith(QStringLiteral("Openbox keeps Alt+Tab for itself")))
+            << notice->summaryText().toStdString();
+    }
+    notices[1]->recheckButton()->click();
+    EXPECT_TRUE(!notices[0]->isHidden()) << "still held";
+
+    xcb_ungrab_key(desktop->connection(), tab, desktop->root(), XCB_MOD_MASK_1);
+    xcb_flush(desktop->connection());
+    // The ungrab reaches the server before the program's own requests of the next click.
+    free(xcb_get_input_focus_reply(desktop->connection(), xcb_get_input_focus(desktop->connection()),
+                                   nullptr));
+    notices[2]->recheckButton()->click();
+    EXPECT_TRUE(engine.platform->heldShortcuts->report().empty());
+    for (HeldShortcutsNotice* notice : notices) {
+        EXPECT_FALSE(!notice->isHidden());
+    }
+}
+
+} // namespace
+} // namespace wendlo::testing
