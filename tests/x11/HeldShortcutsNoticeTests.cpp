@@ -1,17 +1,7 @@
-#include "X11TestDesktop.h"
-#include "app/WendloApplicationDelegate.h"
-#include "app/X11KeyboardBinding.h"
-#include "app/X11Platform.h"
-#include "platform/Task.h"
+#include "X11ApplicationEngine.h"
 #include "platform/qt/HeldShortcutsNotice.h"
-#include "platform/simulated/SimulatedUserDefaults.h"
-#include "settings/window/SettingsWindow.h"
-#include "support/QtTestApplication.h"
-#include "support/RunQtUntil.h"
 
 #include <QPushButton>
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -34,71 +24,6 @@ std::ostream& operator<<(std::ostream& stream, const StockCase& stockCase) {
     return stream << stockCase.name;
 }
 
-// The engine on a real desktop, with the windows that tell of held shortcuts.
-class HeldShortcutsEngine {
-public:
-    explicit HeldShortcutsEngine(X11TestDesktop& desktop) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qtTestApplication();
-        platform = X11Platform::open(desktop.displayName());
-        if (!platform) {
-            return;
-        }
-        logScope_ = std::make_unique<ScopedLogSink>(log);
-        PlatformServices services = platform->services();
-        services.userDefaults = std::make_shared<SimulatedUserDefaults>();
-        delegate = WendloApplicationDelegate::make(services);
-        keyboardBinding_ = bindKeyboardToEngine(platform->eventTaps, *delegate);
-        delegate->applicationDidFinishLaunching();
-    }
-    ~HeldShortcutsEngine() {
-        if (delegate) {
-            delegate->applicationWillTerminate();
-        }
-        keyboardBinding_.reset();
-        delegate.reset();
-        logScope_.reset();
-        platform.reset();
-        installTaskRunLoop({});
-    }
-
-    // The three places a person looks: the welcome window, the Shortcuts pane, About's permissions.
-    std::vector<HeldShortcutsNotice*> notices() {
-        delegate->permissionOnboardingWindowController()->present();
-        delegate->settingsWindowController()->showWindow();
-        SettingsWindow* settings = delegate->settingsWindowController()->window();
-        return {delegate->permissionOnboardingWindowController()->view()->heldShortcutsNotice(),
-                settings->shortcutsPane()->heldShortcutsNotice(),
-                settings->aboutPane()->heldShortcutsNotice()};
-    }
-
-    // With WENDLO_SCREENSHOTS set, the welcome window and each settings pane as PNGs there.
-    void writeScreenshots(const std::string& prefix) {
-        const char* folder = std::getenv("WENDLO_SCREENSHOTS");
-        if (!folder || !*folder) {
-            return;
-        }
-        const std::filesystem::path output(folder);
-        delegate->permissionOnboardingWindowController()->window()->writeSnapshot(
-            (output / (prefix + "-welcome.png")).string());
-        SettingsWindowController& settings = *delegate->settingsWindowController();
-        for (const auto& [pane, name] :
-             {std::pair{SettingsPane::general, "general"}, std::pair{SettingsPane::shortcuts, "shortcuts"},
-              std::pair{SettingsPane::about, "about"}}) {
-            settings.window()->selectPane(pane);
-            EXPECT_FALSE(settings.renderToPng((output / (prefix + "-settings-" + name + ".png")).string()));
-        }
-    }
-
-    std::unique_ptr<X11Platform> platform;
-    std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
-    std::shared_ptr<WendloApplicationDelegate> delegate;
-
-private:
-    std::unique_ptr<ScopedLogSink> logScope_;
-    Subscription keyboardBinding_;
-};
-
 class HeldShortcutsStockTest : public ::testing::TestWithParam<StockCase> {};
 
 // Each manager as Debian installs it keeps some of the program's shortcuts: the welcome window, the
@@ -110,7 +35,7 @@ TEST_P(HeldShortcutsStockTest, TheWindowsNameTheShortcutsTheManagerAndItsRecipe)
     if (!desktop) {
         GTEST_SKIP() << "needs a private X server with " << stock.name << ": " << whyNot;
     }
-    HeldShortcutsEngine engine(*desktop);
+    X11ApplicationEngine engine(*desktop);
     ASSERT_TRUE(engine.platform);
     const HeldShortcutsReport report = engine.platform->heldShortcuts->report();
     EXPECT_EQ(report.shortcuts, stock.held);
@@ -170,7 +95,7 @@ TEST(HeldShortcutsTest, OnceControlIsChosenOnlyAltSpaceIsLeftAndCtrlIsNoLongerSu
     if (!desktop) {
         GTEST_SKIP() << "needs a private X server with openbox: " << whyNot;
     }
-    HeldShortcutsEngine engine(*desktop);
+    X11ApplicationEngine engine(*desktop);
     ASSERT_TRUE(engine.platform);
     engine.log->clear();
     engine.delegate->preferencesStore()->modifyPreferences([](SwitcherPreferences& preferences) {
@@ -198,7 +123,7 @@ TEST(HeldShortcutsTest, CheckAgainTakesAFreedShortcutAndTheNoticeGoes) {
     ASSERT_FALSE(xcb_request_check(
         desktop->connection(), xcb_grab_key_checked(desktop->connection(), 0, desktop->root(), XCB_MOD_MASK_1,
                                                     tab, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
-    HeldShortcutsEngine engine(*desktop);
+    X11ApplicationEngine engine(*desktop);
     ASSERT_TRUE(engine.platform);
     const std::vector<HeldShortcutsNotice*> notices = engine.notices();
     for (HeldShortcutsNotice* notice : notices) {

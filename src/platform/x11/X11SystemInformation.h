@@ -31,8 +31,8 @@ private:
     std::function<bool()> hasPreviews_;
 };
 
-// "The X.Org Foundation 21.1.7" from the server's vendor string and release number
-// (major·10⁷ + minor·10⁵ + patch·10³ for X.Org; other vendors' numbers as they are).
+// "The X.Org Foundation 1.21.1.7" from the server's vendor string and release number (X.Org's
+// major·10⁷ + minor·10⁵ + patch·10³ + snapshot; other vendors' numbers as they are).
 std::string xServerDescription(std::string_view vendor, std::uint32_t releaseNumber);
 
 } // namespace wendlo

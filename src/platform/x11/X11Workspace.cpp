@@ -2,7 +2,6 @@
 
 #include "platform/posix/JournalLogSink.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -223,8 +222,55 @@ void X11Workspace::post(std::string_view name, const RunningApplication& applica
     center_->post(notification);
 }
 
+namespace {
+
+// xdg-open with the URL as its one argument, never through a shell; nothing when it is not installed.
+std::unique_ptr<QProcess> urlOpener(const URL& url) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return nullptr;
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(opener);
+    process->setArguments({QString::fromStdString(url.absoluteString())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    return process;
+}
+
+} // namespace
+
 bool X11Workspace::openURL(const URL& url) {
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url.absoluteString()), QUrl::StrictMode));
+    const auto process = urlOpener(url);
+    return process && process->startDetached();
+}
+
+void X11Workspace::openURLReportingOutcome(const URL& url, std::function<void(bool opened)> completion) {
+    std::unique_ptr<QProcess> owned = urlOpener(url);
+    if (!owned) {
+        runLoop_->dispatchAsync([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    QProcess* process = owned.release(); // deleted once it has ended
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [process, answered, completion = std::move(completion)](bool opened) {
+        if (std::exchange(*answered, true)) {
+            return;
+        }
+        process->deleteLater();
+        completion(opened);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [answer](int exitCode, QProcess::ExitStatus status) {
+                         answer(status == QProcess::NormalExit && exitCode == 0);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            answer(false);
+        }
+    });
+    process->start();
 }
 
 } // namespace wendlo

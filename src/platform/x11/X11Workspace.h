@@ -32,8 +32,12 @@ public:
     void openApplication(const std::string& applicationPath,
                          std::function<void(std::optional<std::string>)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
-    // Through the desktop's handler for the scheme (xdg-open): true when it could be started.
+    // Through the freedesktop handler of the scheme, xdg-open (whatever Qt platform the program's
+    // windows use): true when it could be started. Its output goes nowhere.
     bool openURL(const URL& url) override;
+    // Done when xdg-open ends: opened when it exits with 0 (it exits non-zero when no application
+    // handles the scheme), not when it is missing or cannot start.
+    void openURLReportingOutcome(const URL& url, std::function<void(bool opened)> completion) override;
 
 private:
     RunningApplication snapshotOf(const X11Client& client) const;
