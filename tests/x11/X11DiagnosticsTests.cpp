@@ -119,7 +119,7 @@ TEST_F(X11DiagnosticsTest, TheEnvironmentReportNamesTheX11Desktop) {
     EXPECT_TRUE(lines[4].starts_with("Windows and shortcuts: ")) << lines[4];
     EXPECT_TRUE(lines[5].starts_with("Live previews: ")) << lines[5];
     EXPECT_EQ(lines[6], "WM:       Openbox");
-    EXPECT_TRUE(lines[7].starts_with("X server: The X.Org Foundation ")) << lines[7];
+    EXPECT_TRUE(lines[7].starts_with("X server: The X.Org Foundation 1.")) << lines[7];
     EXPECT_EQ(lines[8], std::string("Qt:       ") + qVersion());
     EXPECT_EQ(lines[9], "Keys:     Alt+Tab, Alt+Shift+Tab, Alt+Space held by Openbox");
     EXPECT_EQ(lines[10], "Previews: Composite and RENDER present");

@@ -16,7 +16,7 @@ std::string xServerDescription(std::string_view vendor, std::uint32_t releaseNum
     if (vendor.find("X.Org") != std::string_view::npos) {
         version = std::to_string(releaseNumber / 10000000) + "." +
                   std::to_string(releaseNumber / 100000 % 100) + "." +
-                  std::to_string(releaseNumber / 1000 % 100);
+                  std::to_string(releaseNumber / 1000 % 100) + "." + std::to_string(releaseNumber % 1000);
     } else {
         version = std::to_string(releaseNumber);
     }
