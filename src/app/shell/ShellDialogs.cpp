@@ -10,29 +10,48 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace wendlo {
+
+void keepLinesWhole(QMessageBox& box, int maximumWidth) {
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        auto* label = box.findChild<QLabel*>(QString::fromLatin1(name));
+        if (!label) {
+            continue;
+        }
+        int widest = 0;
+        const QString plain = Qt::mightBeRichText(label->text())
+                                  ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                  : label->text();
+        for (const QString& line : plain.split(QLatin1Char('\n'))) {
+            widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        label->setMinimumWidth(std::min(maximumWidth, widest + 4));
+    }
+}
 
 QMessageBox* makeAboutPanel() {
     auto* box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("About Wendlo"));
     box->setTextFormat(Qt::RichText);
-    box->setText(QStringLiteral("<p style=\"margin: 4px 24px 0 0;\"><span style=\"font-size: 15pt; "
-                                "font-weight: 600;\">Wendlo</span></p>"));
+    box->setText(QStringLiteral("<span style=\"font-size: 15pt; font-weight: 600;\">Wendlo</span>"));
     box->setInformativeText(
-        QStringLiteral("<p style=\"margin: 6px 24px 4px 0;\">Version %1</p>"
-                       "<p style=\"margin: 0 24px 8px 0;\">A keyboard-driven window switcher.</p>")
-            .arg(QString::fromStdString(BugReportComposer::applicationVersionString(*wendloMainBundle()))
-                     .toHtmlEscaped()));
+        QStringLiteral("Version %1\nA keyboard-driven window switcher.")
+            .arg(QString::fromStdString(BugReportComposer::applicationVersionString(*wendloMainBundle()))));
     const QPixmap logo = namedShellImage("AboutPanelLogo", 64);
     if (!logo.isNull()) {
         box->setIconPixmap(logo);
     }
     box->setStandardButtons(QMessageBox::Ok);
-    // QMessageBox sizes itself to its words; the name and version alone make a cramped box.
-    box->setStyleSheet(QStringLiteral("QMessageBox { padding: 8px; } QLabel { min-width: 260px; }"));
+    keepLinesWhole(*box);
+    if (box->layout()) {
+        box->layout()->setContentsMargins(24, 20, 24, 16);
+        box->layout()->setSpacing(12);
+    }
     return box;
 }
 

@@ -6,6 +6,11 @@
 
 namespace wendlo {
 
+// A message box sizes itself to its words and breaks a one-sentence text over several short lines:
+// its labels are widened to hold each line of their text whole, up to `maximumWidth` (longer texts
+// still wrap, at that width).
+void keepLinesWhole(QMessageBox& box, int maximumWidth = 460);
+
 // "About Wendlo": the logo, the name, the version and what the program is, with room around them.
 // Deleted when closed.
 QMessageBox* makeAboutPanel();
