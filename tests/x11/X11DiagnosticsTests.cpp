@@ -127,3 +127,20 @@ TEST_F(X11DiagnosticsTest, TheEnvironmentReportNamesTheX11Desktop) {
 
 } // namespace
 } // namespace wendlo::testing
+
+namespace wendlo::testing {
+namespace {
+
+// On X11 the tray's "Shortcut Settings…" (the Mac's "Open Accessibility Settings…") has something
+// real behind it: Wendlo's own Shortcuts pane, where the held shortcuts and their recipe are.
+TEST_F(X11DiagnosticsTest, ThePermissionButtonsOpenTheShortcutsPane) {
+    performMenuAction(MenuAction::openAccessibilitySettings, *engine_->delegate, {});
+    SettingsWindowController& settings = *engine_->delegate->settingsWindowController();
+    ASSERT_TRUE(runQtUntil([&] { return settings.isWindowVisible(); }, 5000));
+    EXPECT_EQ(settings.window()->selectedPane(), SettingsPane::shortcuts);
+    EXPECT_TRUE(engine_->log->contains(LogCategory::permission, LogLevel::info,
+                                       "opening the settings for accessibility"));
+}
+
+} // namespace
+} // namespace wendlo::testing
