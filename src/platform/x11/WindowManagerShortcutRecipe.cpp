@@ -57,45 +57,41 @@ Modifiers modifiersOf(const KeyboardShortcut& shortcut) {
             (shortcut.modifiers & EventFlag::shift) != 0};
 }
 
-std::string_view keyName(const KeyboardShortcut& shortcut, std::string_view tab, std::string_view space,
-                         std::string_view grave) {
+// How a configuration file writes a chord: its modifier prefixes, then the key's name.
+struct ChordNotation {
+    std::string_view control, alt, shift;
+};
+
+std::string written(const KeyboardShortcut& shortcut, const ChordNotation& notation) {
+    const Modifiers modifiers = modifiersOf(shortcut);
+    std::string name;
+    name += modifiers.control ? notation.control : "";
+    name += modifiers.alt ? notation.alt : "";
+    name += modifiers.shift ? notation.shift : "";
     switch (shortcut.keyCode) {
     case VirtualKeyCode::tab:
-        return tab;
+        return name + "Tab";
     case VirtualKeyCode::space:
-        return space;
+        return name + "space";
     case VirtualKeyCode::grave:
-        return grave;
+        return name + "grave";
     default:
-        return "?";
+        return name + "?";
     }
 }
 
 // Each manager's name for one shortcut, as its configuration writes it.
 std::string bindingName(Manager manager, const KeyboardShortcut& shortcut) {
     const Modifiers modifiers = modifiersOf(shortcut);
-    std::string name;
     switch (manager) {
     case Manager::openbox:
-        name += modifiers.control ? "C-" : "";
-        name += modifiers.alt ? "A-" : "";
-        name += modifiers.shift ? "S-" : "";
-        return name + std::string(keyName(shortcut, "Tab", "space", "grave"));
+        return written(shortcut, {"C-", "A-", "S-"});
     case Manager::fluxbox:
-        name += modifiers.control ? "Control " : "";
-        name += modifiers.alt ? "Mod1 " : "";
-        name += modifiers.shift ? "Shift " : "";
-        return name + std::string(keyName(shortcut, "Tab", "space", "grave"));
+        return written(shortcut, {"Control ", "Mod1 ", "Shift "});
     case Manager::i3:
-        name += modifiers.control ? "Control+" : "";
-        name += modifiers.alt ? "Mod1+" : "";
-        name += modifiers.shift ? "Shift+" : "";
-        return name + std::string(keyName(shortcut, "Tab", "space", "grave"));
+        return written(shortcut, {"Control+", "Mod1+", "Shift+"});
     case Manager::xfwm4:
-        name += modifiers.control ? "<Primary>" : "";
-        name += modifiers.alt ? "<Alt>" : "";
-        name += modifiers.shift ? "<Shift>" : "";
-        return name + std::string(keyName(shortcut, "Tab", "space", "grave"));
+        return written(shortcut, {"<Primary>", "<Alt>", "<Shift>"});
     case Manager::icewm:
         if (modifiers.alt && !modifiers.control) {
             switch (shortcut.keyCode) {
