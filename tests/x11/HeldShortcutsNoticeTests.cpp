@@ -46,16 +46,18 @@ TEST_P(HeldShortcutsStockTest, TheWindowsNameTheShortcutsTheManagerAndItsRecipe)
     for (HeldShortcutsNotice* notice : engine.notices()) {
         ASSERT_TRUE(notice);
         EXPECT_TRUE(!notice->isHidden());
-        EXPECT_TRUE(notice->summaryText().contains(QString::fromStdString(stock.holder + " keeps Alt+Tab")))
+        EXPECT_TRUE(
+            notice->summaryText().contains(QString::fromStdString(stock.holder + " keeps " + stock.held[0])))
             << notice->summaryText().toStdString();
         EXPECT_EQ(notice->recipeText().toStdString(), report.recipe);
     }
+    const std::string control = " or choose Control as the hold modifier (which takes Control+Tab from "
+                                "browsers and terminals)";
+    const std::string advice = stock.held[0] == "Alt+Space" ? "" : control;
     EXPECT_TRUE(engine.log->contains(
         LogCategory::shortcutInterception, LogLevel::error,
-        "shortcut Alt+Tab is held by another client, likely the window manager (" +
-            engine.platform->session->windowManagerName() +
-            "); free it there or choose Control as the hold modifier (which takes Control+Tab from browsers "
-            "and terminals)"));
+        "shortcut " + stock.held[0] + " is held by another client, likely the window manager (" +
+            engine.platform->session->windowManagerName() + "); free it there" + advice));
     engine.writeScreenshots(std::string("x11-") + stock.name);
 }
 
@@ -84,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Alt+Tab", "Alt+Shift+Tab", "Alt+Space"},
                   "Xfwm4",
                   {"xfconf-query -c xfce4-keyboard-shortcuts -p '/xfwm4/custom/<Alt>Tab' -r",
-                   "'/xfwm4/custom/<Alt><Shift>Tab' -r", "'/xfwm4/custom/<Alt>space' -r"}}),
+                   "'/xfwm4/custom/<Alt><Shift>Tab' -r", "'/xfwm4/custom/<Alt>space' -r"}},
+        StockCase{"i3",
+                  StockWindowManager::i3,
+                  {"Alt+Space", "Alt+Shift+Space"},
+                  "i3",
+                  {"~/.config/i3/config", "Mod1+space", "Mod1+Shift+space", "i3-msg reload"}}),
     [](const ::testing::TestParamInfo<StockCase>& info) { return std::string(info.param.name); });
 
 // Choosing Ctrl frees what Alt held down through a gesture; what is left is Alt+Space, which Ctrl

@@ -293,6 +293,16 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::startStock(std::string& whyNot, 
     std::vector<std::string> environment{"DISPLAY=" + desktop->displayName_, "HOME=" + folder,
                                          "XDG_CACHE_HOME=" + folder,
                                          "XDG_CONFIG_HOME=" + folder + "/.config"};
+    if (manager == StockWindowManager::fluxbox) {
+        // As startfluxbox sets a new user up: without them fluxbox forks an updater of its files, a
+        // child that can outlive it.
+        std::error_code ignored;
+        std::filesystem::create_directories(folder + "/.fluxbox", ignored);
+        for (const char* file : {"init", "keys"}) {
+            std::filesystem::copy_file(std::string("/etc/X11/fluxbox/") + file, folder + "/.fluxbox/" + file,
+                                       ignored);
+        }
+    }
     if (manager == StockWindowManager::xfwm4) {
         // Xfwm4 reads its key bindings from xfconf, which a session bus of the desktop's own starts.
         if (!executableOnPath("dbus-daemon")) {
