@@ -6,9 +6,11 @@
 #include "platform/AccessibilityObservation.h"
 #include "platform/AlertSound.h"
 #include "platform/ApplicationWindows.h"
+#include "platform/DesktopWording.h"
 #include "platform/DynamicLoader.h"
 #include "platform/EventTap.h"
 #include "platform/FileManager.h"
+#include "platform/HeldShortcuts.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
@@ -56,7 +58,8 @@ struct PlatformServices {
     // The program's own windows; every window of the program reports to this one list.
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     ProcessIdentifier currentProcessIdentifier = 0;
-    std::string privateFrameworkPath; // empty: the platform's own path
+    std::string privateFrameworkPath;  // empty: the platform's own path
+    bool hasPrivateWindowFocus = true; // false: a desktop without the private framework (X11)
     // A platform whose panel keeps what it drew while it is down and whose captures stay current in
     // the background (X11 with Damage) has the previews of every window taken at launch, and the next
     // Option-Tab's switcher drawn ahead at launch, after each dismissal and after each change of the
@@ -70,6 +73,12 @@ struct PlatformServices {
     std::shared_ptr<Screens> screens;
     std::shared_ptr<PointerLocation> pointerLocation;
     SwitcherOverlayPanelFactory overlayPanelFactory;
+    // The desktop's own words in the program's windows, and the shortcuts another program keeps (none
+    // where nothing can keep them).
+    const DesktopWording* wording = &macDesktopWording();
+    std::shared_ptr<HeldShortcuts> heldShortcuts;
+    // Where a person changes what a grant depends on; none: the capability's System Settings pane.
+    std::function<void(PermissionCapability)> openPermissionSettings;
 };
 
 } // namespace wendlo

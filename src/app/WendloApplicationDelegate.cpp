@@ -66,6 +66,9 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     permissionStatusCoordinator_ = PermissionStatusCoordinator::make(
         platform_.accessibility, platform_.screenCapture, platform_.workspace,
         platform_.defaultNotificationCenter, platform_.mainRunLoop);
+    if (platform_.openPermissionSettings) {
+        permissionStatusCoordinator_->setPermissionSettingsOpener(platform_.openPermissionSettings);
+    }
 
     auto enumeration = std::make_shared<AccessibilityWindowEnumerationService>(
         platform_.windowServer, platform_.accessibility, platform_.workspace,
@@ -80,10 +83,14 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     recencyTracker_ = std::make_shared<MostRecentlyUsedWindowTracker>(focusEventSource, clock, focusedWindow);
     focusEventSource->setObserver(recencyTracker_);
 
-    auto privateFocus = platform_.privateFrameworkPath.empty()
-                            ? std::make_shared<SkyLightPrivateWindowFocusService>(platform_.dynamicLoader)
-                            : std::make_shared<SkyLightPrivateWindowFocusService>(
-                                  platform_.dynamicLoader, platform_.privateFrameworkPath);
+    auto privateFocus =
+        !platform_.hasPrivateWindowFocus
+            ? std::make_shared<SkyLightPrivateWindowFocusService>(
+                  platform_.dynamicLoader, SkyLightPrivateWindowFocusService::NotOnThisDesktop())
+        : platform_.privateFrameworkPath.empty()
+            ? std::make_shared<SkyLightPrivateWindowFocusService>(platform_.dynamicLoader)
+            : std::make_shared<SkyLightPrivateWindowFocusService>(platform_.dynamicLoader,
+                                                                  platform_.privateFrameworkPath);
     auto activation = std::make_shared<AccessibilityWindowActivationService>(
         recencyTracker_, privateFocus, platform_.accessibility, platform_.workspace);
     auto backingScale = platform_.mainScreenBackingScaleFactor;
@@ -156,11 +163,11 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         platform_.pasteboard ? platform_.pasteboard : std::make_shared<SimulatedPasteboard>(),
         platform_.systemInformation ? platform_.systemInformation
                                     : std::make_shared<PosixSystemInformation>(),
-        wendloMainBundle(), std::string(bugReportRecipientAddress()));
+        wendloMainBundle(), std::string(bugReportRecipientAddress()), *platform_.wording);
 
-    permissionOnboardingWindowController_ =
-        PermissionOnboardingWindowController::make(permissionStatusCoordinator_, platform_.application,
-                                                   platform_.applicationWindows, platform_.mainRunLoop);
+    permissionOnboardingWindowController_ = PermissionOnboardingWindowController::make(
+        permissionStatusCoordinator_, platform_.application, platform_.applicationWindows,
+        platform_.mainRunLoop, *platform_.wording, platform_.heldShortcuts);
 
     buildSettingsWindow();
 }
@@ -177,6 +184,8 @@ void WendloApplicationDelegate::buildSettingsWindow() {
     services.runLoop = platform_.mainRunLoop;
     services.defaultCenter = platform_.defaultNotificationCenter;
     services.applicationWindows = platform_.applicationWindows;
+    services.wording = platform_.wording;
+    services.heldShortcuts = platform_.heldShortcuts;
     const std::shared_ptr<const Bundle> bundle = wendloMainBundle();
     const std::optional<CFValue> identifier = bundle->objectForInfoDictionaryKey("CFBundleIdentifier");
     services.identity = {bundle->objectForInfoDictionaryKey("CFBundleShortVersionString"),

@@ -2,8 +2,12 @@
 
 #include "platform/posix/PosixDynamicLoader.h"
 #include "platform/posix/PosixFileManager.h"
+#include "platform/posix/PosixSystemInformation.h"
 #include "platform/posix/PropertyListFileUserDefaults.h"
 #include "platform/qt/QtSharedApplication.h"
+#include "platform/x11/X11DesktopWording.h"
+#include "platform/x11/X11SystemInformation.h"
+#include "settings/SettingsNavigation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -57,9 +61,15 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
         },
         session->sharedConnection());
     platform->accessibility = std::make_shared<X11Accessibility>(
-        session, [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)] {
+        session,
+        [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)] {
             const auto taps = weakTaps.lock();
             return taps && taps->deniesEveryShortcut();
+        },
+        [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)] {
+            if (auto taps = weakTaps.lock()) {
+                taps->retryShortcuts();
+            }
         });
     platform->eventTaps->setSynchronousReplyNotice(
         [weakConnection = std::weak_ptr<X11Connection>(session->sharedConnection())] {
@@ -77,6 +87,17 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
         [weakTaps = std::weak_ptr<X11EventTapSystem>(platform->eventTaps)](const xcb_generic_event_t& event) {
             if (auto taps = weakTaps.lock()) {
                 taps->handleEvent(event);
+            }
+        });
+    platform->heldShortcuts = std::make_shared<X11HeldShortcuts>(
+        platform->eventTaps, [weakSession = std::weak_ptr<X11Session>(session)] {
+            const auto strong = weakSession.lock();
+            return strong ? strong->windowManagerName() : std::string();
+        });
+    platform->eventTaps->setDeniedShortcutsChanged(
+        [weakHeld = std::weak_ptr<X11HeldShortcuts>(platform->heldShortcuts)] {
+            if (auto held = weakHeld.lock()) {
+                held->refresh();
             }
         });
     platform->application = std::make_shared<QtSharedApplication>(platform->defaultCenter);
@@ -121,6 +142,26 @@ PlatformServices X11Platform::services() const {
         });
     };
     services.currentProcessIdentifier = session->ownApplicationIdentifier();
+    services.wording = &x11DesktopWording();
+    services.hasPrivateWindowFocus = false;
+    services.heldShortcuts = heldShortcuts;
+    services.systemInformation = std::make_shared<X11SystemInformation>(
+        std::make_shared<PosixSystemInformation>(), session, heldShortcuts,
+        [capture = std::weak_ptr<X11ScreenCapture>(screenCapture)] {
+            const auto strong = capture.lock();
+            return strong && strong->preflightScreenCaptureAccess();
+        });
+    // No grant here has a settings pane: what the window manager keeps is freed in its own
+    // configuration, which Wendlo's Shortcuts pane spells out.
+    services.openPermissionSettings =
+        [center = std::weak_ptr<NotificationCenter>(defaultCenter),
+         application = std::weak_ptr<SharedApplication>(application)](PermissionCapability) {
+            const auto strongCenter = center.lock();
+            const auto strongApplication = application.lock();
+            if (strongCenter && strongApplication) {
+                openSettingsWindow(SettingsPane::shortcuts, *strongCenter, *strongApplication);
+            }
+        };
     return services;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/x11/X11AccessibilityObservation.h"
 #include "platform/x11/X11AlertSound.h"
 #include "platform/x11/X11EventTapSystem.h"
+#include "platform/x11/X11HeldShortcuts.h"
 #include "platform/x11/X11NativeMappingFilter.h"
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11Session.h"
@@ -50,6 +51,7 @@ struct X11Platform {
     std::shared_ptr<FileManager> fileManager;
     std::shared_ptr<X11EventTapSystem> eventTaps;
     Subscription eventTapEvents; // the session's events, to the taps
+    std::shared_ptr<X11HeldShortcuts> heldShortcuts;
     std::shared_ptr<SharedApplication> application;
     std::shared_ptr<ApplicationWindowList> applicationWindows;
     std::shared_ptr<X11ScreenCapture> screenCapture;

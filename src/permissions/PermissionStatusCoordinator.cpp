@@ -135,6 +135,11 @@ std::string_view PermissionStatusCoordinator::systemSettingsDeepLink(PermissionC
 }
 
 void PermissionStatusCoordinator::openSystemSettings(PermissionCapability capability) {
+    if (permissionSettingsOpener_) {
+        log.info("opening the settings for %{public}s", caseName(capability));
+        permissionSettingsOpener_(capability);
+        return;
+    }
     const std::string_view link = systemSettingsDeepLink(capability);
     const std::optional<URL> url = URL::fromString(link);
     if (!url) {

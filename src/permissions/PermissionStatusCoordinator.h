@@ -48,8 +48,12 @@ public:
     PermissionGrantStatus status(PermissionCapability capability) const override;
     // Shows the system's request for the grant, then refreshes.
     void requestAccess(PermissionCapability capability) override;
-    // Opens the capability's privacy pane of System Settings.
+    // Opens the capability's privacy pane of System Settings, or, on a desktop that has none, the
+    // place the desktop's opener shows (`setPermissionSettingsOpener`).
     void openSystemSettings(PermissionCapability capability) override;
+    void setPermissionSettingsOpener(std::function<void(PermissionCapability)> opener) {
+        permissionSettingsOpener_ = std::move(opener);
+    }
 
     // Idempotent in both directions: one timer at most.
     void startPolling();
@@ -91,6 +95,7 @@ private:
     // `status` is a read for its callers, yet it keeps the snapshot current.
     mutable ObservableValue<PermissionStatusSnapshot> statusByCapability_;
     std::function<void()> accessibilityRevocationHandler_;
+    std::function<void(PermissionCapability)> permissionSettingsOpener_;
     std::shared_ptr<Timer> pollingTimer_;
     std::optional<NotificationObservationToken> applicationDidBecomeActiveObserver_;
 };

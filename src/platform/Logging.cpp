@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <string>
 
 namespace wendlo {
 
@@ -126,12 +128,37 @@ std::size_t RecordingLogSink::count(std::string_view text) const {
 StandardErrorLogSink::StandardErrorLogSink(Clock clock, LogLevel minimumLevel)
     : clock_(std::move(clock)), minimumLevel_(minimumLevel) {}
 
+std::string localTimestamp(Date date) {
+    constexpr double referenceDateInUnixTime = 978307200.0;
+    const double unixSeconds = date.secondsSinceReferenceDate() + referenceDateInUnixTime;
+    double whole = std::floor(unixSeconds);
+    int milliseconds = static_cast<int>(std::lround((unixSeconds - whole) * 1000));
+    if (milliseconds == 1000) {
+        whole += 1;
+        milliseconds = 0;
+    }
+    const auto time = static_cast<std::time_t>(whole);
+    std::tm local{};
+    if (!localtime_r(&time, &local)) {
+        return "?";
+    }
+    char dateAndTime[32];
+    char offset[8];
+    std::strftime(dateAndTime, sizeof dateAndTime, "%Y-%m-%dT%H:%M:%S", &local);
+    std::strftime(offset, sizeof offset, "%z", &local); // +hhmm
+    const std::string zone(offset);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s.%03d%s", dateAndTime, milliseconds,
+                  zone.size() == 5 ? (zone.substr(0, 3) + ":" + zone.substr(3)).c_str() : zone.c_str());
+    return line;
+}
+
 void StandardErrorLogSink::receive(const LogRecord& record) {
     if (record.level < minimumLevel_) {
         return;
     }
-    const double seconds = clock_ ? clock_().secondsSinceReferenceDate() : 0;
-    std::fprintf(stderr, "%.3f %.*s.%.*s [%.*s] %s\n", seconds, static_cast<int>(loggingSubsystem.size()),
+    const std::string time = clock_ ? localTimestamp(clock_()) : std::string("-");
+    std::fprintf(stderr, "%s %.*s.%.*s [%.*s] %s\n", time.c_str(), static_cast<int>(loggingSubsystem.size()),
                  loggingSubsystem.data(), static_cast<int>(record.category.size()), record.category.data(),
                  static_cast<int>(logLevelName(record.level).size()), logLevelName(record.level).data(),
                  record.text.c_str());

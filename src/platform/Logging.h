@@ -64,7 +64,11 @@ private:
     std::vector<LogRecord> records_;
 };
 
-// One line a message on standard error: time, category, level, text.
+// "2027-01-03T07:31:02.125+01:00": the date as local wall-clock time in ISO 8601, to the millisecond,
+// with the zone's offset.
+std::string localTimestamp(Date date);
+
+// One line a message on standard error: local time (ISO 8601), category, level, text.
 class StandardErrorLogSink final : public LogSink {
 public:
     explicit StandardErrorLogSink(Clock clock, LogLevel minimumLevel = LogLevel::info);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace wendlo {
 
@@ -14,6 +15,9 @@ public:
     virtual std::string operatingSystemVersionString() const = 0;
     // The hardware model as the firmware names it; nothing when it cannot be read.
     virtual std::optional<std::string> hardwareModel() const = 0;
+    // Lines of the desktop's own facts for the report, each a ten-character label and its value (the
+    // window manager, the display server); none on a desktop with nothing more to say.
+    virtual std::vector<std::string> desktopReportLines() const { return {}; }
 };
 
 } // namespace wendlo

@@ -70,6 +70,12 @@ public:
         static_cast<void>(url);
         return false;
     }
+    // The same, for when it matters whether the handler then managed to open it (a mail program for
+    // a mailto: link): `completion` runs on the main queue with the outcome. By default, with whether
+    // a handler took it.
+    virtual void openURLReportingOutcome(const URL& url, std::function<void(bool opened)> completion) {
+        completion(openURL(url));
+    }
 
     // The icon the Finder shows for the file or bundle at `path`.
     virtual ImageReference iconForFile(const std::string& path) const = 0;

@@ -13,12 +13,14 @@ std::string stringOrMissing(const std::optional<CFValue>& value) {
 
 } // namespace
 
-std::string_view holdModifierGlyph(SwitcherHoldModifier modifier) {
-    return modifier == SwitcherHoldModifier::control ? "⌃" : "⌥";
+std::string_view holdModifierGlyph(const DesktopWording& wording, SwitcherHoldModifier modifier) {
+    return wording.text(modifier == SwitcherHoldModifier::control ? DesktopText::controlGlyph
+                                                                  : DesktopText::optionGlyph);
 }
 
-std::string_view holdModifierPickerLabel(SwitcherHoldModifier modifier) {
-    return modifier == SwitcherHoldModifier::control ? "⌃ Control" : "⌥ Option";
+std::string_view holdModifierPickerLabel(const DesktopWording& wording, SwitcherHoldModifier modifier) {
+    return wording.text(modifier == SwitcherHoldModifier::control ? DesktopText::controlPickerLabel
+                                                                  : DesktopText::optionPickerLabel);
 }
 
 std::string_view segmentTitle(SwitcherOverlayLayoutStyle style) {

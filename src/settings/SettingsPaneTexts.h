@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CoreFoundationValue.h"
+#include "platform/DesktopWording.h"
 #include "switcher/SwitcherRecords.h"
 
 #include <optional>
@@ -9,10 +10,11 @@
 
 namespace wendlo {
 
-// "⌥" for Option, "⌃" for Control: the glyph the key caps of the hold modifier show.
-std::string_view holdModifierGlyph(SwitcherHoldModifier modifier);
+// "⌥" for Option, "⌃" for Control (on X11 "Alt", "Ctrl"): the glyph the key caps of the hold modifier
+// show.
+std::string_view holdModifierGlyph(const DesktopWording& wording, SwitcherHoldModifier modifier);
 // "⌥ Option", "⌃ Control": the segments of the hold-modifier picker.
-std::string_view holdModifierPickerLabel(SwitcherHoldModifier modifier);
+std::string_view holdModifierPickerLabel(const DesktopWording& wording, SwitcherHoldModifier modifier);
 // "Row"/"Grid" and "Small"/"Medium"/"Large": the segments of the layout pickers.
 std::string_view segmentTitle(SwitcherOverlayLayoutStyle style);
 std::string_view segmentTitle(SwitcherCardSize size);

@@ -43,6 +43,12 @@ SkyLightPrivateWindowFocusService::SkyLightPrivateWindowFocusService(std::shared
     }
 }
 
+SkyLightPrivateWindowFocusService::SkyLightPrivateWindowFocusService(std::shared_ptr<DynamicLoader> loader,
+                                                                     NotOnThisDesktop)
+    : loader_(std::move(loader)) {
+    log_.debug("private window focus is not used on this desktop — public activation only");
+}
+
 void SkyLightPrivateWindowFocusService::resolveSymbols(void* framework,
                                                        const LoadedSymbolLookup& loadedSymbolLookup) {
     setFrontProcessWithOptions_ = functionFrom<SetFrontProcessWithOptionsFunction>(

@@ -37,6 +37,11 @@ public:
                                                std::string frameworkPath = defaultFrameworkPath,
                                                LoadedSymbolLookup loadedSymbolLookup = {});
 
+    // For a desktop that has no such framework at all: nothing is looked for, and one debug line says
+    // that activation takes the public path.
+    struct NotOnThisDesktop {};
+    SkyLightPrivateWindowFocusService(std::shared_ptr<DynamicLoader> loader, NotOnThisDesktop);
+
     bool focusWindow(WindowIdentifier windowIdentifier, ProcessIdentifier processIdentifier) override;
 
     bool isAvailable() const {

@@ -1,4 +1,5 @@
 #include "app/shell/MenuBarExtra.h"
+#include "platform/x11/X11DesktopWording.h"
 #include "support/FakeSwitcherServices.h"
 #include "support/QtTestApplication.h"
 
@@ -82,6 +83,16 @@ TEST(MenuBarExtraTests, TheMenuFollowsTheGrantAndTheUpdateFlag) {
     EXPECT_EQ(rows[5], "Check for Updates\u2026 (disabled)");
     Q_EMIT fixture.extra->menu().aboutToHide();
     EXPECT_EQ(fixture.tracking, (std::vector<bool>{true, false}));
+}
+
+// On X11 the row names what the desktop has, and its button opens the Shortcuts pane (the X11
+// platform's settings opener), where the held shortcuts and their recipe are.
+TEST(MenuBarExtraTests, OnX11ThePermissionRowSpeaksOfWindowsAndShortcuts) {
+    EXPECT_EQ(menuContent(PermissionGrantStatus::granted, true, x11DesktopWording())[2].title,
+              "Window switching ready");
+    const MenuItem item = menuContent(PermissionGrantStatus::notGranted, true, x11DesktopWording())[2];
+    EXPECT_EQ(item.title, "Shortcut Settings\u2026");
+    EXPECT_EQ(item.action, MenuAction::openAccessibilitySettings);
 }
 
 TEST(MenuBarExtraTests, EachButtonPerformsItsAction) {

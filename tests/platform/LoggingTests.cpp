@@ -1,6 +1,10 @@
 #include "platform/Logging.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace wendlo {
 namespace {
@@ -102,6 +106,51 @@ TEST(LoggerTest, CategoriesAreTheSubsystemsTwelve) {
         EXPECT_EQ(categories[index], expected[index]);
     }
     EXPECT_EQ(loggingSubsystem, "tech.quillon.wendlo");
+}
+
+} // namespace
+} // namespace wendlo
+
+namespace wendlo {
+namespace {
+
+// The zone for one test, and the one before it back afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        const char* current = std::getenv("TZ");
+        saved_ = current ? std::optional<std::string>(current) : std::nullopt;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        saved_ ? ::setenv("TZ", saved_->c_str(), 1) : ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// Standard error's lines begin with the local time as a person reads it: ISO 8601 with the offset.
+TEST(LocalTimestamp, IsTheLocalWallClockInIso8601WithTheZonesOffset) {
+    {
+        ScopedTimeZone zone("UTC0");
+        EXPECT_EQ(localTimestamp(Date()), "2001-01-01T00:00:00.000+00:00");
+        EXPECT_EQ(localTimestamp(Date::fromSecondsSinceReferenceDate(820108800.25)),
+                  "2026-12-28T00:00:00.250+00:00");
+        EXPECT_EQ(localTimestamp(Date::fromSecondsSinceReferenceDate(59.9996)),
+                  "2001-01-01T00:01:00.000+00:00")
+            << "rounded up into the next second, not to .1000";
+    }
+    {
+        ScopedTimeZone zone("XST-5:30");
+        EXPECT_EQ(localTimestamp(Date()), "2001-01-01T05:30:00.000+05:30");
+    }
+    {
+        ScopedTimeZone zone("YST8");
+        EXPECT_EQ(localTimestamp(Date::fromSecondsSinceReferenceDate(1.5)), "2000-12-31T16:00:01.500-08:00");
+    }
 }
 
 } // namespace

@@ -410,12 +410,17 @@ TEST_F(X11EventTapTest, TheStockOpenboxAltTabIsReportedAndControlTabThenWorks) {
     ASSERT_TRUE(display) << reason;
     TearDown();
     setUpOn(*display);
-    for (const char* shortcut : {"Alt+Tab", "Alt+Shift+Tab", "Alt+Space"}) {
-        EXPECT_TRUE(session.log->contains(
-            LogCategory::shortcutInterception, LogLevel::error,
-            std::string("shortcut ") + shortcut +
-                " is held by another client, likely the window manager (Openbox); free it there or choose "
-                "Control as the hold modifier"))
+    // Control frees the switcher's shortcuts, not the launcher's Alt+Space.
+    const std::string control =
+        " or choose Control as the hold modifier (which takes Control+Tab from browsers and terminals)";
+    for (const auto& [shortcut, advice] : {std::pair<std::string, std::string>{"Alt+Tab", control},
+                                           {"Alt+Shift+Tab", control},
+                                           {"Alt+Space", ""}}) {
+        EXPECT_TRUE(session.log->contains(LogCategory::shortcutInterception, LogLevel::error,
+                                          "shortcut " + shortcut +
+                                              " is held by another client, likely the window manager "
+                                              "(Openbox); free it there" +
+                                              advice))
             << shortcut;
     }
     EXPECT_EQ(taps->deniedShortcuts(),

@@ -82,10 +82,10 @@ BugReportComposer::BugReportComposer(std::shared_ptr<PermissionStatusProviding> 
                                      std::shared_ptr<Pasteboard> pasteboard,
                                      std::shared_ptr<const SystemInformation> systemInformation,
                                      std::shared_ptr<const Bundle> mainBundle,
-                                     std::string bugReportRecipientAddress)
+                                     std::string bugReportRecipientAddress, const DesktopWording& wording)
     : permissionStatusProviding_(std::move(permissionStatusProviding)), pasteboard_(std::move(pasteboard)),
       systemInformation_(std::move(systemInformation)), mainBundle_(std::move(mainBundle)),
-      bugReportRecipientAddress_(std::move(bugReportRecipientAddress)) {}
+      bugReportRecipientAddress_(std::move(bugReportRecipientAddress)), wording_(wording) {}
 
 std::string BugReportComposer::applicationVersionString(const Bundle& mainBundle) {
     return versionComponent(mainBundle, "CFBundleShortVersionString") + " (" +
@@ -108,17 +108,26 @@ std::string BugReportComposer::permissionReportLines() const {
             lines += '\n';
         }
         const bool granted = permissionStatusProviding_->status(capability) == PermissionGrantStatus::granted;
-        lines += std::string(displayName(capability)) + ": " + (granted ? "granted" : "not granted");
+        const DesktopText name = capability == PermissionCapability::accessibility
+                                     ? DesktopText::accessibilityName
+                                     : DesktopText::screenRecordingName;
+        lines += std::string(wording_.text(name)) + ": " + (granted ? "granted" : "not granted");
     }
     return lines;
 }
 
 std::string BugReportComposer::environmentReport() const {
-    return "Environment (no personal information):\n"
-           "App:      Wendlo " +
-           applicationVersionString(*mainBundle_) + "\n" +
-           "macOS:    " + validUtf8(systemInformation_->operatingSystemVersionString()) + "\n" +
-           "Hardware: " + hardwareModelIdentifier(*systemInformation_) + "\n" + permissionReportLines();
+    std::string report = "Environment (no personal information):\n"
+                         "App:      Wendlo " +
+                         applicationVersionString(*mainBundle_) + "\n" +
+                         std::string(wording_.text(DesktopText::diagnosticsSystemLabel)) +
+                         validUtf8(systemInformation_->operatingSystemVersionString()) + "\n" +
+                         "Hardware: " + hardwareModelIdentifier(*systemInformation_) + "\n" +
+                         permissionReportLines();
+    for (const std::string& line : systemInformation_->desktopReportLines()) {
+        report += "\n" + validUtf8(line);
+    }
+    return report;
 }
 
 void BugReportComposer::copyDiagnosticsToPasteboard() {
@@ -135,6 +144,11 @@ std::optional<std::string> BugReportComposer::bugReportMailURL() const {
     return "mailto:" + bugReportRecipientAddress_ +
            "?subject=" + percentEncodedQueryValue(std::string(mailSubject)) +
            "&body=" + percentEncodedQueryValue(bodyTemplate() + environmentReport());
+}
+
+std::string BugReportComposer::bugReportText() const {
+    return "To: " + bugReportRecipientAddress_ + "\nSubject: " + std::string(mailSubject) + "\n\n" +
+           bodyTemplate() + environmentReport();
 }
 
 } // namespace wendlo

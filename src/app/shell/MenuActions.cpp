@@ -36,7 +36,20 @@ void performMenuAction(MenuAction action, WendloApplicationDelegate& delegate,
             Logger(LogCategory::diagnostics).error("could not compose bug report URL");
             return;
         }
-        platform.workspace->openURL(*url);
+        // The composer is the delegate's and lives as long as it; the answer may come after a quit.
+        platform.workspace->openURLReportingOutcome(
+            *url, [composer = std::weak_ptr<BugReportComposer>(delegate.bugReportComposer()),
+                   show = handlers.showBugReport](bool opened) {
+                if (opened) {
+                    return;
+                }
+                Logger(LogCategory::diagnostics)
+                    .error("no mail program took the bug report link; showing the report to copy");
+                const auto strong = composer.lock();
+                if (strong && show) {
+                    show(strong->bugReportText());
+                }
+            });
         return;
     }
     case MenuAction::quit:

@@ -51,7 +51,7 @@ void MenuBarExtra::applyVisibility(bool visible) {
 void MenuBarExtra::rebuildMenu() {
     menu_.clear();
     const auto items = menuContent(collaborators_.permissions->status(PermissionCapability::accessibility),
-                                   collaborators_.updates->canCheckForUpdates());
+                                   collaborators_.updates->canCheckForUpdates(), *collaborators_.wording);
     for (const MenuItem& item : items) {
         if (item.kind == MenuItem::Kind::separator) {
             menu_.addSeparator();

@@ -24,6 +24,7 @@ public:
         std::shared_ptr<SoftwareUpdateService> updates;
         std::function<void(MenuAction)> perform;
         std::function<void(bool tracking)> setTracking;
+        const DesktopWording* wording = &macDesktopWording();
     };
 
     explicit MenuBarExtra(Collaborators collaborators);

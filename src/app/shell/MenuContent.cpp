@@ -16,15 +16,17 @@ MenuItem button(std::string title, MenuAction action, std::string keyEquivalent 
 
 } // namespace
 
-std::vector<MenuItem> menuContent(PermissionGrantStatus accessibility, bool canCheckForUpdates) {
+std::vector<MenuItem> menuContent(PermissionGrantStatus accessibility, bool canCheckForUpdates,
+                                  const DesktopWording& wording) {
     MenuItem permission =
         accessibility == PermissionGrantStatus::granted
             ? MenuItem{.kind = MenuItem::Kind::label,
-                       .title = "Accessibility permission granted",
+                       .title = std::string(wording.text(DesktopText::menuAccessibilityGranted)),
                        .symbol = "checkmark",
                        .enabled = false,
                        .dimmed = true}
-            : button("Open Accessibility Settings\u2026", MenuAction::openAccessibilitySettings);
+            : button(std::string(wording.text(DesktopText::menuOpenAccessibilitySettings)),
+                     MenuAction::openAccessibilitySettings);
     return {
         button("About Wendlo", MenuAction::about),
         separator(),

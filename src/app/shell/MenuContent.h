@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopWording.h"
 #include "switcher/SwitcherRecords.h"
 
 #include <string>
@@ -33,6 +34,7 @@ struct MenuItem {
 
 // The menu, top to bottom, for the current Accessibility grant and update state. Read afresh each
 // time the menu opens.
-std::vector<MenuItem> menuContent(PermissionGrantStatus accessibility, bool canCheckForUpdates);
+std::vector<MenuItem> menuContent(PermissionGrantStatus accessibility, bool canCheckForUpdates,
+                                  const DesktopWording& wording = macDesktopWording());
 
 } // namespace wendlo

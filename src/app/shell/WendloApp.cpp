@@ -4,6 +4,7 @@
 #include "app/diagnostics/MainBundle.h"
 #include "app/shell/MenuActions.h"
 #include "app/shell/MenuBarExtra.h"
+#include "app/shell/ShellDialogs.h"
 #include "app/shell/ShellImages.h"
 #include "app/shell/SingleInstance.h"
 #include "app/updates/DebianPackageInstaller.h"
@@ -54,7 +55,9 @@ void completeDesktopServices(PlatformServices& services, QtSwitcherOverlayPanel:
     services.pointerLocation = screens;
     services.overlayPanelFactory = qtOverlayPanelFactory(services.workspace, {}, {}, std::move(overlayHooks));
     services.pasteboard = std::make_shared<QtPasteboard>();
-    services.systemInformation = std::make_shared<PosixSystemInformation>();
+    if (!services.systemInformation) {
+        services.systemInformation = std::make_shared<PosixSystemInformation>();
+    }
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     services.updater = std::make_shared<FeedUpdater>(
         UpdaterConfiguration{.feedAddress = updateFeedAddress(*services.userDefaults),
@@ -66,18 +69,11 @@ void completeDesktopServices(PlatformServices& services, QtSwitcherOverlayPanel:
 }
 
 void showAboutPanel() {
-    auto* box = new QMessageBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(QStringLiteral("About Wendlo"));
-    box->setText(QStringLiteral("<b>Wendlo</b>"));
-    box->setInformativeText(
-        QStringLiteral("Version %1\nA keyboard-driven window switcher.")
-            .arg(QString::fromStdString(BugReportComposer::applicationVersionString(*wendloMainBundle()))));
-    const QPixmap logo = namedShellImage("AboutPanelLogo", 64);
-    if (!logo.isNull()) {
-        box->setIconPixmap(logo);
-    }
-    box->show();
+    makeAboutPanel()->show();
+}
+
+void showBugReport(const std::string& report) {
+    makeBugReportDialog(report)->show();
 }
 
 // SIGINT and SIGTERM end the program as Quit does. The handler only writes a byte (all a handler may
@@ -172,7 +168,7 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
     std::shared_ptr<WendloApplicationDelegate> delegate = WendloApplicationDelegate::make(desktop->services);
     Subscription engineAttachment = desktop->attachEngine ? desktop->attachEngine(*delegate) : Subscription();
 
-    const MenuActionHandlers handlers{showAboutPanel, [] { QCoreApplication::quit(); }};
+    const MenuActionHandlers handlers{showAboutPanel, [] { QCoreApplication::quit(); }, showBugReport};
     std::weak_ptr<WendloApplicationDelegate> weakDelegate = delegate;
     MenuBarExtra menuBarExtra({delegate->preferencesStore(), delegate->permissionStatusCoordinator(),
                                delegate->softwareUpdateService(),
@@ -181,7 +177,7 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
                                        performMenuAction(action, *strong, handlers);
                                    }
                                },
-                               desktop->setEventTracking});
+                               desktop->setEventTracking, delegate->platform().wording});
 
     instance.setReopenHandler([weakDelegate] {
         if (auto strong = weakDelegate.lock()) {

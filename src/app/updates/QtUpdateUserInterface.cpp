@@ -1,7 +1,9 @@
 #include "app/updates/QtUpdateUserInterface.h"
 
+#include "app/shell/ShellDialogs.h"
 #include "app/updates/DebianPackage.h"
 
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@ QMessageBox* messageBox(QMessageBox::Icon icon, const QString& text, const QStri
     box->setInformativeText(detail);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    keepLinesWhole(*box);
     return box;
 }
 

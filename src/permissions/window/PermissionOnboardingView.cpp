@@ -1,6 +1,7 @@
 #include "permissions/window/PermissionOnboardingView.h"
 
 #include "permissions/window/OnboardingSymbol.h"
+#include "platform/qt/HeldShortcutsNotice.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -53,28 +54,34 @@ QPushButton* makeButton(const QString& text, int pixelSize, bool prominent, QWid
     return button;
 }
 
+QString qString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
 struct RowContent {
     const char* symbol;
-    const char* description;
+    DesktopText name;
+    DesktopText description;
     bool optional;
 };
 
 RowContent rowContent(PermissionCapability capability) {
     if (capability == PermissionCapability::accessibility) {
-        return {"accessibility.fill",
-                "Accessibility lets Wendlo list your windows, switch between them, and react to Option-Tab.",
+        return {"accessibility.fill", DesktopText::accessibilityName, DesktopText::accessibilityDescription,
                 false};
     }
-    return {"rectangle.dashed.badge.record", "Screen Recording adds live window previews — optional.", true};
+    return {"rectangle.dashed.badge.record", DesktopText::screenRecordingName,
+            DesktopText::screenRecordingDescription, true};
 }
 
 } // namespace
 
 PermissionOnboardingView::PermissionOnboardingView(
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
-    std::function<void()> onContinue, std::function<void()> onNotNow, QWidget* parent)
+    std::function<void()> onContinue, std::function<void()> onNotNow, QWidget* parent,
+    const DesktopWording& wording, std::shared_ptr<HeldShortcuts> heldShortcuts)
     : QWidget(parent), permissionStatusCoordinator_(std::move(permissionStatusCoordinator)),
-      onContinue_(std::move(onContinue)), onNotNow_(std::move(onNotNow)) {
+      onContinue_(std::move(onContinue)), onNotNow_(std::move(onNotNow)), wording_(wording) {
     setFixedSize(width, height);
     setFont(textStyle(bodySize));
     setFocusPolicy(Qt::StrongFocus);
@@ -91,7 +98,7 @@ PermissionOnboardingView::PermissionOnboardingView(
     welcome->addWidget(makeLabel(QStringLiteral("Welcome to Wendlo"), textStyle(titleSize, QFont::DemiBold),
                                  Qt::black, this),
                        0, Qt::AlignHCenter);
-    welcome->addWidget(makeLabel(QStringLiteral("A keyboard-driven window switcher for macOS."),
+    welcome->addWidget(makeLabel(qString(wording_.text(DesktopText::welcomeSubtitle)),
                                  textStyle(subheadlineSize), secondary, this),
                        0, Qt::AlignHCenter);
     column->addLayout(welcome);
@@ -102,15 +109,16 @@ PermissionOnboardingView::PermissionOnboardingView(
     for (PermissionCapability capability : allPermissionCapabilities) {
         rows->addWidget(makeRow(capability));
     }
+    heldShortcutsNotice_ = new HeldShortcutsNotice(heldShortcuts, wording_, calloutSize, this);
+    rows->addWidget(heldShortcutsNotice_);
     column->addLayout(rows);
 
     auto* note = new QHBoxLayout();
     note->setSpacing(6);
     note->addStretch();
     note->addWidget(new OnboardingSymbol("lock.shield", footnoteSize + 3, secondary, this));
-    note->addWidget(
-        makeLabel(QStringLiteral("Window contents are never read, and nothing ever leaves your Mac."),
-                  textStyle(footnoteSize), secondary, this));
+    note->addWidget(makeLabel(qString(wording_.text(DesktopText::privacyNote)), textStyle(footnoteSize),
+                              secondary, this));
     note->addStretch();
     column->addLayout(note);
     column->addStretch();
@@ -131,6 +139,22 @@ PermissionOnboardingView::PermissionOnboardingView(
     statusSubscription_ = permissionStatusCoordinator_->observeStatusByCapability(
         [this](const PermissionStatusSnapshot&) { renderStatuses(); });
     renderStatuses();
+    if (heldShortcuts) {
+        heldShortcutsSubscription_ =
+            heldShortcuts->observe([this](const HeldShortcutsReport&) { fitHeight(); });
+    }
+    fitHeight();
+}
+
+// The notice's own height on top of the window's: every other part keeps its place.
+void PermissionOnboardingView::fitHeight() {
+    const int noticeWidth = width - 2 * 28 - 2 * 32;
+    const int extra =
+        heldShortcutsNotice_->isVisibleTo(this) ? heldShortcutsNotice_->heightForWidth(noticeWidth) + 14 : 0;
+    setFixedSize(width, height + extra);
+    if (QWidget* top = window(); top != this) {
+        top->setFixedSize(size());
+    }
 }
 
 QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
@@ -154,9 +178,8 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
     text->addStretch();
     auto* heading = new QHBoxLayout();
     heading->setSpacing(6);
-    heading->addWidget(makeLabel(
-        QString::fromUtf8(displayName(capability).data(), static_cast<int>(displayName(capability).size())),
-        textStyle(bodySize, QFont::Medium), Qt::black, row));
+    heading->addWidget(
+        makeLabel(qString(wording_.text(content.name)), textStyle(bodySize, QFont::Medium), Qt::black, row));
     if (content.optional) {
         QLabel* badge =
             makeLabel(QStringLiteral("Optional"), textStyle(caption2Size, QFont::DemiBold), secondary, row);
@@ -168,7 +191,7 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
     heading->addStretch();
     text->addLayout(heading);
     QLabel* description =
-        makeLabel(QString::fromUtf8(content.description), textStyle(calloutSize), secondary, row);
+        makeLabel(qString(wording_.text(content.description)), textStyle(calloutSize), secondary, row);
     description->setWordWrap(true);
     text->addWidget(description);
     text->addStretch();
@@ -184,11 +207,11 @@ QWidget* PermissionOnboardingView::makeRow(PermissionCapability capability) {
         new OnboardingSymbol("checkmark.circle.fill", calloutSize + 2, green, controls.granted));
     granted->addWidget(
         makeLabel(QStringLiteral("Granted"), textStyle(calloutSize, QFont::Medium), green, controls.granted));
-    controls.granted->setAccessibleName(
-        QString::fromUtf8(displayName(capability).data(), static_cast<int>(displayName(capability).size())) +
-        QStringLiteral(" granted"));
-    controls.allow = makeButton(QStringLiteral("Allow…"), calloutSize, false, row);
-    controls.openSystemSettings = makeButton(QStringLiteral("Open System Settings"), calloutSize, false, row);
+    controls.granted->setAccessibleName(qString(wording_.text(content.name)) + QStringLiteral(" granted"));
+    controls.allow =
+        makeButton(qString(wording_.text(DesktopText::requestAccessButton)), calloutSize, false, row);
+    controls.openSystemSettings = makeButton(
+        qString(wording_.text(DesktopText::openPermissionSettingsButton)), calloutSize, false, row);
     for (QWidget* control : {controls.granted, static_cast<QWidget*>(controls.allow),
                              static_cast<QWidget*>(controls.openSystemSettings)}) {
         line->addWidget(control, 0, Qt::AlignVCenter | Qt::AlignRight);
@@ -209,7 +232,9 @@ void PermissionOnboardingView::renderStatuses() {
     for (auto& [capability, row] : rows_) {
         const auto entry = statuses.find(capability);
         const bool granted = entry != statuses.end() && entry->second == PermissionGrantStatus::granted;
-        const bool requested = capabilitiesAlreadyRequested_.contains(capability);
+        // Without settings to open, asking again is the way forward.
+        const bool requested =
+            capabilitiesAlreadyRequested_.contains(capability) && !row.openSystemSettings->text().isEmpty();
         row.granted->setVisible(granted);
         row.allow->setVisible(!granted && !requested);
         row.openSystemSettings->setVisible(!granted && requested);

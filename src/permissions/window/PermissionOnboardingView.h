@@ -1,6 +1,8 @@
 #pragma once
 
 #include "permissions/PermissionStatusCoordinator.h"
+#include "platform/DesktopWording.h"
+#include "platform/HeldShortcuts.h"
 
 #include <QWidget>
 #include <functional>
@@ -18,7 +20,10 @@ namespace wendlo {
 // coordinator's snapshot (re-rendered whenever the snapshot changes; a missing entry counts as not
 // granted) and never reads a live grant itself. A row that is not granted offers "Allow…" until the
 // user presses it once in this window, and "Open System Settings" from then on. Escape runs
-// `onNotNow`, Return and Enter run `onContinue`, as the buttons do.
+// `onNotNow`, Return and Enter run `onContinue`, as the buttons do. The texts are the desktop's
+// (`wording`); where it has no settings to open, a row keeps its request button. Below the rows, while
+// another program keeps some of the shortcuts, it says which, who keeps them and how to free them; the
+// window grows by that notice's height.
 class PermissionOnboardingView final : public QWidget {
     Q_OBJECT
 public:
@@ -27,7 +32,8 @@ public:
 
     PermissionOnboardingView(std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
                              std::function<void()> onContinue, std::function<void()> onNotNow,
-                             QWidget* parent = nullptr);
+                             QWidget* parent = nullptr, const DesktopWording& wording = macDesktopWording(),
+                             std::shared_ptr<HeldShortcuts> heldShortcuts = nullptr);
 
     const std::set<PermissionCapability>& capabilitiesAlreadyRequested() const {
         return capabilitiesAlreadyRequested_;
@@ -39,6 +45,9 @@ public:
     QWidget* statusControl(PermissionCapability capability) const;
     QPushButton* notNowButton() const { return notNowButton_; }
     QPushButton* continueButton() const { return continueButton_; }
+    class HeldShortcutsNotice* heldShortcutsNotice() const {
+        return heldShortcutsNotice_;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -51,10 +60,14 @@ private:
     };
     QWidget* makeRow(PermissionCapability capability);
     void renderStatuses();
+    void fitHeight();
 
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::function<void()> onContinue_;
     std::function<void()> onNotNow_;
+    const DesktopWording& wording_;
+    class HeldShortcutsNotice* heldShortcutsNotice_ = nullptr;
+    Subscription heldShortcutsSubscription_;
     std::set<PermissionCapability> capabilitiesAlreadyRequested_;
     std::map<PermissionCapability, Row> rows_;
     QPushButton* notNowButton_ = nullptr;

@@ -14,19 +14,21 @@ constexpr Logger log{LogCategory::permission};
 std::shared_ptr<PermissionOnboardingWindowController> PermissionOnboardingWindowController::make(
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
     std::shared_ptr<SharedApplication> application, std::shared_ptr<ApplicationWindowList> windowList,
-    std::shared_ptr<RunLoop> mainRunLoop) {
+    std::shared_ptr<RunLoop> mainRunLoop, const DesktopWording& wording,
+    std::shared_ptr<HeldShortcuts> heldShortcuts) {
     return std::make_shared<PermissionOnboardingWindowController>(
         ConstructionKey(), std::move(permissionStatusCoordinator), std::move(application),
-        std::move(windowList), std::move(mainRunLoop));
+        std::move(windowList), std::move(mainRunLoop), wording, std::move(heldShortcuts));
 }
 
 PermissionOnboardingWindowController::PermissionOnboardingWindowController(
     ConstructionKey, std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
     std::shared_ptr<SharedApplication> application, std::shared_ptr<ApplicationWindowList> windowList,
-    std::shared_ptr<RunLoop> mainRunLoop)
+    std::shared_ptr<RunLoop> mainRunLoop, const DesktopWording& wording,
+    std::shared_ptr<HeldShortcuts> heldShortcuts)
     : permissionStatusCoordinator_(std::move(permissionStatusCoordinator)),
       application_(std::move(application)), windowList_(std::move(windowList)),
-      mainRunLoop_(std::move(mainRunLoop)) {}
+      mainRunLoop_(std::move(mainRunLoop)), wording_(wording), heldShortcuts_(std::move(heldShortcuts)) {}
 
 PermissionOnboardingWindowController::~PermissionOnboardingWindowController() {
     // Nothing is told any more: the observers end here, and the window goes without a close.
@@ -67,10 +69,10 @@ void PermissionOnboardingWindowController::show() {
     window->setWindowTitle(QString::fromUtf8(windowTitle));
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ =
-        new PermissionOnboardingView(permissionStatusCoordinator_, closeAction, closeAction, window.get());
+    view_ = new PermissionOnboardingView(permissionStatusCoordinator_, closeAction, closeAction, window.get(),
+                                         wording_, heldShortcuts_);
     layout->addWidget(view_);
-    window->setFixedSize(PermissionOnboardingView::width, PermissionOnboardingView::height);
+    window->setFixedSize(view_->size());
     window->centerOnScreen();
     // Kept before anything below can reach back here (a revocation seen by the first poll presents
     // the window again): a second `show` would open a second window.

@@ -29,7 +29,8 @@ public:
     static std::shared_ptr<PermissionOnboardingWindowController>
     make(std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
          std::shared_ptr<SharedApplication> application, std::shared_ptr<ApplicationWindowList> windowList,
-         std::shared_ptr<RunLoop> mainRunLoop);
+         std::shared_ptr<RunLoop> mainRunLoop, const DesktopWording& wording = macDesktopWording(),
+         std::shared_ptr<HeldShortcuts> heldShortcuts = nullptr);
     ~PermissionOnboardingWindowController();
 
     // Shows the window when a required permission is missing; logs that it was skipped otherwise.
@@ -49,7 +50,8 @@ public:
     PermissionOnboardingWindowController(
         ConstructionKey, std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator,
         std::shared_ptr<SharedApplication> application, std::shared_ptr<ApplicationWindowList> windowList,
-        std::shared_ptr<RunLoop> mainRunLoop);
+        std::shared_ptr<RunLoop> mainRunLoop, const DesktopWording& wording,
+        std::shared_ptr<HeldShortcuts> heldShortcuts);
 
 private:
     void show();
@@ -61,6 +63,8 @@ private:
     std::shared_ptr<SharedApplication> application_;
     std::shared_ptr<ApplicationWindowList> windowList_;
     std::shared_ptr<RunLoop> mainRunLoop_;
+    const DesktopWording& wording_;
+    std::shared_ptr<HeldShortcuts> heldShortcuts_;
     std::shared_ptr<QtApplicationWindow> window_;
     PermissionOnboardingView* view_ = nullptr; // owned by `window_`
     Subscription windowWillCloseObserver_;

@@ -98,14 +98,30 @@ std::string PosixSystemInformation::operatingSystemVersionString() const {
     return name + " (kernel " + kernelRelease_ + ")";
 }
 
+// The firmware's vendor and product ("LENOVO 20XW…", "QEMU Standard PC (Q35 + ICH9, 2009)"), the board
+// where the product is not filled in, the device tree's model on machines without DMI.
 std::optional<std::string> PosixSystemInformation::hardwareModel() const {
-    for (const char* file : {"product_name", "board_name"}) {
-        if (const auto text = readSmallFile(root_ + "/sys/class/dmi/id/" + file)) {
-            std::string model = trimmed(*text);
-            if (!model.empty()) {
-                return model;
-            }
+    const auto read = [this](const std::string& path) -> std::string {
+        const auto text = readSmallFile(root_ + path);
+        return text ? trimmed(*text) : std::string();
+    };
+    const std::string dmi = "/sys/class/dmi/id/";
+    for (const auto& [vendorFile, productFile] :
+         {std::pair{"sys_vendor", "product_name"}, std::pair{"board_vendor", "board_name"}}) {
+        const std::string product = read(dmi + productFile);
+        if (product.empty()) {
+            continue;
         }
+        const std::string vendor = read(dmi + vendorFile);
+        if (vendor.empty() || product.rfind(vendor, 0) == 0) {
+            return product;
+        }
+        return vendor + " " + product;
+    }
+    std::string model = read("/proc/device-tree/model");
+    model = model.substr(0, model.find('\0'));
+    if (!model.empty()) {
+        return model;
     }
     return std::nullopt;
 }

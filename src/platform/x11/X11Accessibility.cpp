@@ -35,6 +35,13 @@ bool X11Accessibility::isProcessTrusted() const {
     return session_->hasWindowManager() && !(deniesEveryShortcut_ && deniesEveryShortcut_());
 }
 
+bool X11Accessibility::isProcessTrustedWithOptions(AccessibilityTrustPrompt prompt) {
+    if (prompt == AccessibilityTrustPrompt::promptIfNotTrusted && retryShortcuts_) {
+        retryShortcuts_();
+    }
+    return isProcessTrusted();
+}
+
 const X11Client* X11Accessibility::clientOf(const AXUIElement& element) const {
     const X11Client* client = session_->client(static_cast<xcb_window_t>(element.elementNumber()));
     return client && client->processIdentifier == element.processIdentifier() ? client : nullptr;

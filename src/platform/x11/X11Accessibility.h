@@ -18,14 +18,19 @@ namespace wendlo {
 // the taskbar; a dialog for transient, modal and dialog windows; a floating window for utilities.
 // Trusted: connected to an EWMH window manager, and the shortcuts the program intercepts are not all
 // held by another client (asked through `deniesEveryShortcut`, when given): with every grab denied no
-// gesture can reach the program, however the window manager is.
+// gesture can reach the program, however the window manager is. Asking with the prompt takes the
+// shortcuts again (`retryShortcuts`, when given) before answering: a person who freed them in the
+// window manager asks that way.
 class X11Accessibility final : public Accessibility {
 public:
     explicit X11Accessibility(std::shared_ptr<X11Session> session,
-                              std::function<bool()> deniesEveryShortcut = {})
-        : session_(std::move(session)), deniesEveryShortcut_(std::move(deniesEveryShortcut)) {}
+                              std::function<bool()> deniesEveryShortcut = {},
+                              std::function<void()> retryShortcuts = {})
+        : session_(std::move(session)), deniesEveryShortcut_(std::move(deniesEveryShortcut)),
+          retryShortcuts_(std::move(retryShortcuts)) {}
 
     bool isProcessTrusted() const override;
+    bool isProcessTrustedWithOptions(AccessibilityTrustPrompt prompt) override;
     AttributeValueResult copyAttributeValue(const AXUIElement& element,
                                             std::string_view attribute) const override;
     AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
@@ -43,6 +48,7 @@ private:
 
     std::shared_ptr<X11Session> session_;
     std::function<bool()> deniesEveryShortcut_;
+    std::function<void()> retryShortcuts_;
 };
 
 } // namespace wendlo

@@ -260,6 +260,9 @@ void X11EventTapSystem::setShortcuts(std::vector<KeyboardShortcut> shortcuts) {
         renewGrabs();
     } else {
         deniedShortcuts_.clear(); // the answers were about the old shortcuts
+        if (deniedShortcutsChanged_) {
+            deniedShortcutsChanged_();
+        }
     }
 }
 
@@ -315,13 +318,37 @@ void X11EventTapSystem::renewGrabs() {
             manager = "unknown";
         }
         for (const KeyboardShortcut& shortcut : deniedShortcuts_) {
-            log_.error(
-                "shortcut %{public}s is held by another client, likely the window manager (%{public}s); "
-                "free it there or choose Control as the hold modifier",
-                shortcutDisplayName(shortcut), manager);
+            // Control frees only what Alt holds down through a gesture; once chosen, it is no way out.
+            const bool controlWouldFreeIt = (shortcut.modifiers & EventFlag::alternate) &&
+                                            !(shortcut.modifiers & EventFlag::control) &&
+                                            shortcut.keyCode != VirtualKeyCode::space;
+            if (controlWouldFreeIt) {
+                log_.error(
+                    "shortcut %{public}s is held by another client, likely the window manager (%{public}s); "
+                    "free it there or choose Control as the hold modifier (which takes Control+Tab from "
+                    "browsers and terminals)",
+                    shortcutDisplayName(shortcut), manager);
+            } else {
+                log_.error("shortcut %{public}s is held by another client, likely the window manager "
+                           "(%{public}s); free it there",
+                           shortcutDisplayName(shortcut), manager);
+            }
         }
     }
     xcb_flush(connection_);
+    if (deniedShortcutsChanged_) {
+        deniedShortcutsChanged_();
+    }
+}
+
+void X11EventTapSystem::retryShortcuts() {
+    releaseGrabs();
+    if (wantsGrabs()) {
+        renewGrabs();
+    } else if (deniedShortcutsChanged_) {
+        deniedShortcuts_.clear();
+        deniedShortcutsChanged_();
+    }
 }
 
 std::vector<X11EventTapSystem::PlannedGrab> X11EventTapSystem::grabPlan() {

@@ -107,6 +107,12 @@ public:
 
     // The shortcuts whose grab another client holds, as of the last grabbing.
     const std::vector<KeyboardShortcut>& deniedShortcuts() const { return deniedShortcuts_; }
+    // Called after each grabbing, when `deniedShortcuts` may have changed.
+    void setDeniedShortcutsChanged(std::function<void()> changed) {
+        deniedShortcutsChanged_ = std::move(changed);
+    }
+    // Takes every shortcut again, as if it were new: for after the person freed one.
+    void retryShortcuts();
     // Whether any shortcut is grabbed.
     bool hasGrabbedShortcuts() const { return !grabbedKeys_.empty(); }
     // Whether another client held every one of the shortcuts at the last grabbing: then nothing the
@@ -191,6 +197,7 @@ private:
     std::function<std::string()> windowManagerName_;
     std::function<bool()> isInteractionOpen_;
     std::function<void()> noticeSynchronousReply_;
+    std::function<void()> deniedShortcutsChanged_;
     Logger log_{LogCategory::shortcutInterception};
 
     std::uint8_t xkbEventBase_ = 0;

@@ -1,8 +1,13 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/posix/JournalLogSink.h"
+
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <fstream>
 
 namespace wendlo {
@@ -134,12 +139,27 @@ std::optional<std::string> X11Workspace::open(const std::string& applicationPath
     if (!arguments) {
         return cannotOpen(application->name);
     }
+    // Straight to exec, never through a shell: the entry's text cannot become a command line. What the
+    // application writes is its own: to the journal under its name, else nowhere, never into ours.
+    QProcess process;
     QStringList qtArguments;
+    const QString program = QString::fromStdString(arguments->front());
+    const QString systemdCat = QStandardPaths::findExecutable(QStringLiteral("systemd-cat"));
+    if (JournalLogSink::isJournalAvailable() && !systemdCat.isEmpty()) {
+        process.setProgram(systemdCat);
+        qtArguments << QStringLiteral("--identifier=") + QFileInfo(program).fileName() << QStringLiteral("--")
+                    << program;
+    } else {
+        process.setProgram(program);
+    }
     for (std::size_t index = 1; index < arguments->size(); ++index) {
         qtArguments.push_back(QString::fromStdString((*arguments)[index]));
     }
-    // Straight to exec, never through a shell: the entry's text cannot become a command line.
-    if (!QProcess::startDetached(QString::fromStdString(arguments->front()), qtArguments)) {
+    process.setArguments(qtArguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
         return "The application “" + application->name +
                "” could not be launched because a miscellaneous error occurred.";
     }
@@ -213,6 +233,57 @@ void X11Workspace::post(std::string_view name, const RunningApplication& applica
     Notification notification{std::string(name), {}};
     notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), application);
     center_->post(notification);
+}
+
+namespace {
+
+// xdg-open with the URL as its one argument, never through a shell; nothing when it is not installed.
+std::unique_ptr<QProcess> urlOpener(const URL& url) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return nullptr;
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(opener);
+    process->setArguments({QString::fromStdString(url.absoluteString())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    return process;
+}
+
+} // namespace
+
+bool X11Workspace::openURL(const URL& url) {
+    const auto process = urlOpener(url);
+    return process && process->startDetached();
+}
+
+void X11Workspace::openURLReportingOutcome(const URL& url, std::function<void(bool opened)> completion) {
+    std::unique_ptr<QProcess> owned = urlOpener(url);
+    if (!owned) {
+        runLoop_->dispatchAsync([completion = std::move(completion)] { completion(false); });
+        return;
+    }
+    QProcess* process = owned.release(); // deleted once it has ended
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [process, answered, completion = std::move(completion)](bool opened) {
+        if (std::exchange(*answered, true)) {
+            return;
+        }
+        process->deleteLater();
+        completion(opened);
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [answer](int exitCode, QProcess::ExitStatus status) {
+                         answer(status == QProcess::NormalExit && exitCode == 0);
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            answer(false);
+        }
+    });
+    process->start();
 }
 
 } // namespace wendlo

@@ -43,6 +43,12 @@ public:
     // every window that has none of its own.
     static constexpr int ownIconSide = 64;
     ImageReference windowIcon(WindowIdentifier windowIdentifier, int pixelSide) const override;
+    // Through the freedesktop handler of the scheme, xdg-open (whatever Qt platform the program's
+    // windows use): true when it could be started. Its output goes nowhere.
+    bool openURL(const URL& url) override;
+    // Done when xdg-open ends: opened when it exits with 0 (it exits non-zero when no application
+    // handles the scheme), not when it is missing or cannot start.
+    void openURLReportingOutcome(const URL& url, std::function<void(bool opened)> completion) override;
 
 private:
     RunningApplication snapshotOf(const X11Client& client) const;

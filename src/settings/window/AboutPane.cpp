@@ -1,5 +1,7 @@
 #include "settings/window/AboutPane.h"
 
+#include "platform/qt/HeldShortcutsNotice.h"
+
 #include <QHBoxLayout>
 #include <QPointer>
 
@@ -11,8 +13,12 @@ QString qString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A button without a title has nothing to do on this desktop and is not shown.
 QPushButton* permissionButton(const QString& title, const QString& help) {
     auto* button = new QPushButton(title);
+    if (title.isEmpty()) {
+        button->hide();
+    }
     button->setToolTip(help);
     button->setStyleSheet(QStringLiteral("QPushButton { font-size: 10pt; padding: 3px 4px; }"));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -23,10 +29,12 @@ QPushButton* permissionButton(const QString& title, const QString& help) {
 
 AboutPane::AboutPane(const SettingsWindowServices& services, QWidget* parent)
     : QWidget(parent), services_(services) {
-    auto* form = new GroupedForm(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(form);
+    const DesktopWording& wording = *services_.wording;
+    const auto text = [&wording](DesktopText key) {
+        const std::string_view words = wording.text(key);
+        return QString::fromUtf8(words.data(), qsizetype(words.size()));
+    };
+    GroupedForm* form = GroupedForm::fillingScrolled(this);
 
     QWidget* about = form->addSection(QStringLiteral("About"));
     GroupedForm::addRow(
@@ -34,13 +42,10 @@ AboutPane::AboutPane(const SettingsWindowServices& services, QWidget* parent)
                                         settingsLabel(qString(applicationVersionString(services.identity)),
                                                       12, SettingsColors::secondaryText)));
     GroupedForm::addRow(
-        about, GroupedForm::labelledRow(QStringLiteral("Bundle ID"),
+        about, GroupedForm::labelledRow(text(DesktopText::bundleIdentifierLabel),
                                         settingsLabel(qString(bundleIdentifierText(services.identity)), 12,
                                                       SettingsColors::secondaryText)));
-    GroupedForm::addFooter(about,
-                           GroupedForm::footerLabel(QStringLiteral(
-                               "Wendlo is a keyboard-driven window switcher for macOS, ordered by recency. "
-                               "Customize the hold modifier and cycling behavior on the Shortcuts tab.")));
+    GroupedForm::addFooter(about, GroupedForm::footerLabel(text(DesktopText::aboutFooter)));
 
     QWidget* updates = form->addSection(QStringLiteral("Updates"));
     automaticChecks_ = new SwitchToggle(QStringLiteral("Automatically check for updates"));
@@ -79,18 +84,22 @@ AboutPane::AboutPane(const SettingsWindowServices& services, QWidget* parent)
         return row;
     };
     accessibilityBadge_ = new PermissionStatusBadge;
-    QPushButton* openAccessibility = permissionButton(
-        QStringLiteral("Open Accessibility Settings…"),
-        QStringLiteral(
-            "Wendlo needs Accessibility access to list your windows, switch between them, and react to "
-            "Option-Tab."));
-    GroupedForm::addRow(permissions, permissionRow(QStringLiteral("Accessibility access"),
-                                                   accessibilityBadge_, openAccessibility, 12));
+    QPushButton* openAccessibility = permissionButton(text(DesktopText::accessibilitySettingsButton),
+                                                      text(DesktopText::accessibilityHelp));
+    GroupedForm::addRow(permissions, permissionRow(text(DesktopText::accessibilityRow), accessibilityBadge_,
+                                                   openAccessibility, 12));
+    if (services_.heldShortcuts) {
+        auto* noticeRow = new QWidget;
+        heldShortcutsNotice_ = new HeldShortcutsNotice(services_.heldShortcuts, wording, 11, noticeRow);
+        auto* noticeLayout = new QVBoxLayout(noticeRow);
+        noticeLayout->setContentsMargins(0, 2, 0, 6);
+        noticeLayout->addWidget(heldShortcutsNotice_);
+        GroupedForm::addRow(permissions, noticeRow);
+    }
     screenRecordingBadge_ = new PermissionStatusBadge;
-    QPushButton* openScreenRecording =
-        permissionButton(QStringLiteral("Open Screen Recording Settings…"),
-                         QStringLiteral("Optional — adds live window previews to the switcher cards."));
-    GroupedForm::addRow(permissions, permissionRow(QStringLiteral("Screen Recording access"),
+    QPushButton* openScreenRecording = permissionButton(text(DesktopText::screenRecordingSettingsButton),
+                                                        text(DesktopText::screenRecordingHelp));
+    GroupedForm::addRow(permissions, permissionRow(text(DesktopText::screenRecordingRow),
                                                    screenRecordingBadge_, openScreenRecording, 12));
     QPushButton* showAgain =
         permissionButton(QStringLiteral("Show again"),
@@ -176,12 +185,9 @@ void AboutPane::showPermissionStatuses() {
     accessibilityBadge_->setGranted(accessibility);
     screenRecordingBadge_->setGranted(services_.permissions->status(PermissionCapability::screenRecording) ==
                                       PermissionGrantStatus::granted);
-    permissionsFooter_->setText(
-        accessibility
-            ? QStringLiteral("Wendlo can list and switch your windows. Screen Recording is optional — it "
-                             "only adds live previews.")
-            : QStringLiteral("Wendlo cannot switch windows without Accessibility. Click \"Open Accessibility "
-                             "Settings…\", then enable Wendlo in the list."));
+    const std::string_view footer = services_.wording->text(
+        accessibility ? DesktopText::permissionsFooterGranted : DesktopText::permissionsFooterNotGranted);
+    permissionsFooter_->setText(QString::fromUtf8(footer.data(), qsizetype(footer.size())));
 }
 
 PermissionStatusBadge* AboutPane::badge(PermissionCapability capability) const {

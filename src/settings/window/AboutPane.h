@@ -25,6 +25,9 @@ public:
     bool isPolling() const { return permissionPollTimer_ != nullptr; }
     PermissionStatusBadge* badge(PermissionCapability capability) const;
     QString permissionsFooterText() const;
+    class HeldShortcutsNotice* heldShortcutsNotice() const {
+        return heldShortcutsNotice_;
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,6 +47,7 @@ private:
     PermissionStatusBadge* accessibilityBadge_;
     PermissionStatusBadge* screenRecordingBadge_;
     QLabel* permissionsFooter_;
+    class HeldShortcutsNotice* heldShortcutsNotice_ = nullptr; // none where nothing holds shortcuts
     Subscription canCheckSubscription_;
     Subscription becameActiveSubscription_;
 };

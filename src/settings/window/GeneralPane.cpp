@@ -39,23 +39,22 @@ int indexOf(const Value (&values)[count], Value value) {
 GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent)
     : QWidget(parent), services_(services),
       launchAtLoginConfigurator_(std::make_unique<LaunchAtLoginConfigurator>(services.loginItems)) {
-    auto* form = new GroupedForm(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(form);
+    const DesktopWording& wording = *services_.wording;
+    const auto text = [&wording](DesktopText key) {
+        const std::string_view words = wording.text(key);
+        return QString::fromUtf8(words.data(), qsizetype(words.size()));
+    };
+    GroupedForm* form = GroupedForm::fillingScrolled(this);
 
     QWidget* startup = form->addSection(QStringLiteral("Startup"));
     launchAtLogin_ = new SwitchToggle(QStringLiteral("Launch Wendlo at login"));
     GroupedForm::addRow(startup, GroupedForm::labelledRow(launchAtLogin_->text(), launchAtLogin_));
-    GroupedForm::addFooter(startup, GroupedForm::footerLabel(QStringLiteral(
-                                        "Automatically start Wendlo when you log in to your Mac.")));
+    GroupedForm::addFooter(startup, GroupedForm::footerLabel(text(DesktopText::launchAtLoginFooter)));
 
-    QWidget* menuBar = form->addSection(QStringLiteral("Menu Bar"));
-    menuBarIcon_ = new SwitchToggle(QStringLiteral("Show menu bar icon"));
+    QWidget* menuBar = form->addSection(text(DesktopText::menuBarSection));
+    menuBarIcon_ = new SwitchToggle(text(DesktopText::menuBarIconToggle));
     GroupedForm::addRow(menuBar, GroupedForm::labelledRow(menuBarIcon_->text(), menuBarIcon_));
-    GroupedForm::addFooter(menuBar,
-                           GroupedForm::footerLabel(QStringLiteral(
-                               "With the icon hidden, Settings stays reachable by relaunching the app.")));
+    GroupedForm::addFooter(menuBar, GroupedForm::footerLabel(text(DesktopText::menuBarIconFooter)));
 
     QWidget* previews = form->addSection(QStringLiteral("Previews"));
     previews_ = new SwitchToggle(QStringLiteral("Show live window previews"));
@@ -67,9 +66,11 @@ GeneralPane::GeneralPane(const SettingsWindowServices& services, QWidget* parent
     auto* requirement = new QVBoxLayout(previewsRequirementFooter_);
     requirement->setContentsMargins(0, 0, 0, 0);
     requirement->setSpacing(6);
-    requirement->addWidget(
-        GroupedForm::footerLabel(QStringLiteral("Live previews require Screen Recording")));
-    auto* openSettings = new QPushButton(QStringLiteral("Open System Settings…"));
+    requirement->addWidget(GroupedForm::footerLabel(text(DesktopText::previewsRequirement)));
+    auto* openSettings = new QPushButton(text(DesktopText::previewsOpenSettingsButton));
+    if (openSettings->text().isEmpty()) {
+        openSettings->hide(); // nothing to open on this desktop
+    }
     QFont smallFont = openSettings->font();
     smallFont.setPointSize(10);
     openSettings->setFont(smallFont);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 namespace wendlo {
 
@@ -203,6 +204,21 @@ void PermissionStatusBadge::paintEvent(QPaintEvent*) {
 GroupedForm::GroupedForm(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(10, 16, 10, 16);
     layout_->setSpacing(6);
+}
+
+GroupedForm* GroupedForm::fillingScrolled(QWidget* pane) {
+    auto* outer = new QVBoxLayout(pane);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(pane);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new GroupedForm;
+    form->setObjectName(QStringLiteral("groupedFormContent"));
+    form->setStyleSheet(QStringLiteral("#groupedFormContent { background: transparent; }"));
+    scroll->setWidget(form);
+    outer->addWidget(scroll);
+    return form;
 }
 
 QWidget* GroupedForm::addSection(const QString& header) {

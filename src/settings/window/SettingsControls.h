@@ -95,6 +95,8 @@ class GroupedForm final : public QWidget {
     Q_OBJECT
 public:
     explicit GroupedForm(QWidget* parent = nullptr);
+    // A form that fills `pane` and scrolls when the pane is shorter than it (a short screen).
+    static GroupedForm* fillingScrolled(QWidget* pane);
 
     // A new section; add rows with `addRow`, then set the footer.
     QWidget* addSection(const QString& header);

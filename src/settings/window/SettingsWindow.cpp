@@ -1,7 +1,12 @@
 #include "settings/window/SettingsWindow.h"
 
+#include "settings/window/SettingsPaneSymbol.h"
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace wendlo {
 
@@ -48,20 +53,43 @@ SettingsWindow::SettingsWindow(const SettingsWindowServices& services, SettingsP
     applyLook(*this);
     tabs_ = new QTabWidget(this);
     tabs_->setDocumentMode(false);
-    tabs_->setFixedSize(contentWidth, contentHeight);
+    tabs_->setIconSize(QSize(14, 14));
     general_ = new GeneralPane(services);
     shortcuts_ = new ShortcutsPane(services);
     about_ = new AboutPane(services);
     for (SettingsPane pane : allSettingsPanes) {
-        tabs_->addTab(paneWidget(pane), qString(paneTitle(pane)));
+        tabs_->addTab(paneWidget(pane), settingsPaneIcon(pane, 14, SettingsColors::primaryText, Qt::white),
+                      qString(paneTitle(pane)));
     }
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_, 0, Qt::AlignCenter);
-    setFixedSize(contentWidth, contentHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    fitToScreenHeight(screen ? screen->availableGeometry().height() : contentHeight);
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { showTitle(); });
     selectPane(initialPane);
     showTitle();
+}
+
+int SettingsWindow::fittedHeight(int availableHeight) {
+    if (availableHeight >= contentHeight) {
+        return contentHeight;
+    }
+    return std::max(minimumHeight, availableHeight - frameAllowance);
+}
+
+void SettingsWindow::fitToScreenHeight(int availableHeight) {
+    const int height = fittedHeight(availableHeight);
+    tabs_->setFixedSize(contentWidth, height);
+    setFixedSize(contentWidth, height);
+    // At full height General and About fit as they are, About unless it tells of held shortcuts:
+    // only a short screen, or that notice, needs their scroll bars.
+    for (QWidget* pane : {static_cast<QWidget*>(general_), static_cast<QWidget*>(about_)}) {
+        const bool mayOverflow = height < contentHeight || (pane == about_ && about_->heldShortcutsNotice());
+        for (QScrollArea* area : pane->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly)) {
+            area->setVerticalScrollBarPolicy(mayOverflow ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        }
+    }
 }
 
 QWidget* SettingsWindow::paneWidget(SettingsPane pane) const {
@@ -83,7 +111,11 @@ SettingsPane SettingsWindow::selectedPane() const {
 }
 
 void SettingsWindow::selectPane(SettingsPane pane) {
-    tabs_->setCurrentWidget(paneWidget(pane));
+    for (std::size_t index = 0; index < std::size(allSettingsPanes); ++index) {
+        if (allSettingsPanes[index] == pane) {
+            tabs_->setCurrentIndex(int(index));
+        }
+    }
 }
 
 void SettingsWindow::hideEvent(QHideEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/ApplicationWindows.h"
+#include "platform/DesktopWording.h"
+#include "platform/HeldShortcuts.h"
 #include "platform/LoginItemService.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observable.h"
@@ -28,6 +30,9 @@ struct SettingsWindowServices {
     ApplicationIdentity identity;
     // Presents the welcome window, or brings an open one to the front.
     std::function<void()> showWelcomeWindow;
+    // The desktop's words, and the shortcuts another program keeps (none where nothing can).
+    const DesktopWording* wording = &macDesktopWording();
+    std::shared_ptr<HeldShortcuts> heldShortcuts;
 };
 
 // A registration with a notification centre that ends when the subscription does.

@@ -1,5 +1,6 @@
 #include "settings/window/ShortcutsPane.h"
 
+#include "platform/qt/HeldShortcutsNotice.h"
 #include "settings/SettingsPaneTexts.h"
 
 #include <QGraphicsOpacityEffect>
@@ -20,7 +21,10 @@ QString qString(std::string_view text) {
 } // namespace
 
 ShortcutsPane::ShortcutsPane(const SettingsWindowServices& services, QWidget* parent)
-    : QScrollArea(parent), preferences_(services.preferences) {
+    : QScrollArea(parent), preferences_(services.preferences), wording_(*services.wording) {
+    const auto text = [this](DesktopText key) { return qString(wording_.text(key)); };
+    const QString tab = text(DesktopText::tabKey);
+    const QString joiner = text(DesktopText::keyJoiner);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -32,26 +36,26 @@ ShortcutsPane::ShortcutsPane(const SettingsWindowServices& services, QWidget* pa
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(18);
 
+    heldShortcutsNotice_ = new HeldShortcutsNotice(services.heldShortcuts, wording_, 12, content);
+    layout->addWidget(heldShortcutsNotice_);
+
     const QString systemWide = QStringLiteral("System-wide");
     QWidget* box =
         addSection(layout, systemWide,
                    QStringLiteral("These fire from any app. Hold the modifier and tap the key to open the "
                                   "switcher; release the modifier to switch. Everything below only fires "
                                   "while an overlay is visible."));
-    addRow(box, systemWide, QStringLiteral("Switch windows"), QStringLiteral("⇥"),
-           ModifierKeys::modifierFirst, Dimming::never);
-    addRow(box, systemWide, QStringLiteral("Cycle windows of the current app"), QStringLiteral("`"),
-           ModifierKeys::modifierFirst, Dimming::sameApplicationCyclingOff);
-    addRow(box, systemWide, QStringLiteral("Open the launcher"), QStringLiteral("⌥␣"), ModifierKeys::fixed,
+    addRow(box, systemWide, QStringLiteral("Switch windows"), joiner + tab, ModifierKeys::modifierFirst,
            Dimming::never);
+    addRow(box, systemWide, QStringLiteral("Cycle windows of the current app"), joiner + QStringLiteral("`"),
+           ModifierKeys::modifierFirst, Dimming::sameApplicationCyclingOff);
+    addRow(box, systemWide, QStringLiteral("Open the launcher"), text(DesktopText::launcherKeys),
+           ModifierKeys::fixed, Dimming::never);
 
-    box = addSection(
-        layout, QStringLiteral("Hold modifier"),
-        QStringLiteral("Drives the switcher shortcuts above. Command isn't offered — macOS's own app "
-                       "switcher owns Command-Tab."));
+    box = addSection(layout, QStringLiteral("Hold modifier"), text(DesktopText::holdModifierNote));
     QStringList modifierLabels;
     for (SwitcherHoldModifier modifier : holdModifiers) {
-        modifierLabels << qString(holdModifierPickerLabel(modifier));
+        modifierLabels << qString(holdModifierPickerLabel(wording_, modifier));
     }
     holdModifierPicker_ = new SegmentedPicker(QStringLiteral("Hold modifier"), modifierLabels);
     holdModifierPicker_->setMaximumWidth(240);
@@ -66,33 +70,32 @@ ShortcutsPane::ShortcutsPane(const SettingsWindowServices& services, QWidget* pa
     const QString switcherOpen = QStringLiteral("While the switcher is open");
     box = addSection(layout, switcherOpen,
                      QStringLiteral("Consumed by the switcher — they never reach the app underneath."));
-    addRow(box, switcherOpen, QStringLiteral("Cycle forward"), QStringLiteral("⇥"), ModifierKeys::fixed,
-           Dimming::never);
-    addRow(box, switcherOpen, QStringLiteral("Cycle backward"), QStringLiteral("⇧⇥"), ModifierKeys::fixed,
-           Dimming::reverseCyclingOff);
+    addRow(box, switcherOpen, QStringLiteral("Cycle forward"), tab, ModifierKeys::fixed, Dimming::never);
+    addRow(box, switcherOpen, QStringLiteral("Cycle backward"), text(DesktopText::shiftTabKey),
+           ModifierKeys::fixed, Dimming::reverseCyclingOff);
     addRow(box, switcherOpen, QStringLiteral("Move selection"), QStringLiteral("← ↑ ↓ →"),
            ModifierKeys::fixed, Dimming::never);
     addRow(box, switcherOpen, QStringLiteral("Switch to selection"), QStringLiteral("release "),
            ModifierKeys::modifierLast, Dimming::never);
-    addRow(box, switcherOpen, QStringLiteral("Cancel"), QStringLiteral("⎋"), ModifierKeys::fixed,
+    addRow(box, switcherOpen, QStringLiteral("Cancel"), text(DesktopText::escapeKey), ModifierKeys::fixed,
            Dimming::never);
 
     const QString launcherOpen = QStringLiteral("While the launcher is open");
     box = addSection(
         layout, launcherOpen,
         QStringLiteral("Type to search — every other keystroke goes to the launcher while it is open."));
-    addRow(box, launcherOpen, QStringLiteral("Switch between windows and apps"), QStringLiteral("⌥␣"),
+    addRow(box, launcherOpen, QStringLiteral("Switch between windows and apps"),
+           text(DesktopText::launcherKeys), ModifierKeys::fixed, Dimming::never);
+    addRow(box, launcherOpen, QStringLiteral("Move selection"), text(DesktopText::launcherMoveKeys),
            ModifierKeys::fixed, Dimming::never);
-    addRow(box, launcherOpen, QStringLiteral("Move selection"), QStringLiteral("⇥ ↑ ↓"), ModifierKeys::fixed,
-           Dimming::never);
-    addRow(box, launcherOpen, QStringLiteral("Activate selection"), QStringLiteral("↩"), ModifierKeys::fixed,
-           Dimming::never);
-    addRow(box, launcherOpen, QStringLiteral("Close"), QStringLiteral("⎋"), ModifierKeys::fixed,
+    addRow(box, launcherOpen, QStringLiteral("Activate selection"), text(DesktopText::returnKey),
+           ModifierKeys::fixed, Dimming::never);
+    addRow(box, launcherOpen, QStringLiteral("Close"), text(DesktopText::escapeKey), ModifierKeys::fixed,
            Dimming::never);
 
     box = addSection(layout, QStringLiteral("Options"),
                      QStringLiteral("Disabled gestures pass their keys through to the focused app."));
-    reverseCycling_ = new SwitchToggle(QStringLiteral("Cycle backward with Shift-Tab"));
+    reverseCycling_ = new SwitchToggle(text(DesktopText::reverseCyclingToggle));
     sameApplicationCycling_ = new SwitchToggle(QStringLiteral("Cycle windows of the current app"));
     for (SwitchToggle* toggle : {reverseCycling_, sameApplicationCycling_}) {
         auto* row = new QWidget(box);
@@ -174,7 +177,8 @@ void ShortcutsPane::showPreferences(const SwitcherPreferences& preferences) {
         preferences.shortcutConfiguration.holdModifier == SwitcherHoldModifier::control ? 1 : 0);
     reverseCycling_->setChecked(preferences.reverseCyclingEnabled);
     sameApplicationCycling_->setChecked(preferences.sameApplicationCyclingEnabled);
-    const QString glyph = qString(holdModifierGlyph(preferences.shortcutConfiguration.holdModifier));
+    const QString glyph =
+        qString(holdModifierGlyph(wording_, preferences.shortcutConfiguration.holdModifier));
     for (const RowBinding& binding : bindings_) {
         Row& row = rows_[binding.row];
         switch (binding.modifierKeys) {

@@ -11,7 +11,9 @@ namespace wendlo {
 
 // Every gesture of the switcher and the launcher with its keys, and the three keyboard preferences.
 // The key caps built on the hold modifier and the dimming of the rows of switched-off gestures follow
-// the preferences at once. Scrolls when the window is too short for all five sections.
+// the preferences at once. Scrolls when the window is too short for all five sections. Keys are named
+// in the desktop's words; while another program keeps some of the shortcuts, a notice at the top says
+// which and how to free them.
 class ShortcutsPane final : public QScrollArea {
     Q_OBJECT
 public:
@@ -25,6 +27,9 @@ public:
         bool dimmed;
     };
     std::vector<ShownRow> shownRows() const;
+    class HeldShortcutsNotice* heldShortcutsNotice() const {
+        return heldShortcutsNotice_;
+    }
 
 private:
     struct Row {
@@ -54,6 +59,8 @@ private:
     SwitchToggle* reverseCycling_ = nullptr;
     SwitchToggle* sameApplicationCycling_ = nullptr;
     std::shared_ptr<PreferencesProviding> preferences_;
+    const DesktopWording& wording_;
+    class HeldShortcutsNotice* heldShortcutsNotice_ = nullptr;
     Subscription preferencesSubscription_;
 };
 

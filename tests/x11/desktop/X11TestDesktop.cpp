@@ -10,6 +10,7 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -148,11 +149,30 @@ bool readUntil(int fd, const std::string& wanted, Clock::time_point deadline, st
     return true;
 }
 
+// Whether the child ended within `deadline`; a process descriptor becomes readable when it does.
+bool endsWithin(pid_t process, std::chrono::milliseconds deadline) {
+    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, process, 0));
+    if (descriptor < 0) {
+        return false;
+    }
+    pollfd watched{descriptor, POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&watched, 1, static_cast<int>(deadline.count()))) < 0 && errno == EINTR) {
+    }
+    ::close(descriptor);
+    return ready > 0;
+}
+
+// Asks the child to end and reaps it; one that ignores the request (fluxbox, now and then, while it
+// starts) is killed after two seconds, so that a test never waits on it for ever.
 void stopAndReap(pid_t process) {
     if (process <= 0) {
         return;
     }
     ::kill(process, SIGTERM);
+    if (!endsWithin(process, std::chrono::seconds(2))) {
+        ::kill(process, SIGKILL);
+    }
     int status = 0;
     while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
     }
@@ -170,19 +190,9 @@ const char* X11TestDesktop::testClientPath() {
     return WENDLO_X11_TEST_CLIENT;
 }
 
-std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, WindowManagerKeys keys,
-                                                      WindowManager windowManager) {
-    const std::string managerName = windowManager == WindowManager::i3 ? "i3" : "openbox";
+std::unique_ptr<X11TestDesktop> X11TestDesktop::startServer(std::string& whyNot, std::string& folder) {
     if (!executableOnPath("Xvfb")) {
         whyNot = "Xvfb is not installed (scripts/install-dependencies installs it)";
-        return nullptr;
-    }
-    if (!executableOnPath(managerName)) {
-        whyNot = managerName + " is not installed (scripts/install-dependencies installs it)";
-        return nullptr;
-    }
-    if (windowManager == WindowManager::i3 && keys == WindowManagerKeys::stock) {
-        whyNot = "i3 runs here only without key bindings";
         return nullptr;
     }
     char folderTemplate[] = "/tmp/wendlo-x11-XXXXXX";
@@ -190,7 +200,7 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, Windo
         whyNot = "cannot make a temporary folder";
         return nullptr;
     }
-    const std::string folder = folderTemplate;
+    folder = folderTemplate;
 
     int displayPipe[2];
     if (::pipe(displayPipe) != 0) {
@@ -222,6 +232,41 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, Windo
         whyNot = "cannot connect to the new Xvfb display " + display;
         return nullptr;
     }
+    return std::make_unique<X11TestDesktop>(server.process, -1, display, folder, connection);
+}
+
+bool X11TestDesktop::waitForWindowManager(std::chrono::seconds deadline, bool withClientList) {
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    return waitUntil(
+        [&] {
+            const auto window = cardinals(root(), check);
+            if (!window || window->empty()) {
+                return false;
+            }
+            const auto self = cardinals((*window)[0], check);
+            // The client list comes once the manager manages the screen, after the check window.
+            return self && !self->empty() && (*self)[0] == (*window)[0] &&
+                   (!withClientList || cardinals(root(), atom("_NET_CLIENT_LIST")).has_value());
+        },
+        deadline);
+}
+
+std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, WindowManagerKeys keys,
+                                                      WindowManager windowManager) {
+    const std::string managerName = windowManager == WindowManager::i3 ? "i3" : "openbox";
+    if (!executableOnPath(managerName)) {
+        whyNot = managerName + " is not installed (scripts/install-dependencies installs it)";
+        return nullptr;
+    }
+    if (windowManager == WindowManager::i3 && keys == WindowManagerKeys::stock) {
+        whyNot = "i3 runs here only without key bindings";
+        return nullptr;
+    }
+    std::string folder;
+    auto desktop = startServer(whyNot, folder);
+    if (!desktop) {
+        return nullptr;
+    }
     std::vector<std::string> command;
     if (windowManager == WindowManager::i3) {
         const std::string configuration = folder + "/i3.config";
@@ -235,15 +280,13 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::start(std::string& whyNot, Windo
         }
         command = {"openbox", "--sm-disable", "--config-file", configuration};
     }
-    auto desktop = std::make_unique<X11TestDesktop>(server.process, -1, display, folder, connection);
     desktop->windowManagerCommand_ = command;
     desktop->windowManager_ = desktop->spawnWindowManager({});
-    if (!desktop->waitUntilManagedByWindowManager(std::chrono::seconds(10))) {
+    if (!desktop->waitForWindowManager(std::chrono::seconds(10))) {
         whyNot = managerName + " did not take the display";
         return nullptr;
     }
-    // Openbox grabs its bindings after it manages the screen: wait until its Alt+Tab is taken.
-    if (keys == WindowManagerKeys::stock && !desktop->waitUntilAltTabIsGrabbed()) {
+    if (keys == WindowManagerKeys::stock && !desktop->waitForWindowManagerKeyGrabs()) {
         whyNot = "openbox did not grab its keys";
         return nullptr;
     }
@@ -259,22 +302,6 @@ pid_t X11TestDesktop::spawnWindowManager(const std::vector<std::string>& extraAr
                   "XDG_CONFIG_HOME=" + temporaryFolder_, "XDG_DATA_DIRS=/usr/local/share:/usr/share"},
                  false)
         .process;
-}
-
-bool X11TestDesktop::waitUntilManagedByWindowManager(Deadline deadline) {
-    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
-    return waitUntil(
-        [&] {
-            const auto window = cardinals(root_, check);
-            if (!window || window->empty()) {
-                return false;
-            }
-            const auto self = cardinals((*window)[0], check);
-            // The client list comes once the window manager manages the screen, after the check window.
-            return self && !self->empty() && (*self)[0] == (*window)[0] &&
-                   cardinals(root_, atom("_NET_CLIENT_LIST")).has_value();
-        },
-        deadline);
 }
 
 bool X11TestDesktop::replaceWindowManager(const std::function<void()>& whileWaiting, Deadline deadline) {
@@ -305,15 +332,101 @@ bool X11TestDesktop::replaceWindowManager(const std::function<void()>& whileWait
     return done;
 }
 
-bool X11TestDesktop::waitUntilAltTabIsGrabbed(Deadline deadline) {
-    constexpr xcb_keycode_t tab = 23; // TAB in the server's evdev key codes
+std::unique_ptr<X11TestDesktop> X11TestDesktop::startStock(std::string& whyNot, StockWindowManager manager) {
+    if (manager == StockWindowManager::openbox) {
+        return start(whyNot, WindowManagerKeys::stock);
+    }
+    struct Launch {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::uint8_t grabbedKey;
+    };
+    constexpr std::uint8_t tab = 23, space = 65; // in the server's evdev key codes
+    const Launch launch = [&]() -> Launch {
+        switch (manager) {
+        case StockWindowManager::icewm:
+            return {"icewm", {}, tab};
+        case StockWindowManager::fluxbox:
+            return {"fluxbox", {}, tab};
+        case StockWindowManager::xfwm4:
+            return {"xfwm4", {"--compositor=off"}, tab};
+        case StockWindowManager::i3:
+            return {"i3", {"-c", "/etc/i3/config"}, space};
+        case StockWindowManager::openbox:
+            break;
+        }
+        return {"openbox", {}, tab};
+    }();
+    if (!executableOnPath(launch.program)) {
+        whyNot = launch.program + " is not installed (scripts/install-dependencies installs it)";
+        return nullptr;
+    }
+    std::string folder;
+    auto desktop = startServer(whyNot, folder);
+    if (!desktop) {
+        return nullptr;
+    }
+    // A home of its own: the manager writes its first-run files there, and reads the system's stock
+    // configuration since it finds none of the user's.
+    std::vector<std::string> environment{"DISPLAY=" + desktop->displayName_, "HOME=" + folder,
+                                         "XDG_CACHE_HOME=" + folder,
+                                         "XDG_CONFIG_HOME=" + folder + "/.config"};
+    if (manager == StockWindowManager::fluxbox) {
+        // As startfluxbox sets a new user up: without them fluxbox forks an updater of its files, a
+        // child that can outlive it.
+        std::error_code ignored;
+        std::filesystem::create_directories(folder + "/.fluxbox", ignored);
+        for (const char* file : {"init", "keys"}) {
+            std::filesystem::copy_file(std::string("/etc/X11/fluxbox/") + file, folder + "/.fluxbox/" + file,
+                                       ignored);
+        }
+    }
+    if (manager == StockWindowManager::xfwm4) {
+        // Xfwm4 reads its key bindings from xfconf, which a session bus of the desktop's own starts.
+        if (!executableOnPath("dbus-daemon")) {
+            whyNot = "dbus-daemon is not installed";
+            return nullptr;
+        }
+        const Spawned bus = spawn("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, {}, true);
+        std::string address;
+        const bool ready =
+            bus.process > 0 && readUntil(bus.output, "\n", Clock::now() + std::chrono::seconds(10), &address);
+        if (bus.output >= 0) {
+            ::close(bus.output);
+        }
+        desktop->sessionBus_ = bus.process;
+        if (!ready) {
+            whyNot = "the session bus did not start";
+            return nullptr;
+        }
+        address.erase(address.find_last_not_of(" \n") + 1);
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+    }
+    // No accessibility bus: the session bus would start it, and it would outlive the desktop.
+    environment.push_back("NO_AT_BRIDGE=1");
+    environment.push_back("GTK_A11Y=none");
+    desktop->windowManager_ = spawn(launch.program, launch.arguments, environment, false).process;
+    // Some managers publish no client list before their first client.
+    if (!desktop->waitForWindowManager(std::chrono::seconds(10), false)) {
+        whyNot = launch.program + " did not take the display";
+        return nullptr;
+    }
+    if (!desktop->waitForWindowManagerKeyGrabs(launch.grabbedKey)) {
+        whyNot = launch.program + " did not grab its keys";
+        return nullptr;
+    }
+    return desktop;
+}
+
+bool X11TestDesktop::waitForWindowManagerKeyGrabs(std::uint8_t keyCode, Deadline deadline) {
+    // A manager grabs its bindings after it manages the screen: wait until its Alt+key is taken.
     return waitUntil(
         [&] {
             xcb_generic_error_t* error = xcb_request_check(
-                connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, tab,
+                connection_, xcb_grab_key_checked(connection_, 0, root_, XCB_MOD_MASK_1, keyCode,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
             if (!error) {
-                xcb_ungrab_key(connection_, tab, root_, XCB_MOD_MASK_1);
+                xcb_ungrab_key(connection_, keyCode, root_, XCB_MOD_MASK_1);
                 xcb_flush(connection_);
             }
             std::free(error);
@@ -345,6 +458,7 @@ X11TestDesktop::~X11TestDesktop() {
     }
     xcb_disconnect(connection_);
     stopAndReap(windowManager_);
+    stopAndReap(sessionBus_);
     stopAndReap(server_);
     std::error_code ignored;
     std::filesystem::remove_all(temporaryFolder_, ignored);

@@ -38,6 +38,10 @@ public:
     static std::unique_ptr<X11TestDesktop> start(std::string& whyNot,
                                                  WindowManagerKeys keys = WindowManagerKeys::none,
                                                  WindowManager windowManager = WindowManager::openbox);
+    // The window managers people run, each with the configuration its Debian package installs;
+    // `startStock` waits until the manager has grabbed its own Alt+Tab (i3: Alt+Space).
+    enum class StockWindowManager { openbox, icewm, fluxbox, xfwm4, i3 };
+    static std::unique_ptr<X11TestDesktop> startStock(std::string& whyNot, StockWindowManager manager);
     // One desktop for the whole program, started on first use; null when it cannot be.
     static X11TestDesktop* shared(std::string& whyNot);
     ~X11TestDesktop();
@@ -55,7 +59,9 @@ public:
     // `whileWaiting` at every turn (a test's event loop, which then sees each step as it happens).
     bool replaceWindowManager(const std::function<void()>& whileWaiting, Deadline deadline = defaultDeadline);
     // Waits until another client holds a passive grab of Alt+Tab on the root window.
-    bool waitUntilAltTabIsGrabbed(Deadline deadline = defaultDeadline);
+    bool waitUntilAltTabIsGrabbed(Deadline deadline = defaultDeadline) {
+        return waitForWindowManagerKeyGrabs(23, deadline);
+    }
     // Runs any program with this display as $DISPLAY (and extra environment), without waiting; its
     // standard error goes to `errorPath` when one is given.
     pid_t startProgram(const std::string& path, const std::vector<std::string>& arguments,
@@ -108,7 +114,10 @@ public:
 
 private:
     pid_t spawnWindowManager(const std::vector<std::string>& extraArguments);
-    bool waitUntilManagedByWindowManager(Deadline deadline);
+    // Waits until another client holds Alt and the key (by default Tab).
+    bool waitForWindowManagerKeyGrabs(std::uint8_t keyCode = 23, Deadline deadline = defaultDeadline);
+    static std::unique_ptr<X11TestDesktop> startServer(std::string& whyNot, std::string& folder);
+    bool waitForWindowManager(std::chrono::seconds deadline, bool withClientList = true);
     std::optional<std::vector<std::uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
     void watchClients();
     // A client message to the window manager, as the window-manager conventions send them.
@@ -118,6 +127,7 @@ private:
     pid_t server_;
     pid_t windowManager_;
     std::vector<std::string> windowManagerCommand_;
+    pid_t sessionBus_ = -1; // xfwm4's, for xfconf
     std::string displayName_;
     std::string temporaryFolder_;
     xcb_connection_t* connection_;
