@@ -232,6 +232,48 @@ TEST_F(X11ScreenCaptureTest, AnUnchangedWindowAnswersWithItsLastCaptureUntilItIs
     expectFilledWith(capture(window, 100, 75), orange);
 }
 
+// A window that draws all the time while nobody asks for it (a terminal running a busy program
+// while the switcher is not shown) is captured a few times in the background, not once per drawing,
+// and then let go; asked again, it is named again and shows what it shows now. Let go and minimised,
+// it still shows its last capture.
+TEST_F(X11ScreenCaptureTest, AWindowThatKeepsDrawingUnaskedIsCapturedAFewTimesAndThenLetGo) {
+    const xcb_window_t window = startWindow("Busy", "3366cc");
+    expectFilledWith(capture(window, 100, 75), blue);
+    const std::size_t captures = platform->screenCapture->serverCaptureCountForTesting();
+    int drawings = 0;
+    const auto draw = [&](std::uint32_t pixel) {
+        xcb_change_window_attributes(desktop->connection(), window, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(desktop->connection(), 0, window, 0, 0, 0, 0);
+        xcb_flush(desktop->connection());
+        ++drawings;
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            draw(drawings % 2 ? 0x3366cc : 0x22aa44);
+            return !platform->screenCapture->holdsPictureForTesting(window);
+        },
+        10000));
+    const std::size_t background = platform->screenCapture->serverCaptureCountForTesting() - captures;
+    EXPECT_LE(background, std::size_t(X11ScreenCapture::refreshesWhileUnrequested) + 1);
+    EXPECT_GT(drawings, int(background) * 10) << "one capture for many drawings";
+
+    draw(0xee8811);
+    expectFilledWith(capture(window, 100, 75), orange);
+    EXPECT_TRUE(platform->screenCapture->holdsPictureForTesting(window));
+
+    // Let go again, then minimised: the last capture answers.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            draw(drawings % 2 ? 0x3366cc : 0xee8811);
+            return !platform->screenCapture->holdsPictureForTesting(window);
+        },
+        10000));
+    desktop->minimize(window);
+    ASSERT_TRUE(runUntil([&] { return platform->session->client(window)->isMinimized(); }));
+    EXPECT_TRUE(listed(window));
+    EXPECT_TRUE(capture(window, 100, 75));
+}
+
 TEST_F(X11ScreenCaptureTest, TheInventoryListsTheManagedWindowsFrontToBack) {
     const xcb_window_t first = startWindow("First", "3366cc", "400x300+100+100", {"--placed"});
     const xcb_window_t second = startWindow("Second", "ee8811", "320x200+600+400", {"--placed"});

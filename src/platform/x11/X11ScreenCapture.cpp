@@ -148,34 +148,57 @@ void X11ScreenCapture::forgetLatest(xcb_window_t window, bool windowAlive) {
     latest_.erase(found);
 }
 
+// The damage record reports only its first drawing after a capture emptied it (level NonEmpty): a
+// window that draws all the time raises one event per refresh, not one per drawing.
 void X11ScreenCapture::noteDamage(xcb_window_t window) {
     const auto found = latest_.find(window);
     if (found == latest_.end()) {
         return;
     }
     LatestCapture& latest = found->second;
-    // Emptied at once, so that the next drawing is reported too.
-    xcb_damage_subtract(session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
     latest.damaged = true;
-    latest.lastDamagedAt = runLoop_ ? runLoop_->now() : Date();
     scheduleRefresh(window, latest);
 }
 
+// Once the drawing that raised the event is `refreshDelay` old, and never sooner than
+// `shortestRefreshInterval` after the last capture, so that a window drawing all the time costs a
+// few captures a second at most; a window that kept drawing while nobody asked for it is let go.
 void X11ScreenCapture::scheduleRefresh(xcb_window_t window, LatestCapture& latest) {
     if (!runLoop_ || !latest.image || latest.refreshScheduled) {
         return;
     }
+    const Date now = runLoop_->now();
+    if (latest.unrequestedRefreshCount >= refreshesWhileUnrequested ||
+        now.secondsSince(latest.requestedAt) > refreshWhileRequestedWithin) {
+        letGo(window, latest);
+        return;
+    }
     latest.refreshScheduled = true;
-    runLoop_->dispatchAfter(refreshDelay, [weakSelf = weak_from_this(), window] {
+    const double delay =
+        std::max(refreshDelay, shortestRefreshInterval - now.secondsSince(latest.capturedAt));
+    runLoop_->dispatchAfter(delay, [weakSelf = weak_from_this(), window] {
         if (auto self = weakSelf.lock()) {
             self->refresh(window);
         }
     });
 }
 
-// Captured again once the window has been quiet for the refresh delay, or at least every
-// `longestRefreshInterval` while it keeps drawing; a window whose picture nobody asked for lately is
-// left until it is asked for.
+// Until it is asked for again, the window costs the server nothing: no damage record is kept up to
+// date and it is drawn on screen directly, without a pixmap of its own. Its last capture stays, to
+// answer for it while it cannot be named (minimised).
+void X11ScreenCapture::letGo(xcb_window_t window, LatestCapture& latest) {
+    xcb_connection_t* c = session_->connection().connection();
+    if (latest.damage != XCB_NONE) {
+        xcb_damage_destroy(c, latest.damage);
+        latest.damage = XCB_NONE;
+    }
+    latest.damaged = true;
+    named_.erase(window);
+    if (redirected_.erase(window) > 0) {
+        xcb_composite_unredirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    }
+}
+
 void X11ScreenCapture::refresh(xcb_window_t window) {
     const auto found = latest_.find(window);
     if (found == latest_.end()) {
@@ -183,18 +206,7 @@ void X11ScreenCapture::refresh(xcb_window_t window) {
     }
     LatestCapture& latest = found->second;
     latest.refreshScheduled = false;
-    const Date now = runLoop_->now();
-    if (!latest.damaged || now.secondsSince(latest.requestedAt) > refreshWhileRequestedWithin) {
-        return;
-    }
-    const double quiet = now.secondsSince(latest.lastDamagedAt);
-    if (quiet < refreshDelay && now.secondsSince(latest.capturedAt) < longestRefreshInterval) {
-        latest.refreshScheduled = true;
-        runLoop_->dispatchAfter(refreshDelay - quiet, [weakSelf = weak_from_this(), window] {
-            if (auto self = weakSelf.lock()) {
-                self->refresh(window);
-            }
-        });
+    if (!latest.damaged) {
         return;
     }
     (void)capture(shared_from_this(), window, {latest.pixelWidth, latest.pixelHeight, false}, false);
@@ -250,13 +262,18 @@ Task<ShareableContentReference> X11ScreenCapture::shareableContent(ShareableCont
         const bool onScreen = session_->isOnScreen(*client);
         if ((options.excludingDesktopWindows && client->type == X11Client::Type::desktop) ||
             (options.onScreenWindowsOnly && !onScreen) ||
-            (client->isMinimized() && !named_.contains(client->window))) {
+            (client->isMinimized() && !named_.contains(client->window) && !holdsCapture(client->window))) {
             continue;
         }
         content->windows.push_back(
             {client->window, client->processIdentifier, client->title, client->frame, onScreen});
     }
     return Task<ShareableContentReference>::completed(std::move(content));
+}
+
+bool X11ScreenCapture::holdsCapture(xcb_window_t window) const {
+    const auto found = latest_.find(window);
+    return found != latest_.end() && found->second.image;
 }
 
 Task<ImageReference>
@@ -282,10 +299,13 @@ Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture>
         if (requested && self->runLoop_) {
             latest.requestedAt = self->runLoop_->now();
         }
+        latest.unrequestedRefreshCount = requested ? 0 : latest.unrequestedRefreshCount + 1;
         if (!latest.damaged && latest.image && latest.pixelWidth == width && latest.pixelHeight == height) {
             co_return latest.image;
         }
-        // Drawing from here on marks it again; this capture shows at least what was drawn before.
+        // Emptied before the picture is read: drawing from here on is reported and marks it again,
+        // and this capture shows at least what was drawn before.
+        xcb_damage_subtract(self->session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
         latest.damaged = false;
     }
     ++self->serverCaptureCount_;
@@ -315,6 +335,8 @@ Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture>
             }
         } else {
             latest->second.damaged = true;
+            // A window let go and minimised since cannot be named; it still looks as it did.
+            image = latest->second.image;
         }
     }
     co_return image;

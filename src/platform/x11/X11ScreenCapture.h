@@ -37,14 +37,23 @@ namespace wendlo {
 // With the Damage extension, a window's last capture is kept together with a damage record of the
 // window: asked again at the same size before anything in the window was drawn, it answers at once
 // with that same image. With a run loop, a captured window that is drawn in is captured again in the
-// background once it has been quiet for `refreshDelay` seconds, so that the next request finds its
-// picture current.
+// background `refreshDelay` seconds after the first drawing since its capture, and at most once every
+// `shortestRefreshInterval` seconds, so that the next request finds its picture current.
+// The server tells of a window's first drawing after each capture only, so a window that draws all
+// the time costs a few events and captures a second, whatever it draws. A window that nobody asked
+// for in the last `refreshWhileRequestedWithin` seconds, or that was captured
+// `refreshesWhileUnrequested` times in the background since it was last asked for (it keeps
+// drawing while the switcher is not shown), is let go: its damage record is dropped and its
+// redirection ended, so that it costs the server nothing more than without this program; it is
+// named again at the next request. Its last capture still answers while it cannot be named.
 class X11ScreenCapture final : public ScreenCapture, public std::enable_shared_from_this<X11ScreenCapture> {
 public:
     // Pixel sizes beyond this (either way) are refused: X11 drawables are at most 32767 wide.
     static constexpr int largestCapturePixelLength = 8192;
 
     static constexpr double refreshDelay = 0.15;
+    static constexpr double shortestRefreshInterval = 0.5;
+    static constexpr int refreshesWhileUnrequested = 4;
 
     static std::shared_ptr<X11ScreenCapture> make(std::shared_ptr<X11Session> session,
                                                   std::shared_ptr<RunLoop> runLoop = nullptr);
@@ -91,18 +100,19 @@ private:
         int pixelHeight = 0;
         bool damaged = true;
         bool refreshScheduled = false;
+        int unrequestedRefreshCount = 0; // background captures since a caller last asked
         xcb_damage_damage_t damage = XCB_NONE;
         Date capturedAt;
         Date requestedAt;
-        Date lastDamagedAt;
     };
-    static constexpr double longestRefreshInterval = 1.0;
     static constexpr double refreshWhileRequestedWithin = 60.0;
 
     void queryExtensions();
     void noteDamage(xcb_window_t window);
     void refresh(xcb_window_t window);
     void scheduleRefresh(xcb_window_t window, LatestCapture& latest);
+    void letGo(xcb_window_t window, LatestCapture& latest);
+    bool holdsCapture(xcb_window_t window) const;
     void trackDamage(xcb_window_t window);
     void forgetLatest(xcb_window_t window, bool windowAlive);
     void handleEvent(const xcb_generic_event_t& event);
