@@ -132,7 +132,10 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
         self->log_.debug("Window %u has a degenerate frame; no thumbnail", identifier);
         co_return nullptr;
     }
-    const WindowScreenshotConfiguration configuration{dimensions->pixelWidth, dimensions->pixelHeight, false};
+    // Taken at the size it is kept at: the framework scales as it captures, so no bigger bitmap is
+    // ever made, held or sent.
+    const CaptureDimensions preview = previewDimensions(*dimensions);
+    const WindowScreenshotConfiguration configuration{preview.pixelWidth, preview.pixelHeight, false};
     const ImageReference captured = co_await self->screenCapture_->captureWindowImage(*window, configuration);
     if (!captured) {
         // The framework's error says nothing the user could act on.
@@ -143,31 +146,43 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
                   [](const auto& entry) { return entry.second.capture.expired(); });
     PreviewOfCapture& previous = self->previewsByWindowIdentifier_[identifier];
     if (!previous.preview || previous.capture.lock() != captured) {
-        previous = {captured, cardSizedPreview(captured, *dimensions)};
+        previous = {captured, cardSizedPreview(captured, preview)};
     }
     ImageReference image = previous.preview;
     self->thumbnailCache_.storeImage(image, identifier);
     co_return image;
 }
 
-// The capture shown at its point size, or, when it is bigger than the largest card's preview area,
-// reduced to fit that area: the aspect ratio and the pixel density stay those of the capture.
-ImageReference
-ScreenCaptureKitWindowThumbnailCaptureService::cardSizedPreview(const ImageReference& captured,
-                                                                const CaptureDimensions& dimensions) {
-    const Size pointSize = dimensions.pointSize;
+ScreenCaptureKitWindowThumbnailCaptureService::CaptureDimensions
+ScreenCaptureKitWindowThumbnailCaptureService::previewDimensions(const CaptureDimensions& capture) {
+    const Size pointSize = capture.pointSize;
     const double fit = std::min({1.0, largestCardPreviewSize.width / pointSize.width,
                                  largestCardPreviewSize.height / pointSize.height});
-    const double scale = dimensions.pixelWidth / pointSize.width;
+    if (fit >= 1.0) {
+        return capture;
+    }
+    const double scale = capture.pixelWidth / pointSize.width;
     const Size previewSize{pointSize.width * fit, pointSize.height * fit};
-    const int pixelWidth = std::max(1, static_cast<int>(std::round(previewSize.width * scale)));
-    const int pixelHeight = std::max(1, static_cast<int>(std::round(previewSize.height * scale)));
-    if (pixelWidth >= captured->pixelWidth && pixelHeight >= captured->pixelHeight) {
+    return {previewSize, std::max(1, static_cast<int>(std::round(previewSize.width * scale))),
+            std::max(1, static_cast<int>(std::round(previewSize.height * scale)))};
+}
+
+// The capture itself when it has the preview's pixel and point sizes (as a capture at a pixel
+// density of one does); the same pixels at the preview's point size when only that differs; reduced
+// to the preview when the framework gave more pixels than asked for.
+ImageReference
+ScreenCaptureKitWindowThumbnailCaptureService::cardSizedPreview(const ImageReference& captured,
+                                                                const CaptureDimensions& preview) {
+    if (captured->pixelWidth <= preview.pixelWidth && captured->pixelHeight <= preview.pixelHeight) {
+        if (captured->size == preview.pointSize) {
+            return captured;
+        }
         auto wrapped = std::make_shared<Image>(*captured);
-        wrapped->size = pointSize;
+        wrapped->size = preview.pointSize;
         return wrapped;
     }
-    ImageReference reduced = resampledImage(*captured, pixelWidth, pixelHeight, previewSize);
+    ImageReference reduced =
+        resampledImage(*captured, preview.pixelWidth, preview.pixelHeight, preview.pointSize);
     return reduced ? reduced : captured;
 }
 

@@ -20,9 +20,10 @@ namespace wendlo {
 // request that started it is no longer wanted. Every failure yields null and one debug line in
 // "thumbnailcapture"; nothing is retried.
 //
-// Captures are at most 480 points wide, at the main screen's backing scale; the preview kept is then
-// reduced to fit the largest card's preview area, so that a presentation of many windows holds
-// card-sized bitmaps only. Main thread only; create it with std::make_shared (running captures keep
+// Captures are at most 480 points wide, at the main screen's backing scale, reduced further to fit
+// the largest card's preview area; they are asked for at that size, so that neither the framework
+// nor the service ever holds a bigger bitmap, and a presentation of many windows holds card-sized
+// bitmaps only. Main thread only; create it with std::make_shared (running captures keep
 // the service alive).
 class ScreenCaptureKitWindowThumbnailCaptureService final
     : public WindowThumbnailCaptureService,
@@ -82,8 +83,10 @@ private:
     shareableContent(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self);
     // The first two answers of a request, which need no waiting.
     std::optional<ImageReference> thumbnailAtHand(WindowIdentifier identifier);
-    static ImageReference cardSizedPreview(const ImageReference& captured,
-                                           const CaptureDimensions& dimensions);
+    // The capture dimensions reduced to fit the largest card's preview area, at the same density
+    // and aspect ratio.
+    static CaptureDimensions previewDimensions(const CaptureDimensions& capture);
+    static ImageReference cardSizedPreview(const ImageReference& captured, const CaptureDimensions& preview);
 
     std::shared_ptr<ScreenCapture> screenCapture_;
     MainScreenBackingScaleFactor mainScreenBackingScaleFactor_;

@@ -154,12 +154,12 @@ TEST_F(ThumbnailCaptureServiceTest, AOnePointWindowIsCapturedAtTheScreensScale) 
     EXPECT_EQ(image->size, (Size{1, 1}));
 }
 
-TEST_F(ThumbnailCaptureServiceTest, AWideWindowIsCapturedAt480PointsAndKeptAtCardSize) {
+TEST_F(ThumbnailCaptureServiceTest, AWideWindowIsCapturedAtCardSize) {
     const ImageReference image = request(addWindow("Wide", wide));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(capture->lastConfiguration().pixelWidth, 960);
-    EXPECT_EQ(capture->lastConfiguration().pixelHeight, 540);
-    // Kept at the largest card's preview size, at the same density and aspect ratio.
+    // Asked for at the largest card's preview size, at the same density and aspect ratio, and kept so.
+    EXPECT_EQ(capture->lastConfiguration().pixelWidth, 480);
+    EXPECT_EQ(capture->lastConfiguration().pixelHeight, 270);
     EXPECT_EQ(image->size, (Size{240, 135}));
     EXPECT_EQ(image->pixelWidth, 480);
     EXPECT_EQ(image->pixelHeight, 270);

@@ -143,6 +143,23 @@ TEST_F(X11ScreenCaptureTest, RefusesSizesNoPictureCanHave) {
     }
 }
 
+// A window the size of a wall would cost the server a pixmap of its whole size: it is never
+// redirected, gives nothing (its card keeps the application icon) and is said so once.
+TEST_F(X11ScreenCaptureTest, AHugeWindowIsNotPreviewedAndSaysSoOnce) {
+    const auto log = std::make_shared<RecordingLogSink>();
+    const ScopedLogSink logScope(log);
+    const xcb_window_t window = startWindow("Wall", "3366cc", "16000x16000+0+0", {"--placed"});
+    EXPECT_FALSE(capture(window, 100, 100));
+    EXPECT_FALSE(capture(window, 100, 100));
+    EXPECT_EQ(platform->screenCapture->namedWindowCountForTesting(), 0u);
+    const std::string line =
+        "window " + std::to_string(window) +
+        " is 16000 x 16000 pixels, too large to preview; its card shows the application icon";
+    EXPECT_EQ(log->count(line), 1u);
+    // A window just within the limit is previewed.
+    expectFilledWith(capture(startWindow("Large", "ee8811", "4096x4096+0+0", {"--placed"}), 64, 64), orange);
+}
+
 TEST_F(X11ScreenCaptureTest, CapturesWindowsThatAreCoveredOrPartlyOffScreen) {
     // 200 of its 400 pixels lie beyond the right edge of the 1600-pixel screen.
     const xcb_window_t offScreen = startWindow("Off screen", "ee8811", "400x300+1400+100", {"--placed"});

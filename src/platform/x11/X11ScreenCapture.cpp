@@ -242,6 +242,7 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
         named_.erase(window);
         redirected_.erase(window);
+        refusedAsTooLarge_.erase(window);
         forgetLatest(window, false);
         break;
     }
@@ -346,6 +347,9 @@ Task<X11ScreenCapture::NamedPixmapReference> X11ScreenCapture::namedPixmap(xcb_w
     if (const auto found = named_.find(window); found != named_.end()) {
         return found->second.naming;
     }
+    if (tooLargeToName(window)) {
+        return Task<NamedPixmapReference>::completed(nullptr);
+    }
     xcb_connection_t* c = session_->connection().connection();
     // Only a redirected window has a pixmap of its own to name. Automatic: the server still draws it
     // on screen as before.
@@ -361,6 +365,25 @@ Task<X11ScreenCapture::NamedPixmapReference> X11ScreenCapture::namedPixmap(xcb_w
         named_[window] = {pixmap, naming};
     }
     return naming;
+}
+
+// Redirecting a window makes the server keep a pixmap of the window's whole size, 4 bytes a pixel,
+// for as long as the name is held: a huge window would cost it gigabytes for a card of a few
+// hundred pixels. Such a window shows its application's icon; said once per window.
+bool X11ScreenCapture::tooLargeToName(xcb_window_t window) {
+    const X11Client* client = session_->client(window);
+    if (!client) {
+        return false;
+    }
+    const double pixels = client->frame.size.width * client->frame.size.height;
+    if (pixels <= double(largestNamedPixelCount)) {
+        return false;
+    }
+    if (refusedAsTooLarge_.insert(window).second) {
+        log.info("window %u is %d x %d pixels, too large to preview; its card shows the application icon",
+                 window, int(client->frame.size.width), int(client->frame.size.height));
+    }
+    return true;
 }
 
 Task<X11ScreenCapture::NamedPixmapReference>

@@ -51,6 +51,10 @@ public:
     // Pixel sizes beyond this (either way) are refused: X11 drawables are at most 32767 wide.
     static constexpr int largestCapturePixelLength = 8192;
 
+    // A window of more pixels than this is never named (see `tooLargeToName`): 64 MB of the server's
+    // memory, more than a 5K screen's worth.
+    static constexpr long largestNamedPixelCount = 4096L * 4096L;
+
     static constexpr double refreshDelay = 0.15;
     static constexpr double shortestRefreshInterval = 0.5;
     static constexpr int refreshesWhileUnrequested = 4;
@@ -113,6 +117,7 @@ private:
     void scheduleRefresh(xcb_window_t window, LatestCapture& latest);
     void letGo(xcb_window_t window, LatestCapture& latest);
     bool holdsCapture(xcb_window_t window) const;
+    bool tooLargeToName(xcb_window_t window);
     void trackDamage(xcb_window_t window);
     void forgetLatest(xcb_window_t window, bool windowAlive);
     void handleEvent(const xcb_generic_event_t& event);
@@ -139,6 +144,7 @@ private:
     std::uint8_t damageEventBase_ = 0; // 0: no Damage extension, nothing is kept
     std::size_t serverCaptureCount_ = 0;
     std::unordered_set<xcb_window_t> redirected_;
+    std::unordered_set<xcb_window_t> refusedAsTooLarge_; // said so in the log once
 };
 
 } // namespace wendlo
