@@ -75,13 +75,18 @@ void ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnails(std::vecto
 Task<void> ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnailsTask(
     std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
     std::vector<SwitchableWindow> windows, std::function<void()> prepared) {
-    std::vector<Task<ImageReference>> captures;
-    captures.reserve(windows.size());
-    for (const SwitchableWindow& window : windows) {
-        captures.push_back(captureThumbnailTask(self, window.windowIdentifier));
-    }
-    for (const Task<ImageReference>& capture : captures) {
-        (void)co_await capture;
+    // A few at a time, so that the loop (and the keyboard) is never behind a whole desktop's
+    // captures, nor the server behind as many requests.
+    for (std::size_t first = 0; first < windows.size(); first += preparedCapturesAtOnce) {
+        const std::size_t end = std::min(windows.size(), first + preparedCapturesAtOnce);
+        std::vector<Task<ImageReference>> captures;
+        captures.reserve(end - first);
+        for (std::size_t index = first; index < end; ++index) {
+            captures.push_back(captureThumbnailTask(self, windows[index].windowIdentifier));
+        }
+        for (const Task<ImageReference>& capture : captures) {
+            (void)co_await capture;
+        }
     }
     self->cachedShareableContent_.reset();
     self->cachedShareableContentFetchedAtDate_.reset();

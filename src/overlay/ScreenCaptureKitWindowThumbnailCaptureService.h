@@ -35,6 +35,7 @@ public:
     static constexpr double fallbackBackingScaleFactor = 2.0;
     // The preview area of the largest card: no card shows a preview bigger than this.
     static constexpr Size largestCardPreviewSize{240.0, 150.0};
+    static constexpr std::size_t preparedCapturesAtOnce = 4;
 
     // The backing scale factor of the main screen; none when there is no main screen.
     using MainScreenBackingScaleFactor = std::function<std::optional<double>()>;
@@ -55,9 +56,10 @@ public:
     // awaited.
     std::optional<ImageReference> immediateThumbnail(const SwitchableWindow& window) override;
     // Captures the previews of `windows` ahead of any presentation, for a platform whose captures
-    // stay current in the background. The inventory fetched for it is dropped once they are done, so
-    // that the presentations after it take their own and find the windows opened since. `prepared`
-    // is called then.
+    // stay current in the background, `preparedCapturesAtOnce` at a time (a request made meanwhile
+    // is not held up by them: it starts its own captures at once). The inventory fetched for it is dropped
+    // once they are done, so that the presentations after it take their own and find the windows opened
+    // since. `prepared` is called then.
     void prepareThumbnails(std::vector<SwitchableWindow> windows, std::function<void()> prepared = {});
 
     // A window frame to the size of its capture: at most 480 points wide with the aspect ratio kept,
