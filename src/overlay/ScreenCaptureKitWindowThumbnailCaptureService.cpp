@@ -167,9 +167,10 @@ ScreenCaptureKitWindowThumbnailCaptureService::previewDimensions(const CaptureDi
         return capture;
     }
     const double scale = capture.pixelWidth / pointSize.width;
-    const Size previewSize{pointSize.width * fit, pointSize.height * fit};
-    return {previewSize, std::max(1, static_cast<int>(std::round(previewSize.width * scale))),
-            std::max(1, static_cast<int>(std::round(previewSize.height * scale)))};
+    const int pixelWidth = std::max(1, static_cast<int>(std::round(pointSize.width * fit * scale)));
+    const int pixelHeight = std::max(1, static_cast<int>(std::round(pointSize.height * fit * scale)));
+    // The point size of the whole pixels, so that a capture at a density of one is its own preview.
+    return {{pixelWidth / scale, pixelHeight / scale}, pixelWidth, pixelHeight};
 }
 
 // The capture itself when it has the preview's pixel and point sizes (as a capture at a pixel
