@@ -291,6 +291,34 @@ TEST_F(X11ScreenCaptureTest, AWindowThatKeepsDrawingUnaskedIsCapturedAFewTimesAn
     EXPECT_TRUE(capture(window, 100, 75));
 }
 
+// A popup (or the switcher's own panel) that goes away uncovers the windows under it; the server
+// reports that as drawing in them, but their pictures are the same: no capture follows.
+TEST_F(X11ScreenCaptureTest, AWindowUncoveredByAPopupIsNotCapturedAgain) {
+    const xcb_window_t window = startWindow("Under a popup", "3366cc", "400x300+100+100", {"--placed"});
+    capture(window, 100, 75);
+    ASSERT_TRUE(runUntil([&] { return capture(window, 100, 75) == capture(window, 100, 75); }));
+    const ImageReference settled = capture(window, 100, 75);
+    const std::size_t captures = platform->screenCapture->serverCaptureCountForTesting();
+
+    xcb_connection_t* c = desktop->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t popup = xcb_generate_id(c);
+    const std::uint32_t values[] = {0x22aa44, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, popup, screen->root, 50, 50, 600, 500, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, popup);
+    xcb_unmap_window(c, popup);
+    xcb_destroy_window(c, popup);
+    // Seen after the damage of the unmapping: the model's title follows it.
+    desktop->setTitle(window, "Uncovered");
+    ASSERT_TRUE(runUntil([&] { return platform->session->client(window)->title == "Uncovered"; }));
+
+    EXPECT_GT(platform->screenCapture->uncoveredCountForTesting(), 0u);
+    EXPECT_EQ(capture(window, 100, 75), settled);
+    EXPECT_EQ(platform->screenCapture->serverCaptureCountForTesting(), captures);
+}
+
 TEST_F(X11ScreenCaptureTest, TheInventoryListsTheManagedWindowsFrontToBack) {
     const xcb_window_t first = startWindow("First", "3366cc", "400x300+100+100", {"--placed"});
     const xcb_window_t second = startWindow("Second", "ee8811", "320x200+600+400", {"--placed"});

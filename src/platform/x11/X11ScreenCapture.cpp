@@ -64,6 +64,25 @@ std::shared_ptr<X11ScreenCapture> X11ScreenCapture::make(std::shared_ptr<X11Sess
 X11ScreenCapture::X11ScreenCapture(ConstructionKey, std::shared_ptr<X11Session> session)
     : session_(std::move(session)) {
     queryExtensions();
+    if (damageEventBase_ != 0) {
+        watchUncovering();
+    }
+}
+
+// The root's children unmapped (a popup, the switcher's own panel, a minimised window's frame) are
+// seen, to tell the drawings they uncover from a window's own; the other selections on the root of
+// this connection stay.
+void X11ScreenCapture::watchUncovering() {
+    X11Connection& connection = session_->connection();
+    xcb_connection_t* c = connection.connection();
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, connection.root()), nullptr));
+    connection.noteSynchronousReply();
+    if (!attributes) {
+        return;
+    }
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, connection.root(), XCB_CW_EVENT_MASK, &mask);
 }
 
 X11ScreenCapture::NamedPixmap::~NamedPixmap() {
@@ -156,6 +175,14 @@ void X11ScreenCapture::noteDamage(xcb_window_t window) {
         return;
     }
     LatestCapture& latest = found->second;
+    // A redirected window keeps its picture when another one over it goes: the server only copies
+    // it back to the screen, which it reports as drawing in the whole uncovered part. Emptied, so
+    // that the window's own next drawing is reported.
+    if (uncovering_ && !latest.damaged && latest.image && redirected_.contains(window)) {
+        xcb_damage_subtract(session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
+        ++uncoveredCount_;
+        return;
+    }
     latest.damaged = true;
     scheduleRefresh(window, latest);
 }
@@ -238,6 +265,20 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
             latest->second.damaged = true;
         }
         break;
+    case XCB_UNMAP_NOTIFY: {
+        // The damage of what it uncovers follows in the same reading of the connection, before the
+        // loop's next pass.
+        const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+        if (notify.event == session_->connection().root() && runLoop_ && !uncovering_) {
+            uncovering_ = true;
+            runLoop_->dispatchAsync([weakSelf = weak_from_this()] {
+                if (auto self = weakSelf.lock()) {
+                    self->uncovering_ = false;
+                }
+            });
+        }
+        break;
+    }
     case XCB_DESTROY_NOTIFY: {
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
         named_.erase(window);

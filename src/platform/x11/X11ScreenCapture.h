@@ -46,6 +46,8 @@ namespace wendlo {
 // drawing while the switcher is not shown), is let go: its damage record is dropped and its
 // redirection ended, so that it costs the server nothing more than without this program; it is
 // named again at the next request. Its last capture still answers while it cannot be named.
+// Unmapping a window over a redirected one (the switcher's own panel, a popup) does not count as a
+// drawing in it: the server reports the uncovered part as drawn, though the picture is the same.
 class X11ScreenCapture final : public ScreenCapture, public std::enable_shared_from_this<X11ScreenCapture> {
 public:
     // Pixel sizes beyond this (either way) are refused: X11 drawables are at most 32767 wide.
@@ -74,6 +76,8 @@ public:
     void releaseNamedPixmapsForTesting() { named_.clear(); }
     // How many captures went to the server (answers from a kept capture do not count).
     std::size_t serverCaptureCountForTesting() const { return serverCaptureCount_; }
+    // How many reports of drawing were found to be a window uncovered, not drawn in.
+    std::size_t uncoveredCountForTesting() const { return uncoveredCount_; }
 
     struct ConstructionKey {
         explicit ConstructionKey() = default;
@@ -112,6 +116,7 @@ private:
     static constexpr double refreshWhileRequestedWithin = 60.0;
 
     void queryExtensions();
+    void watchUncovering();
     void noteDamage(xcb_window_t window);
     void refresh(xcb_window_t window);
     void scheduleRefresh(xcb_window_t window, LatestCapture& latest);
@@ -143,6 +148,10 @@ private:
     std::unordered_map<xcb_window_t, LatestCapture> latest_;
     std::uint8_t damageEventBase_ = 0; // 0: no Damage extension, nothing is kept
     std::size_t serverCaptureCount_ = 0;
+    std::size_t uncoveredCount_ = 0;
+    // A child of the root was unmapped in this pass of the loop: the damage reported now is what it
+    // uncovered.
+    bool uncovering_ = false;
     std::unordered_set<xcb_window_t> redirected_;
     std::unordered_set<xcb_window_t> refusedAsTooLarge_; // said so in the log once
 };
