@@ -156,8 +156,13 @@ TEST_F(X11ScreenCaptureTest, AHugeWindowIsNotPreviewedAndSaysSoOnce) {
         "window " + std::to_string(window) +
         " is 16000 x 16000 pixels, too large to preview; its card shows the application icon";
     EXPECT_EQ(log->count(line), 1u);
-    // A window just within the limit is previewed.
-    expectFilledWith(capture(startWindow("Large", "ee8811", "4096x4096+0+0", {"--placed"}), 64, 64), orange);
+    // A window just within the limit is previewed; grown beyond it, it is let go at once.
+    const xcb_window_t large = startWindow("Large", "ee8811", "4096x4096+0+0", {"--placed"});
+    expectFilledWith(capture(large, 64, 64), orange);
+    EXPECT_TRUE(platform->screenCapture->holdsPictureForTesting(large));
+    desktop->resize(large, 8000, 8000);
+    ASSERT_TRUE(runUntil([&] { return !platform->screenCapture->holdsPictureForTesting(large); }));
+    EXPECT_FALSE(platform->screenCapture->isRedirectedForTesting(large));
 }
 
 TEST_F(X11ScreenCaptureTest, CapturesWindowsThatAreCoveredOrPartlyOffScreen) {
@@ -274,6 +279,7 @@ TEST_F(X11ScreenCaptureTest, AWindowThatKeepsDrawingUnaskedIsCapturedAFewTimesAn
     EXPECT_LE(background, std::size_t(X11ScreenCapture::refreshesWhileUnrequested) + 1);
     EXPECT_GT(drawings, int(background) * 10) << "one capture for many drawings";
 
+    EXPECT_FALSE(platform->screenCapture->isRedirectedForTesting(window));
     draw(0xee8811);
     expectFilledWith(capture(window, 100, 75), orange);
     EXPECT_TRUE(platform->screenCapture->holdsPictureForTesting(window));

@@ -243,10 +243,14 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
     switch (event.response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-        const auto found = named_.find(notify.window);
         if (const auto latest = latest_.find(notify.window); latest != latest_.end()) {
             latest->second.damaged = true;
+            // Grown beyond what is ever named: the server would keep a pixmap of its new size.
+            if (double(notify.width) * double(notify.height) > double(largestNamedPixelCount)) {
+                letGo(notify.window, latest->second);
+            }
         }
+        const auto found = named_.find(notify.window);
         if (found == named_.end()) {
             break;
         }

@@ -73,6 +73,7 @@ public:
     // that the next capture of each window names it afresh.
     std::size_t namedWindowCountForTesting() const { return named_.size(); }
     bool holdsPictureForTesting(xcb_window_t window) const { return named_.contains(window); }
+    bool isRedirectedForTesting(xcb_window_t window) const { return redirected_.contains(window); }
     void releaseNamedPixmapsForTesting() { named_.clear(); }
     // How many captures went to the server (answers from a kept capture do not count).
     std::size_t serverCaptureCountForTesting() const { return serverCaptureCount_; }
