@@ -259,6 +259,7 @@ TEST_F(X11ScreenCaptureTest, AnUnchangedWindowAnswersWithItsLastCaptureUntilItIs
 // and then let go; asked again, it is named again and shows what it shows now. Let go and minimised,
 // it still shows its last capture.
 TEST_F(X11ScreenCaptureTest, AWindowThatKeepsDrawingUnaskedIsCapturedAFewTimesAndThenLetGo) {
+    platform->screenCapture->setLetGoUnrequestedAfterForTesting(1.0);
     const xcb_window_t window = startWindow("Busy", "3366cc");
     expectFilledWith(capture(window, 100, 75), blue);
     const std::size_t captures = platform->screenCapture->serverCaptureCountForTesting();

@@ -195,8 +195,10 @@ void X11ScreenCapture::scheduleRefresh(xcb_window_t window, LatestCapture& lates
         return;
     }
     const Date now = runLoop_->now();
-    if (latest.unrequestedRefreshCount >= refreshesWhileUnrequested ||
-        now.secondsSince(latest.requestedAt) > refreshWhileRequestedWithin) {
+    const double unrequested = now.secondsSince(latest.requestedAt);
+    if ((latest.unrequestedRefreshCount >= refreshesWhileUnrequested &&
+         unrequested > letGoUnrequestedAfter_) ||
+        unrequested > refreshWhileRequestedWithin) {
         letGo(window, latest);
         return;
     }

@@ -42,10 +42,10 @@ namespace wendlo {
 // The server tells of a window's first drawing after each capture only, so a window that draws all
 // the time costs a few events and captures a second, whatever it draws. A window that nobody asked
 // for in the last `refreshWhileRequestedWithin` seconds, or that was captured
-// `refreshesWhileUnrequested` times in the background since it was last asked for (it keeps
-// drawing while the switcher is not shown), is let go: its damage record is dropped and its
-// redirection ended, so that it costs the server nothing more than without this program; it is
-// named again at the next request. Its last capture still answers while it cannot be named.
+// `refreshesWhileUnrequested` times in the background and not asked for in the last
+// `letGoUnrequestedAfter` seconds (it keeps drawing while the switcher is not shown), is let go: its damage
+// record is dropped and its redirection ended, so that it costs the server nothing more than without this
+// program; it is named again at the next request. Its last capture still answers while it cannot be named.
 // Unmapping a window over a redirected one (the switcher's own panel, a popup) does not count as a
 // drawing in it: the server reports the uncovered part as drawn, though the picture is the same.
 class X11ScreenCapture final : public ScreenCapture, public std::enable_shared_from_this<X11ScreenCapture> {
@@ -60,6 +60,9 @@ public:
     static constexpr double refreshDelay = 0.15;
     static constexpr double shortestRefreshInterval = 0.5;
     static constexpr int refreshesWhileUnrequested = 4;
+    // Longer than the thumbnail service keeps a preview (3 s): a window whose card is shown again and
+    // again is asked for at least that often, and is never let go.
+    static constexpr double letGoUnrequestedAfter = 5.0;
 
     static std::shared_ptr<X11ScreenCapture> make(std::shared_ptr<X11Session> session,
                                                   std::shared_ptr<RunLoop> runLoop = nullptr);
@@ -75,6 +78,7 @@ public:
     bool holdsPictureForTesting(xcb_window_t window) const { return named_.contains(window); }
     bool isRedirectedForTesting(xcb_window_t window) const { return redirected_.contains(window); }
     void releaseNamedPixmapsForTesting() { named_.clear(); }
+    void setLetGoUnrequestedAfterForTesting(double seconds) { letGoUnrequestedAfter_ = seconds; }
     // How many captures went to the server (answers from a kept capture do not count).
     std::size_t serverCaptureCountForTesting() const { return serverCaptureCount_; }
     // How many reports of drawing were found to be a window uncovered, not drawn in.
@@ -149,6 +153,7 @@ private:
     std::unordered_map<xcb_window_t, LatestCapture> latest_;
     std::uint8_t damageEventBase_ = 0; // 0: no Damage extension, nothing is kept
     std::size_t serverCaptureCount_ = 0;
+    double letGoUnrequestedAfter_ = letGoUnrequestedAfter;
     std::size_t uncoveredCount_ = 0;
     // A child of the root was unmapped in this pass of the loop: the damage reported now is what it
     // uncovered.
