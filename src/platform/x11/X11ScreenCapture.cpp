@@ -178,7 +178,9 @@ void X11ScreenCapture::noteDamage(xcb_window_t window) {
     // A redirected window keeps its picture when another one over it goes: the server only copies
     // it back to the screen, which it reports as drawing in the whole uncovered part. Emptied, so
     // that the window's own next drawing is reported.
-    if (uncovering_ && !latest.damaged && latest.image && redirected_.contains(window)) {
+    const bool uncovering =
+        runLoop_ && uncoveredAt_ && runLoop_->now().secondsSince(*uncoveredAt_) < uncoveringSpan;
+    if (uncovering && !latest.damaged && latest.image && redirected_.contains(window)) {
         xcb_damage_subtract(session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
         ++uncoveredCount_;
         return;
@@ -272,16 +274,11 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
         }
         break;
     case XCB_UNMAP_NOTIFY: {
-        // The damage of what it uncovers follows in the same reading of the connection, before the
-        // loop's next pass.
+        // The server copies what it uncovers back to the screen when it next waits for requests, and
+        // reports that as damage just after.
         const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
-        if (notify.event == session_->connection().root() && runLoop_ && !uncovering_) {
-            uncovering_ = true;
-            runLoop_->dispatchAsync([weakSelf = weak_from_this()] {
-                if (auto self = weakSelf.lock()) {
-                    self->uncovering_ = false;
-                }
-            });
+        if (notify.event == session_->connection().root() && runLoop_) {
+            uncoveredAt_ = runLoop_->now();
         }
         break;
     }

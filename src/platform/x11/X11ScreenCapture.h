@@ -119,6 +119,7 @@ private:
         Date requestedAt;
     };
     static constexpr double refreshWhileRequestedWithin = 60.0;
+    static constexpr double uncoveringSpan = 0.05;
 
     void queryExtensions();
     void watchUncovering();
@@ -155,9 +156,10 @@ private:
     std::size_t serverCaptureCount_ = 0;
     double letGoUnrequestedAfter_ = letGoUnrequestedAfter;
     std::size_t uncoveredCount_ = 0;
-    // A child of the root was unmapped in this pass of the loop: the damage reported now is what it
-    // uncovered.
-    bool uncovering_ = false;
+    // When a child of the root was last unmapped: damage reported less than `uncoveringSpan` seconds
+    // later is what it uncovered (a window's own single drawing in that span goes unseen; one that
+    // keeps drawing is reported again at once).
+    std::optional<Date> uncoveredAt_;
     std::unordered_set<xcb_window_t> redirected_;
     std::unordered_set<xcb_window_t> refusedAsTooLarge_; // said so in the log once
 };
