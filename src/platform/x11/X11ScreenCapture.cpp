@@ -478,18 +478,22 @@ Task<ImageReference> X11ScreenCapture::scaledImage(std::shared_ptr<X11ScreenCapt
                                                    int pixelHeight) {
     X11Connection& connection = self->session_->connection();
     xcb_connection_t* c = connection.connection();
-    const auto width = static_cast<std::uint16_t>(pixelWidth);
-    const auto height = static_cast<std::uint16_t>(pixelHeight);
+    // A bilinear filter shrinking more than twice skips pixels, and text loses its strokes: a window
+    // at least twice the size is read at twice the size and each 2 x 2 block averaged here.
+    const int factor = source->width >= 2 * pixelWidth && source->height >= 2 * pixelHeight ? 2 : 1;
+    const int readWidth = pixelWidth * factor, readHeight = pixelHeight * factor;
+    const auto width = static_cast<std::uint16_t>(readWidth);
+    const auto height = static_cast<std::uint16_t>(readHeight);
     const xcb_pixmap_t target = xcb_generate_id(c);
     xcb_create_pixmap(c, 32, target, connection.root(), width, height);
     const xcb_render_picture_t targetPicture = xcb_generate_id(c);
     xcb_render_create_picture(c, targetPicture, target, self->argb32Format_, 0, nullptr);
     // Maps each target pixel to the source area it stands for.
-    const xcb_render_transform_t scale{fixed(double(source->width) / pixelWidth),
+    const xcb_render_transform_t scale{fixed(double(source->width) / readWidth),
                                        0,
                                        0,
                                        0,
-                                       fixed(double(source->height) / pixelHeight),
+                                       fixed(double(source->height) / readHeight),
                                        0,
                                        0,
                                        0,
@@ -506,7 +510,11 @@ Task<ImageReference> X11ScreenCapture::scaledImage(std::shared_ptr<X11ScreenCapt
     if (!image) {
         co_return nullptr;
     }
-    co_return self->imageFrom(*image, pixelWidth, pixelHeight);
+    ImageReference read = self->imageFrom(*image, readWidth, readHeight);
+    if (!read || factor == 1) {
+        co_return read;
+    }
+    co_return resampledImage(*read, pixelWidth, pixelHeight, Size{double(pixelWidth), double(pixelHeight)});
 }
 
 ImageReference X11ScreenCapture::imageFrom(const xcb_get_image_reply_t& reply, int pixelWidth,
