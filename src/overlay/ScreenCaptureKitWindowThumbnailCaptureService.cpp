@@ -75,13 +75,18 @@ void ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnails(std::vecto
 Task<void> ScreenCaptureKitWindowThumbnailCaptureService::prepareThumbnailsTask(
     std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self,
     std::vector<SwitchableWindow> windows, std::function<void()> prepared) {
-    std::vector<Task<ImageReference>> captures;
-    captures.reserve(windows.size());
-    for (const SwitchableWindow& window : windows) {
-        captures.push_back(captureThumbnailTask(self, window.windowIdentifier));
-    }
-    for (const Task<ImageReference>& capture : captures) {
-        (void)co_await capture;
+    // A few at a time, so that the loop (and the keyboard) is never behind a whole desktop's
+    // captures, nor the server behind as many requests.
+    for (std::size_t first = 0; first < windows.size(); first += preparedCapturesAtOnce) {
+        const std::size_t end = std::min(windows.size(), first + preparedCapturesAtOnce);
+        std::vector<Task<ImageReference>> captures;
+        captures.reserve(end - first);
+        for (std::size_t index = first; index < end; ++index) {
+            captures.push_back(captureThumbnailTask(self, windows[index].windowIdentifier));
+        }
+        for (const Task<ImageReference>& capture : captures) {
+            (void)co_await capture;
+        }
     }
     self->cachedShareableContent_.reset();
     self->cachedShareableContentFetchedAtDate_.reset();
@@ -132,7 +137,10 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
         self->log_.debug("Window %u has a degenerate frame; no thumbnail", identifier);
         co_return nullptr;
     }
-    const WindowScreenshotConfiguration configuration{dimensions->pixelWidth, dimensions->pixelHeight, false};
+    // Taken at the size it is kept at: the framework scales as it captures, so no bigger bitmap is
+    // ever made, held or sent.
+    const CaptureDimensions preview = previewDimensions(*dimensions);
+    const WindowScreenshotConfiguration configuration{preview.pixelWidth, preview.pixelHeight, false};
     const ImageReference captured = co_await self->screenCapture_->captureWindowImage(*window, configuration);
     if (!captured) {
         // The framework's error says nothing the user could act on.
@@ -143,31 +151,44 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
                   [](const auto& entry) { return entry.second.capture.expired(); });
     PreviewOfCapture& previous = self->previewsByWindowIdentifier_[identifier];
     if (!previous.preview || previous.capture.lock() != captured) {
-        previous = {captured, cardSizedPreview(captured, *dimensions)};
+        previous = {captured, cardSizedPreview(captured, preview)};
     }
     ImageReference image = previous.preview;
     self->thumbnailCache_.storeImage(image, identifier);
     co_return image;
 }
 
-// The capture shown at its point size, or, when it is bigger than the largest card's preview area,
-// reduced to fit that area: the aspect ratio and the pixel density stay those of the capture.
-ImageReference
-ScreenCaptureKitWindowThumbnailCaptureService::cardSizedPreview(const ImageReference& captured,
-                                                                const CaptureDimensions& dimensions) {
-    const Size pointSize = dimensions.pointSize;
+ScreenCaptureKitWindowThumbnailCaptureService::CaptureDimensions
+ScreenCaptureKitWindowThumbnailCaptureService::previewDimensions(const CaptureDimensions& capture) {
+    const Size pointSize = capture.pointSize;
     const double fit = std::min({1.0, largestCardPreviewSize.width / pointSize.width,
                                  largestCardPreviewSize.height / pointSize.height});
-    const double scale = dimensions.pixelWidth / pointSize.width;
-    const Size previewSize{pointSize.width * fit, pointSize.height * fit};
-    const int pixelWidth = std::max(1, static_cast<int>(std::round(previewSize.width * scale)));
-    const int pixelHeight = std::max(1, static_cast<int>(std::round(previewSize.height * scale)));
-    if (pixelWidth >= captured->pixelWidth && pixelHeight >= captured->pixelHeight) {
+    if (fit >= 1.0) {
+        return capture;
+    }
+    const double scale = capture.pixelWidth / pointSize.width;
+    const int pixelWidth = std::max(1, static_cast<int>(std::round(pointSize.width * fit * scale)));
+    const int pixelHeight = std::max(1, static_cast<int>(std::round(pointSize.height * fit * scale)));
+    // The point size of the whole pixels, so that a capture at a density of one is its own preview.
+    return {{pixelWidth / scale, pixelHeight / scale}, pixelWidth, pixelHeight};
+}
+
+// The capture itself when it has the preview's pixel and point sizes (as a capture at a pixel
+// density of one does); the same pixels at the preview's point size when only that differs; reduced
+// to the preview when the framework gave more pixels than asked for.
+ImageReference
+ScreenCaptureKitWindowThumbnailCaptureService::cardSizedPreview(const ImageReference& captured,
+                                                                const CaptureDimensions& preview) {
+    if (captured->pixelWidth <= preview.pixelWidth && captured->pixelHeight <= preview.pixelHeight) {
+        if (captured->size == preview.pointSize) {
+            return captured;
+        }
         auto wrapped = std::make_shared<Image>(*captured);
-        wrapped->size = pointSize;
+        wrapped->size = preview.pointSize;
         return wrapped;
     }
-    ImageReference reduced = resampledImage(*captured, pixelWidth, pixelHeight, previewSize);
+    ImageReference reduced =
+        resampledImage(*captured, preview.pixelWidth, preview.pixelHeight, preview.pointSize);
     return reduced ? reduced : captured;
 }
 

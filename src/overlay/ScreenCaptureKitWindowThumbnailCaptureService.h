@@ -20,9 +20,10 @@ namespace wendlo {
 // request that started it is no longer wanted. Every failure yields null and one debug line in
 // "thumbnailcapture"; nothing is retried.
 //
-// Captures are at most 480 points wide, at the main screen's backing scale; the preview kept is then
-// reduced to fit the largest card's preview area, so that a presentation of many windows holds
-// card-sized bitmaps only. Main thread only; create it with std::make_shared (running captures keep
+// Captures are at most 480 points wide, at the main screen's backing scale, reduced further to fit
+// the largest card's preview area; they are asked for at that size, so that neither the framework
+// nor the service ever holds a bigger bitmap, and a presentation of many windows holds card-sized
+// bitmaps only. Main thread only; create it with std::make_shared (running captures keep
 // the service alive).
 class ScreenCaptureKitWindowThumbnailCaptureService final
     : public WindowThumbnailCaptureService,
@@ -34,6 +35,7 @@ public:
     static constexpr double fallbackBackingScaleFactor = 2.0;
     // The preview area of the largest card: no card shows a preview bigger than this.
     static constexpr Size largestCardPreviewSize{240.0, 150.0};
+    static constexpr std::size_t preparedCapturesAtOnce = 4;
 
     // The backing scale factor of the main screen; none when there is no main screen.
     using MainScreenBackingScaleFactor = std::function<std::optional<double>()>;
@@ -54,9 +56,10 @@ public:
     // awaited.
     std::optional<ImageReference> immediateThumbnail(const SwitchableWindow& window) override;
     // Captures the previews of `windows` ahead of any presentation, for a platform whose captures
-    // stay current in the background. The inventory fetched for it is dropped once they are done, so
-    // that the presentations after it take their own and find the windows opened since. `prepared`
-    // is called then.
+    // stay current in the background, `preparedCapturesAtOnce` at a time (a request made meanwhile
+    // is not held up by them: it starts its own captures at once). The inventory fetched for it is dropped
+    // once they are done, so that the presentations after it take their own and find the windows opened
+    // since. `prepared` is called then.
     void prepareThumbnails(std::vector<SwitchableWindow> windows, std::function<void()> prepared = {});
 
     // A window frame to the size of its capture: at most 480 points wide with the aspect ratio kept,
@@ -82,8 +85,10 @@ private:
     shareableContent(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self);
     // The first two answers of a request, which need no waiting.
     std::optional<ImageReference> thumbnailAtHand(WindowIdentifier identifier);
-    static ImageReference cardSizedPreview(const ImageReference& captured,
-                                           const CaptureDimensions& dimensions);
+    // The capture dimensions reduced to fit the largest card's preview area, at the same density
+    // and aspect ratio.
+    static CaptureDimensions previewDimensions(const CaptureDimensions& capture);
+    static ImageReference cardSizedPreview(const ImageReference& captured, const CaptureDimensions& preview);
 
     std::shared_ptr<ScreenCapture> screenCapture_;
     MainScreenBackingScaleFactor mainScreenBackingScaleFactor_;

@@ -154,12 +154,12 @@ TEST_F(ThumbnailCaptureServiceTest, AOnePointWindowIsCapturedAtTheScreensScale) 
     EXPECT_EQ(image->size, (Size{1, 1}));
 }
 
-TEST_F(ThumbnailCaptureServiceTest, AWideWindowIsCapturedAt480PointsAndKeptAtCardSize) {
+TEST_F(ThumbnailCaptureServiceTest, AWideWindowIsCapturedAtCardSize) {
     const ImageReference image = request(addWindow("Wide", wide));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(capture->lastConfiguration().pixelWidth, 960);
-    EXPECT_EQ(capture->lastConfiguration().pixelHeight, 540);
-    // Kept at the largest card's preview size, at the same density and aspect ratio.
+    // Asked for at the largest card's preview size, at the same density and aspect ratio, and kept so.
+    EXPECT_EQ(capture->lastConfiguration().pixelWidth, 480);
+    EXPECT_EQ(capture->lastConfiguration().pixelHeight, 270);
     EXPECT_EQ(image->size, (Size{240, 135}));
     EXPECT_EQ(image->pixelWidth, 480);
     EXPECT_EQ(image->pixelHeight, 270);
@@ -282,6 +282,32 @@ INSTANTIATE_TEST_SUITE_P(
         DimensionsCase{"empty_is_degenerate", Rect::make(0, 0, 0, 0), 2.0, std::nullopt},
         DimensionsCase{"not_a_number_is_degenerate", Rect::make(0, 0, std::nan(""), 300), 2.0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Preparing a desktop's previews at start takes them a few at a time, so the loop never waits behind
+// all of them; a presentation's request meanwhile starts its window's capture at once.
+TEST_F(ThumbnailCaptureServiceTest, PreparedPreviewsAreCapturedAFewAtATime) {
+    std::vector<SwitchableWindow> windows;
+    for (int index = 0; index < 10; ++index) {
+        windows.push_back(addWindow("Window " + std::to_string(index), wide));
+    }
+    bool prepared = false;
+    service->prepareThumbnails(windows, [&] { prepared = true; });
+    loop->runUntilIdle();
+    loop->advance(latency * 1.5); // the inventory, and the first few screenshots under way
+    EXPECT_EQ(service->inFlightCaptureCount(),
+              ScreenCaptureKitWindowThumbnailCaptureService::preparedCapturesAtOnce);
+    const Task<ImageReference> asked = service->captureThumbnail(windows.back());
+    loop->runUntilIdle();
+    EXPECT_EQ(service->inFlightCaptureCount(),
+              ScreenCaptureKitWindowThumbnailCaptureService::preparedCapturesAtOnce + 1);
+    loop->advance(latency);
+    EXPECT_TRUE(asked.isCompleted());
+    loop->advance(latency * 10);
+    EXPECT_TRUE(prepared);
+    for (const SwitchableWindow& window : windows) {
+        EXPECT_TRUE(service->thumbnailCache().cachedImage(window.windowIdentifier)) << window.windowTitle;
+    }
+}
 
 } // namespace
 } // namespace wendlo

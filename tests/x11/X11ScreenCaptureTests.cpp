@@ -143,6 +143,28 @@ TEST_F(X11ScreenCaptureTest, RefusesSizesNoPictureCanHave) {
     }
 }
 
+// A window the size of a wall would cost the server a pixmap of its whole size: it is never
+// redirected, gives nothing (its card keeps the application icon) and is said so once.
+TEST_F(X11ScreenCaptureTest, AHugeWindowIsNotPreviewedAndSaysSoOnce) {
+    const auto log = std::make_shared<RecordingLogSink>();
+    const ScopedLogSink logScope(log);
+    const xcb_window_t window = startWindow("Wall", "3366cc", "16000x16000+0+0", {"--placed"});
+    EXPECT_FALSE(capture(window, 100, 100));
+    EXPECT_FALSE(capture(window, 100, 100));
+    EXPECT_EQ(platform->screenCapture->namedWindowCountForTesting(), 0u);
+    const std::string line =
+        "window " + std::to_string(window) +
+        " is 16000 x 16000 pixels, too large to preview; its card shows the application icon";
+    EXPECT_EQ(log->count(line), 1u);
+    // A window just within the limit is previewed; grown beyond it, it is let go at once.
+    const xcb_window_t large = startWindow("Large", "ee8811", "4096x4096+0+0", {"--placed"});
+    expectFilledWith(capture(large, 64, 64), orange);
+    EXPECT_TRUE(platform->screenCapture->holdsPictureForTesting(large));
+    desktop->resize(large, 8000, 8000);
+    ASSERT_TRUE(runUntil([&] { return !platform->screenCapture->holdsPictureForTesting(large); }));
+    EXPECT_FALSE(platform->screenCapture->isRedirectedForTesting(large));
+}
+
 TEST_F(X11ScreenCaptureTest, CapturesWindowsThatAreCoveredOrPartlyOffScreen) {
     // 200 of its 400 pixels lie beyond the right edge of the 1600-pixel screen.
     const xcb_window_t offScreen = startWindow("Off screen", "ee8811", "400x300+1400+100", {"--placed"});
@@ -230,6 +252,78 @@ TEST_F(X11ScreenCaptureTest, AnUnchangedWindowAnswersWithItsLastCaptureUntilItIs
                describe(pixelAt(*capture(window, 80, 60), 40, 30)) == describe(orange);
     }));
     expectFilledWith(capture(window, 100, 75), orange);
+}
+
+// A window that draws all the time while nobody asks for it (a terminal running a busy program
+// while the switcher is not shown) is captured a few times in the background, not once per drawing,
+// and then let go; asked again, it is named again and shows what it shows now. Let go and minimised,
+// it still shows its last capture.
+TEST_F(X11ScreenCaptureTest, AWindowThatKeepsDrawingUnaskedIsCapturedAFewTimesAndThenLetGo) {
+    platform->screenCapture->setLetGoUnrequestedAfterForTesting(1.0);
+    const xcb_window_t window = startWindow("Busy", "3366cc");
+    expectFilledWith(capture(window, 100, 75), blue);
+    const std::size_t captures = platform->screenCapture->serverCaptureCountForTesting();
+    int drawings = 0;
+    const auto draw = [&](std::uint32_t pixel) {
+        xcb_change_window_attributes(desktop->connection(), window, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(desktop->connection(), 0, window, 0, 0, 0, 0);
+        xcb_flush(desktop->connection());
+        ++drawings;
+    };
+    ASSERT_TRUE(runUntil(
+        [&] {
+            draw(drawings % 2 ? 0x3366cc : 0x22aa44);
+            return !platform->screenCapture->holdsPictureForTesting(window);
+        },
+        10000));
+    const std::size_t background = platform->screenCapture->serverCaptureCountForTesting() - captures;
+    EXPECT_LE(background, std::size_t(X11ScreenCapture::refreshesWhileUnrequested) + 1);
+    EXPECT_GT(drawings, int(background) * 10) << "one capture for many drawings";
+
+    EXPECT_FALSE(platform->screenCapture->isRedirectedForTesting(window));
+    draw(0xee8811);
+    expectFilledWith(capture(window, 100, 75), orange);
+    EXPECT_TRUE(platform->screenCapture->holdsPictureForTesting(window));
+
+    // Let go again, then minimised: the last capture answers.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            draw(drawings % 2 ? 0x3366cc : 0xee8811);
+            return !platform->screenCapture->holdsPictureForTesting(window);
+        },
+        10000));
+    desktop->minimize(window);
+    ASSERT_TRUE(runUntil([&] { return platform->session->client(window)->isMinimized(); }));
+    EXPECT_TRUE(listed(window));
+    EXPECT_TRUE(capture(window, 100, 75));
+}
+
+// A popup (or the switcher's own panel) that goes away uncovers the windows under it; the server
+// reports that as drawing in them, but their pictures are the same: no capture follows.
+TEST_F(X11ScreenCaptureTest, AWindowUncoveredByAPopupIsNotCapturedAgain) {
+    const xcb_window_t window = startWindow("Under a popup", "3366cc", "400x300+100+100", {"--placed"});
+    capture(window, 100, 75);
+    ASSERT_TRUE(runUntil([&] { return capture(window, 100, 75) == capture(window, 100, 75); }));
+    const ImageReference settled = capture(window, 100, 75);
+    const std::size_t captures = platform->screenCapture->serverCaptureCountForTesting();
+
+    xcb_connection_t* c = desktop->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t popup = xcb_generate_id(c);
+    const std::uint32_t values[] = {0x22aa44, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, popup, screen->root, 50, 50, 600, 500, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, popup);
+    xcb_unmap_window(c, popup);
+    xcb_destroy_window(c, popup);
+    // Seen after the damage of the unmapping: the model's title follows it.
+    desktop->setTitle(window, "Uncovered");
+    ASSERT_TRUE(runUntil([&] { return platform->session->client(window)->title == "Uncovered"; }));
+
+    EXPECT_GT(platform->screenCapture->uncoveredCountForTesting(), 0u);
+    EXPECT_EQ(capture(window, 100, 75), settled);
+    EXPECT_EQ(platform->screenCapture->serverCaptureCountForTesting(), captures);
 }
 
 TEST_F(X11ScreenCaptureTest, TheInventoryListsTheManagedWindowsFrontToBack) {

@@ -64,6 +64,25 @@ std::shared_ptr<X11ScreenCapture> X11ScreenCapture::make(std::shared_ptr<X11Sess
 X11ScreenCapture::X11ScreenCapture(ConstructionKey, std::shared_ptr<X11Session> session)
     : session_(std::move(session)) {
     queryExtensions();
+    if (damageEventBase_ != 0) {
+        watchUncovering();
+    }
+}
+
+// The root's children unmapped (a popup, the switcher's own panel, a minimised window's frame) are
+// seen, to tell the drawings they uncover from a window's own; the other selections on the root of
+// this connection stay.
+void X11ScreenCapture::watchUncovering() {
+    X11Connection& connection = session_->connection();
+    xcb_connection_t* c = connection.connection();
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, connection.root()), nullptr));
+    connection.noteSynchronousReply();
+    if (!attributes) {
+        return;
+    }
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, connection.root(), XCB_CW_EVENT_MASK, &mask);
 }
 
 X11ScreenCapture::NamedPixmap::~NamedPixmap() {
@@ -148,34 +167,69 @@ void X11ScreenCapture::forgetLatest(xcb_window_t window, bool windowAlive) {
     latest_.erase(found);
 }
 
+// The damage record reports only its first drawing after a capture emptied it (level NonEmpty): a
+// window that draws all the time raises one event per refresh, not one per drawing.
 void X11ScreenCapture::noteDamage(xcb_window_t window) {
     const auto found = latest_.find(window);
     if (found == latest_.end()) {
         return;
     }
     LatestCapture& latest = found->second;
-    // Emptied at once, so that the next drawing is reported too.
-    xcb_damage_subtract(session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
+    // A redirected window keeps its picture when another one over it goes: the server only copies
+    // it back to the screen, which it reports as drawing in the whole uncovered part. Emptied, so
+    // that the window's own next drawing is reported.
+    const bool uncovering =
+        runLoop_ && uncoveredAt_ && runLoop_->now().secondsSince(*uncoveredAt_) < uncoveringSpan;
+    if (uncovering && !latest.damaged && latest.image && redirected_.contains(window)) {
+        xcb_damage_subtract(session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
+        ++uncoveredCount_;
+        return;
+    }
     latest.damaged = true;
-    latest.lastDamagedAt = runLoop_ ? runLoop_->now() : Date();
     scheduleRefresh(window, latest);
 }
 
+// Once the drawing that raised the event is `refreshDelay` old, and never sooner than
+// `shortestRefreshInterval` after the last capture, so that a window drawing all the time costs a
+// few captures a second at most; a window that kept drawing while nobody asked for it is let go.
 void X11ScreenCapture::scheduleRefresh(xcb_window_t window, LatestCapture& latest) {
     if (!runLoop_ || !latest.image || latest.refreshScheduled) {
         return;
     }
+    const Date now = runLoop_->now();
+    const double unrequested = now.secondsSince(latest.requestedAt);
+    if ((latest.unrequestedRefreshCount >= refreshesWhileUnrequested &&
+         unrequested > letGoUnrequestedAfter_) ||
+        unrequested > refreshWhileRequestedWithin) {
+        letGo(window, latest);
+        return;
+    }
     latest.refreshScheduled = true;
-    runLoop_->dispatchAfter(refreshDelay, [weakSelf = weak_from_this(), window] {
+    const double delay =
+        std::max(refreshDelay, shortestRefreshInterval - now.secondsSince(latest.capturedAt));
+    runLoop_->dispatchAfter(delay, [weakSelf = weak_from_this(), window] {
         if (auto self = weakSelf.lock()) {
             self->refresh(window);
         }
     });
 }
 
-// Captured again once the window has been quiet for the refresh delay, or at least every
-// `longestRefreshInterval` while it keeps drawing; a window whose picture nobody asked for lately is
-// left until it is asked for.
+// Until it is asked for again, the window costs the server nothing: no damage record is kept up to
+// date and it is drawn on screen directly, without a pixmap of its own. Its last capture stays, to
+// answer for it while it cannot be named (minimised).
+void X11ScreenCapture::letGo(xcb_window_t window, LatestCapture& latest) {
+    xcb_connection_t* c = session_->connection().connection();
+    if (latest.damage != XCB_NONE) {
+        xcb_damage_destroy(c, latest.damage);
+        latest.damage = XCB_NONE;
+    }
+    latest.damaged = true;
+    named_.erase(window);
+    if (redirected_.erase(window) > 0) {
+        xcb_composite_unredirect_window(c, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    }
+}
+
 void X11ScreenCapture::refresh(xcb_window_t window) {
     const auto found = latest_.find(window);
     if (found == latest_.end()) {
@@ -183,18 +237,7 @@ void X11ScreenCapture::refresh(xcb_window_t window) {
     }
     LatestCapture& latest = found->second;
     latest.refreshScheduled = false;
-    const Date now = runLoop_->now();
-    if (!latest.damaged || now.secondsSince(latest.requestedAt) > refreshWhileRequestedWithin) {
-        return;
-    }
-    const double quiet = now.secondsSince(latest.lastDamagedAt);
-    if (quiet < refreshDelay && now.secondsSince(latest.capturedAt) < longestRefreshInterval) {
-        latest.refreshScheduled = true;
-        runLoop_->dispatchAfter(refreshDelay - quiet, [weakSelf = weak_from_this(), window] {
-            if (auto self = weakSelf.lock()) {
-                self->refresh(window);
-            }
-        });
+    if (!latest.damaged) {
         return;
     }
     (void)capture(shared_from_this(), window, {latest.pixelWidth, latest.pixelHeight, false}, false);
@@ -204,10 +247,14 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
     switch (event.response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
-        const auto found = named_.find(notify.window);
         if (const auto latest = latest_.find(notify.window); latest != latest_.end()) {
             latest->second.damaged = true;
+            // Grown beyond what is ever named: the server would keep a pixmap of its new size.
+            if (double(notify.width) * double(notify.height) > double(largestNamedPixelCount)) {
+                letGo(notify.window, latest->second);
+            }
         }
+        const auto found = named_.find(notify.window);
         if (found == named_.end()) {
             break;
         }
@@ -226,10 +273,20 @@ void X11ScreenCapture::handleEvent(const xcb_generic_event_t& event) {
             latest->second.damaged = true;
         }
         break;
+    case XCB_UNMAP_NOTIFY: {
+        // The server copies what it uncovers back to the screen when it next waits for requests, and
+        // reports that as damage just after.
+        const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+        if (notify.event == session_->connection().root() && runLoop_) {
+            uncoveredAt_ = runLoop_->now();
+        }
+        break;
+    }
     case XCB_DESTROY_NOTIFY: {
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
         named_.erase(window);
         redirected_.erase(window);
+        refusedAsTooLarge_.erase(window);
         forgetLatest(window, false);
         break;
     }
@@ -250,13 +307,18 @@ Task<ShareableContentReference> X11ScreenCapture::shareableContent(ShareableCont
         const bool onScreen = session_->isOnScreen(*client);
         if ((options.excludingDesktopWindows && client->type == X11Client::Type::desktop) ||
             (options.onScreenWindowsOnly && !onScreen) ||
-            (client->isMinimized() && !named_.contains(client->window))) {
+            (client->isMinimized() && !named_.contains(client->window) && !holdsCapture(client->window))) {
             continue;
         }
         content->windows.push_back(
             {client->window, client->processIdentifier, client->title, client->frame, onScreen});
     }
     return Task<ShareableContentReference>::completed(std::move(content));
+}
+
+bool X11ScreenCapture::holdsCapture(xcb_window_t window) const {
+    const auto found = latest_.find(window);
+    return found != latest_.end() && found->second.image;
 }
 
 Task<ImageReference>
@@ -282,10 +344,13 @@ Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture>
         if (requested && self->runLoop_) {
             latest.requestedAt = self->runLoop_->now();
         }
+        latest.unrequestedRefreshCount = requested ? 0 : latest.unrequestedRefreshCount + 1;
         if (!latest.damaged && latest.image && latest.pixelWidth == width && latest.pixelHeight == height) {
             co_return latest.image;
         }
-        // Drawing from here on marks it again; this capture shows at least what was drawn before.
+        // Emptied before the picture is read: drawing from here on is reported and marks it again,
+        // and this capture shows at least what was drawn before.
+        xcb_damage_subtract(self->session_->connection().connection(), latest.damage, XCB_NONE, XCB_NONE);
         latest.damaged = false;
     }
     ++self->serverCaptureCount_;
@@ -315,6 +380,8 @@ Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture>
             }
         } else {
             latest->second.damaged = true;
+            // A window let go and minimised since cannot be named; it still looks as it did.
+            image = latest->second.image;
         }
     }
     co_return image;
@@ -323,6 +390,9 @@ Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture>
 Task<X11ScreenCapture::NamedPixmapReference> X11ScreenCapture::namedPixmap(xcb_window_t window) {
     if (const auto found = named_.find(window); found != named_.end()) {
         return found->second.naming;
+    }
+    if (tooLargeToName(window)) {
+        return Task<NamedPixmapReference>::completed(nullptr);
     }
     xcb_connection_t* c = session_->connection().connection();
     // Only a redirected window has a pixmap of its own to name. Automatic: the server still draws it
@@ -339,6 +409,25 @@ Task<X11ScreenCapture::NamedPixmapReference> X11ScreenCapture::namedPixmap(xcb_w
         named_[window] = {pixmap, naming};
     }
     return naming;
+}
+
+// Redirecting a window makes the server keep a pixmap of the window's whole size, 4 bytes a pixel,
+// for as long as the name is held: a huge window would cost it gigabytes for a card of a few
+// hundred pixels. Such a window shows its application's icon; said once per window.
+bool X11ScreenCapture::tooLargeToName(xcb_window_t window) {
+    const X11Client* client = session_->client(window);
+    if (!client) {
+        return false;
+    }
+    const double pixels = client->frame.size.width * client->frame.size.height;
+    if (pixels <= double(largestNamedPixelCount)) {
+        return false;
+    }
+    if (refusedAsTooLarge_.insert(window).second) {
+        log.info("window %u is %d x %d pixels, too large to preview; its card shows the application icon",
+                 window, int(client->frame.size.width), int(client->frame.size.height));
+    }
+    return true;
 }
 
 Task<X11ScreenCapture::NamedPixmapReference>
@@ -389,18 +478,22 @@ Task<ImageReference> X11ScreenCapture::scaledImage(std::shared_ptr<X11ScreenCapt
                                                    int pixelHeight) {
     X11Connection& connection = self->session_->connection();
     xcb_connection_t* c = connection.connection();
-    const auto width = static_cast<std::uint16_t>(pixelWidth);
-    const auto height = static_cast<std::uint16_t>(pixelHeight);
+    // A bilinear filter shrinking more than twice skips pixels, and text loses its strokes: a window
+    // at least twice the size is read at twice the size and each 2 x 2 block averaged here.
+    const int factor = source->width >= 2 * pixelWidth && source->height >= 2 * pixelHeight ? 2 : 1;
+    const int readWidth = pixelWidth * factor, readHeight = pixelHeight * factor;
+    const auto width = static_cast<std::uint16_t>(readWidth);
+    const auto height = static_cast<std::uint16_t>(readHeight);
     const xcb_pixmap_t target = xcb_generate_id(c);
     xcb_create_pixmap(c, 32, target, connection.root(), width, height);
     const xcb_render_picture_t targetPicture = xcb_generate_id(c);
     xcb_render_create_picture(c, targetPicture, target, self->argb32Format_, 0, nullptr);
     // Maps each target pixel to the source area it stands for.
-    const xcb_render_transform_t scale{fixed(double(source->width) / pixelWidth),
+    const xcb_render_transform_t scale{fixed(double(source->width) / readWidth),
                                        0,
                                        0,
                                        0,
-                                       fixed(double(source->height) / pixelHeight),
+                                       fixed(double(source->height) / readHeight),
                                        0,
                                        0,
                                        0,
@@ -417,7 +510,11 @@ Task<ImageReference> X11ScreenCapture::scaledImage(std::shared_ptr<X11ScreenCapt
     if (!image) {
         co_return nullptr;
     }
-    co_return self->imageFrom(*image, pixelWidth, pixelHeight);
+    ImageReference read = self->imageFrom(*image, readWidth, readHeight);
+    if (!read || factor == 1) {
+        co_return read;
+    }
+    co_return resampledImage(*read, pixelWidth, pixelHeight, Size{double(pixelWidth), double(pixelHeight)});
 }
 
 ImageReference X11ScreenCapture::imageFrom(const xcb_get_image_reply_t& reply, int pixelWidth,

@@ -37,14 +37,32 @@ namespace wendlo {
 // With the Damage extension, a window's last capture is kept together with a damage record of the
 // window: asked again at the same size before anything in the window was drawn, it answers at once
 // with that same image. With a run loop, a captured window that is drawn in is captured again in the
-// background once it has been quiet for `refreshDelay` seconds, so that the next request finds its
-// picture current.
+// background `refreshDelay` seconds after the first drawing since its capture, and at most once every
+// `shortestRefreshInterval` seconds, so that the next request finds its picture current.
+// The server tells of a window's first drawing after each capture only, so a window that draws all
+// the time costs a few events and captures a second, whatever it draws. A window that nobody asked
+// for in the last `refreshWhileRequestedWithin` seconds, or that was captured
+// `refreshesWhileUnrequested` times in the background and not asked for in the last
+// `letGoUnrequestedAfter` seconds (it keeps drawing while the switcher is not shown), is let go: its damage
+// record is dropped and its redirection ended, so that it costs the server nothing more than without this
+// program; it is named again at the next request. Its last capture still answers while it cannot be named.
+// Unmapping a window over a redirected one (the switcher's own panel, a popup) does not count as a
+// drawing in it: the server reports the uncovered part as drawn, though the picture is the same.
 class X11ScreenCapture final : public ScreenCapture, public std::enable_shared_from_this<X11ScreenCapture> {
 public:
     // Pixel sizes beyond this (either way) are refused: X11 drawables are at most 32767 wide.
     static constexpr int largestCapturePixelLength = 8192;
 
+    // A window of more pixels than this is never named (see `tooLargeToName`): 64 MB of the server's
+    // memory, more than a 5K screen's worth.
+    static constexpr long largestNamedPixelCount = 4096L * 4096L;
+
     static constexpr double refreshDelay = 0.15;
+    static constexpr double shortestRefreshInterval = 0.5;
+    static constexpr int refreshesWhileUnrequested = 4;
+    // Longer than the thumbnail service keeps a preview (3 s): a window whose card is shown again and
+    // again is asked for at least that often, and is never let go.
+    static constexpr double letGoUnrequestedAfter = 5.0;
 
     static std::shared_ptr<X11ScreenCapture> make(std::shared_ptr<X11Session> session,
                                                   std::shared_ptr<RunLoop> runLoop = nullptr);
@@ -58,9 +76,13 @@ public:
     // that the next capture of each window names it afresh.
     std::size_t namedWindowCountForTesting() const { return named_.size(); }
     bool holdsPictureForTesting(xcb_window_t window) const { return named_.contains(window); }
+    bool isRedirectedForTesting(xcb_window_t window) const { return redirected_.contains(window); }
     void releaseNamedPixmapsForTesting() { named_.clear(); }
+    void setLetGoUnrequestedAfterForTesting(double seconds) { letGoUnrequestedAfter_ = seconds; }
     // How many captures went to the server (answers from a kept capture do not count).
     std::size_t serverCaptureCountForTesting() const { return serverCaptureCount_; }
+    // How many reports of drawing were found to be a window uncovered, not drawn in.
+    std::size_t uncoveredCountForTesting() const { return uncoveredCount_; }
 
     struct ConstructionKey {
         explicit ConstructionKey() = default;
@@ -91,18 +113,22 @@ private:
         int pixelHeight = 0;
         bool damaged = true;
         bool refreshScheduled = false;
+        int unrequestedRefreshCount = 0; // background captures since a caller last asked
         xcb_damage_damage_t damage = XCB_NONE;
         Date capturedAt;
         Date requestedAt;
-        Date lastDamagedAt;
     };
-    static constexpr double longestRefreshInterval = 1.0;
     static constexpr double refreshWhileRequestedWithin = 60.0;
+    static constexpr double uncoveringSpan = 0.05;
 
     void queryExtensions();
+    void watchUncovering();
     void noteDamage(xcb_window_t window);
     void refresh(xcb_window_t window);
     void scheduleRefresh(xcb_window_t window, LatestCapture& latest);
+    void letGo(xcb_window_t window, LatestCapture& latest);
+    bool holdsCapture(xcb_window_t window) const;
+    bool tooLargeToName(xcb_window_t window);
     void trackDamage(xcb_window_t window);
     void forgetLatest(xcb_window_t window, bool windowAlive);
     void handleEvent(const xcb_generic_event_t& event);
@@ -128,7 +154,14 @@ private:
     std::unordered_map<xcb_window_t, LatestCapture> latest_;
     std::uint8_t damageEventBase_ = 0; // 0: no Damage extension, nothing is kept
     std::size_t serverCaptureCount_ = 0;
+    double letGoUnrequestedAfter_ = letGoUnrequestedAfter;
+    std::size_t uncoveredCount_ = 0;
+    // When a child of the root was last unmapped: damage reported less than `uncoveringSpan` seconds
+    // later is what it uncovered (a window's own single drawing in that span goes unseen; one that
+    // keeps drawing is reported again at once).
+    std::optional<Date> uncoveredAt_;
     std::unordered_set<xcb_window_t> redirected_;
+    std::unordered_set<xcb_window_t> refusedAsTooLarge_; // said so in the log once
 };
 
 } // namespace wendlo
