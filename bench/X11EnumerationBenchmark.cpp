@@ -44,7 +44,7 @@ bool desktopWithWindows(int count) {
     const bool held = runUntil([&] {
         return std::all_of(windows.begin(), windows.end(), [](xcb_window_t window) {
             const X11Client* known = platform->session->client(window);
-            return known && known->managedState != 0;
+            return known && known->properties.managedState != X11ManagedState::withdrawn;
         });
     });
     clientsByWindowCount[count] = client;

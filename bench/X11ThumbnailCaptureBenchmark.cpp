@@ -39,7 +39,7 @@ bool desktopWithWindows() {
         [&] {
             return std::all_of(started.begin(), started.end(), [](xcb_window_t window) {
                 const X11Client* known = platform->session->client(window);
-                return known && known->managedState != 0;
+                return known && known->properties.managedState != X11ManagedState::withdrawn;
             });
         },
         30000);

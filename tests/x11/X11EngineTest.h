@@ -52,7 +52,7 @@ protected:
     bool modelHolds(const std::vector<xcb_window_t>& windows) const {
         return std::all_of(windows.begin(), windows.end(), [&](xcb_window_t window) {
             const X11Client* client = platform->session->client(window);
-            return client && client->managedState != 0;
+            return client && client->properties.managedState != X11ManagedState::withdrawn;
         });
     }
     bool waitForModel(const std::vector<xcb_window_t>& windows) {

@@ -547,7 +547,8 @@ TEST_F(X11ActivationTest, AWindowOnAnotherDesktopIsShownAsItIsAndActivatedThere)
     ASSERT_TRUE(desktop->moveToDesktop(todo, 2));
     ASSERT_TRUE(runUntil([&] {
         const X11Client* client = platform->session->client(todo);
-        return client && client->desktop == 2 && client->managedState == 3;
+        return client && client->properties.desktop == 2 &&
+               client->properties.managedState == X11ManagedState::iconic;
     })) << "openbox keeps a window of another desktop Iconic";
 
     beginGestures();
@@ -653,7 +654,7 @@ TEST_F(X11ActivationTest, AWindowWhoseModalDialogIsOnAnotherDesktopLeadsOnceTheF
     }
     ASSERT_TRUE(runUntil([&] {
         const X11Client* client = platform->session->client(main);
-        return client && client->onAnotherDesktop;
+        return client && client->classification().isOnAnotherDesktop;
     }));
 
     beginGestures();

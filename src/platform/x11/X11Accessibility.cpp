@@ -14,23 +14,6 @@ AXUIElement X11Accessibility::elementFor(const X11Client& client) {
     return AXUIElement::make(client.processIdentifier, client.window);
 }
 
-std::string_view X11Accessibility::subroleOf(const X11Client& client) {
-    using Type = X11Client::Type;
-    if (client.type == Type::dialog || client.modal || client.transientFor != 0) {
-        return "AXDialog";
-    }
-    if (client.type == Type::utility) {
-        return "AXFloatingWindow";
-    }
-    if (client.type == Type::normal && !client.skipTaskbar) {
-        return "AXStandardWindow";
-    }
-    if (client.type == Type::normal) {
-        return "AXSystemFloatingWindow";
-    }
-    return "AXUnknown";
-}
-
 bool X11Accessibility::isProcessTrusted() const {
     return session_->hasWindowManager() && !(deniesEveryShortcut_ && deniesEveryShortcut_());
 }
@@ -88,7 +71,7 @@ AttributeValueResult X11Accessibility::copyAttributeValue(const AXUIElement& ele
         return success(CFValue::accessibilityValue(AXValue::size(client->frame.size)));
     }
     if (attribute == AccessibilityAttribute::subrole) {
-        return success(CFValue::string(std::string(subroleOf(*client))));
+        return success(CFValue::string(std::string(client->classification().subrole)));
     }
     if (attribute == AccessibilityAttribute::minimized) {
         return success(CFValue::boolean(client->isMinimized()));

@@ -14,8 +14,7 @@ namespace wendlo {
 // window manager as pager requests: un-minimising and marking main ask for _NET_ACTIVE_WINDOW,
 // minimising sends WM_CHANGE_STATE Iconic, raising sends _NET_RESTACK_WINDOW.
 //
-// Subroles: a standard window for normal or untyped windows that are neither transient nor kept out of
-// the taskbar; a dialog for transient, modal and dialog windows; a floating window for utilities.
+// Subroles and being minimised are the window's classification (X11WindowClassification.h).
 // Trusted: connected to an EWMH window manager, and the shortcuts the program intercepts are not all
 // held by another client (asked through `deniesEveryShortcut`, when given): with every grab denied no
 // gesture can reach the program, however the window manager is. Asking with the prompt takes the
@@ -41,7 +40,6 @@ public:
 
     // The element this adapter hands out for a client.
     static AXUIElement elementFor(const X11Client& client);
-    static std::string_view subroleOf(const X11Client& client);
 
 private:
     const X11Client* clientOf(const AXUIElement& element) const;

@@ -305,7 +305,7 @@ Task<ShareableContentReference> X11ScreenCapture::shareableContent(ShareableCont
     auto content = std::make_shared<ShareableContent>();
     for (const X11Client* client : session_->clientsFrontToBack()) {
         const bool onScreen = session_->isOnScreen(*client);
-        if ((options.excludingDesktopWindows && client->type == X11Client::Type::desktop) ||
+        if ((options.excludingDesktopWindows && client->classification().isDesktopElement) ||
             (options.onScreenWindowsOnly && !onScreen) ||
             (client->isMinimized() && !named_.contains(client->window) && !holdsCapture(client->window))) {
             continue;

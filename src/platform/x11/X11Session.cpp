@@ -17,7 +17,6 @@ const Logger activationLog{LogCategory::windowActivation};
 
 constexpr xcb_window_t noWindow = 0;
 constexpr xcb_atom_t noAtom = 0;
-constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t clientEventMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 constexpr std::uint32_t sourceIndicationPager = 2;
 constexpr std::uint32_t iconicState = 3;
@@ -36,8 +35,9 @@ using XcbReply = std::unique_ptr<T, FreeDeleter>;
 struct X11Session::Atoms {
     xcb_atom_t clientList, clientListStacking, activeWindow, currentDesktop, supportingWmCheck, supported,
         wmName, utf8String, netWmName, netWmPid, wmState, netWmState, stateHidden, stateModal,
-        stateSkipTaskbar, netWmDesktop, opacity, windowType, changeState, restackWindow;
-    std::vector<std::pair<xcb_atom_t, X11Client::Type>> types;
+        stateSkipTaskbar, netWmDesktop, opacity, windowType, changeState, restackWindow, wmProtocols,
+        wmTakeFocus;
+    std::vector<std::pair<xcb_atom_t, X11WindowType>> types;
 
     explicit Atoms(X11Connection& connection) {
         constexpr std::array names{"_NET_CLIENT_LIST",
@@ -59,6 +59,8 @@ struct X11Session::Atoms {
                                    "_NET_WM_WINDOW_TYPE",
                                    "WM_CHANGE_STATE",
                                    "_NET_RESTACK_WINDOW",
+                                   "WM_PROTOCOLS",
+                                   "WM_TAKE_FOCUS",
                                    "_NET_WM_WINDOW_TYPE_NORMAL",
                                    "_NET_WM_WINDOW_TYPE_DIALOG",
                                    "_NET_WM_WINDOW_TYPE_UTILITY",
@@ -87,14 +89,16 @@ struct X11Session::Atoms {
             atoms[index] = reply ? reply->atom : noAtom;
         }
         std::size_t next = 0;
-        for (xcb_atom_t* field : {&clientList, &clientListStacking, &activeWindow, &currentDesktop,
-                                  &supportingWmCheck, &supported, &utf8String, &netWmName, &netWmPid,
-                                  &wmState, &netWmState, &stateHidden, &stateModal, &stateSkipTaskbar,
-                                  &netWmDesktop, &opacity, &windowType, &changeState, &restackWindow}) {
+        for (xcb_atom_t* field :
+             {&clientList, &clientListStacking, &activeWindow, &currentDesktop,   &supportingWmCheck,
+              &supported,  &utf8String,         &netWmName,    &netWmPid,         &wmState,
+              &netWmState, &stateHidden,        &stateModal,   &stateSkipTaskbar, &netWmDesktop,
+              &opacity,    &windowType,         &changeState,  &restackWindow,    &wmProtocols,
+              &wmTakeFocus}) {
             *field = atoms[next++];
         }
         wmName = XCB_ATOM_WM_NAME;
-        using Type = X11Client::Type;
+        using Type = X11WindowType;
         for (Type type : {Type::normal, Type::dialog, Type::utility, Type::toolbar, Type::menu, Type::menu,
                           Type::menu, Type::splash, Type::dock, Type::desktop, Type::notification,
                           Type::tooltip, Type::menu, Type::other}) {
@@ -245,8 +249,7 @@ std::optional<xcb_window_t> X11Session::mainWindowOf(ProcessIdentifier processId
 }
 
 bool X11Session::isOnScreen(const X11Client& client) const {
-    const bool onDesktop = client.desktop == allDesktops || client.desktop == currentDesktop_;
-    return client.managedState == 1 && !client.hidden && onDesktop;
+    return client.classification().isOnScreen;
 }
 
 void X11Session::handleEvent(const xcb_generic_event_t& event) {
@@ -343,11 +346,11 @@ void X11Session::refreshRootProperty(xcb_atom_t property) {
 
 void X11Session::handleClientProperty(xcb_window_t window, xcb_atom_t property) {
     const Atoms& atoms = *atoms_;
-    const bool interesting = property == atoms.netWmName || property == atoms.wmName ||
-                             property == XCB_ATOM_WM_CLASS || property == atoms.windowType ||
-                             property == XCB_ATOM_WM_TRANSIENT_FOR || property == atoms.wmState ||
-                             property == atoms.netWmState || property == atoms.netWmDesktop ||
-                             property == atoms.opacity || property == atoms.netWmPid;
+    const bool interesting =
+        property == atoms.netWmName || property == atoms.wmName || property == XCB_ATOM_WM_CLASS ||
+        property == atoms.windowType || property == XCB_ATOM_WM_TRANSIENT_FOR || property == atoms.wmState ||
+        property == atoms.netWmState || property == atoms.netWmDesktop || property == atoms.opacity ||
+        property == atoms.netWmPid || property == XCB_ATOM_WM_HINTS || property == atoms.wmProtocols;
     if (!interesting) {
         return;
     }
@@ -395,33 +398,48 @@ void X11Session::applyClientProperty(X11Client& client, xcb_atom_t property,
         client.instanceName = names.size() > 0 ? names[0] : std::string();
         client.className = names.size() > 1 ? names[1] : std::string();
     } else if (property == atoms.windowType) {
-        client.type = X11Client::Type::normal;
+        client.properties.type = X11WindowType::normal;
         client.hasExplicitType = false;
         // The first type this program knows wins, as the list is in order of preference.
         for (const std::uint32_t atom : value ? value->items32() : std::vector<std::uint32_t>{}) {
             const auto known = std::find_if(atoms.types.begin(), atoms.types.end(),
                                             [atom](const auto& entry) { return entry.first == atom; });
             if (known != atoms.types.end()) {
-                client.type = known->second;
+                client.properties.type = known->second;
                 client.hasExplicitType = true;
                 break;
             }
         }
     } else if (property == XCB_ATOM_WM_TRANSIENT_FOR) {
-        client.transientFor = value ? value->firstItem32().value_or(noWindow) : noWindow;
+        client.properties.transientFor = value ? value->firstItem32().value_or(noWindow) : noWindow;
     } else if (property == atoms.wmState) {
-        client.managedState = value ? value->firstItem32().value_or(0) : 0;
+        client.properties.managedState =
+            managedStateFromProperty(value ? value->firstItem32().value_or(0) : 0);
     } else if (property == atoms.netWmState) {
         const auto states = value ? value->items32() : std::vector<std::uint32_t>{};
         const auto has = [&](xcb_atom_t state) {
             return std::find(states.begin(), states.end(), state) != states.end();
         };
-        client.hidden = has(atoms.stateHidden);
-        client.modal = has(atoms.stateModal);
-        client.skipTaskbar = has(atoms.stateSkipTaskbar);
+        client.properties.states = {};
+        for (const auto& [atom, state] : {std::pair{atoms.stateHidden, X11WindowState::hidden},
+                                          std::pair{atoms.stateModal, X11WindowState::modal},
+                                          std::pair{atoms.stateSkipTaskbar, X11WindowState::skipTaskbar}}) {
+            if (has(atom)) {
+                client.properties.states.insert(state);
+            }
+        }
     } else if (property == atoms.netWmDesktop) {
-        client.desktop = value ? value->firstItem32().value_or(0) : 0;
-        placeOnDesktops(client);
+        client.properties.desktop = value ? value->firstItem32().value_or(0) : 0;
+    } else if (property == XCB_ATOM_WM_HINTS) {
+        constexpr std::uint32_t inputHint = 1;
+        const std::vector<std::uint32_t> fields = value ? value->items32() : std::vector<std::uint32_t>{};
+        client.properties.inputHint = fields.size() >= 2 && (fields[0] & inputHint)
+                                          ? std::optional<bool>(fields[1] != 0)
+                                          : std::nullopt;
+    } else if (property == atoms.wmProtocols) {
+        const std::vector<std::uint32_t> names = value ? value->items32() : std::vector<std::uint32_t>{};
+        client.properties.takesFocusItself =
+            std::find(names.begin(), names.end(), atoms.wmTakeFocus) != names.end();
     } else if (property == atoms.opacity) {
         client.opacity = value && value->firstItem32() ? double(*value->firstItem32()) / 0xFFFFFFFFu : 1.0;
     }
@@ -431,17 +449,18 @@ std::optional<X11Client> X11Session::readClient(xcb_window_t window) {
     xcb_connection_t* c = connection_->connection();
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &clientEventMask);
     const Atoms& atoms = *atoms_;
-    const std::array<xcb_atom_t, 10> properties{atoms.netWmPid,     atoms.netWmName,
-                                                atoms.wmName,       XCB_ATOM_WM_CLASS,
-                                                atoms.windowType,   XCB_ATOM_WM_TRANSIENT_FOR,
-                                                atoms.wmState,      atoms.netWmState,
-                                                atoms.netWmDesktop, atoms.opacity};
+    const std::array<xcb_atom_t, 12> properties{
+        atoms.netWmPid,    atoms.netWmName,   atoms.wmName,
+        XCB_ATOM_WM_CLASS, atoms.windowType,  XCB_ATOM_WM_TRANSIENT_FOR,
+        atoms.wmState,     atoms.netWmState,  atoms.netWmDesktop,
+        atoms.opacity,     XCB_ATOM_WM_HINTS, atoms.wmProtocols};
     std::array<xcb_get_property_cookie_t, properties.size()> cookies;
     for (std::size_t index = 0; index < properties.size(); ++index) {
         cookies[index] = connection_->requestProperty(window, properties[index]);
     }
     const auto geometryCookie = xcb_get_geometry(c, window);
     const auto translateCookie = xcb_translate_coordinates(c, window, connection_->root(), 0, 0);
+    const auto attributesCookie = xcb_get_window_attributes(c, window);
 
     X11Client client;
     client.window = window;
@@ -452,9 +471,15 @@ std::optional<X11Client> X11Session::readClient(xcb_window_t window) {
     XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
     XcbReply<xcb_translate_coordinates_reply_t> origin(
         xcb_translate_coordinates_reply(c, translateCookie, nullptr));
-    if (!geometry || !origin) {
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    if (!geometry || !origin || !attributes) {
         return std::nullopt;
     }
+    // Set when the window is made; no event tells of a later change, which no program makes on a
+    // managed window.
+    client.properties.overrideRedirect = attributes->override_redirect != 0;
+    client.properties.currentDesktop = currentDesktop_;
     client.frame = Rect{{double(origin->dst_x), double(origin->dst_y)},
                         {double(geometry->width), double(geometry->height)}};
     // The legacy name first, so that _NET_WM_NAME overrides it without another read.
@@ -603,7 +628,7 @@ void X11Session::requestActivation(xcb_window_t window) {
             time = input;
         }
     }
-    if (const X11Client* known = client(window); known && known->onAnotherDesktop) {
+    if (const X11Client* known = client(window); known && known->classification().isOnAnotherDesktop) {
         switchToDesktopOf(*known, time);
     }
     connection_->sendRootMessage(window, atoms_->activeWindow, sourceIndicationPager, time, activeWindow_);
@@ -693,7 +718,7 @@ void X11Session::followUpActivation(xcb_window_t window, std::uint64_t check) {
         return;
     }
     openActivationCheck_ = 0;
-    if (takesNoInput(window)) {
+    if (client(window)->classification().takesNoInput) {
         activationLog.debug("window %u takes no input; raised without the focus",
                             static_cast<std::uint32_t>(window));
         return;
@@ -709,20 +734,17 @@ void X11Session::followUpActivation(xcb_window_t window, std::uint64_t check) {
 void X11Session::switchToDesktopOf(const X11Client& client, xcb_timestamp_t time) {
     // The window manager handles its messages in order: the activation that follows finds the
     // window on the current desktop.
-    connection_->sendRootMessage(connection_->root(), atoms_->currentDesktop, client.desktop, time);
+    connection_->sendRootMessage(connection_->root(), atoms_->currentDesktop, client.properties.desktop,
+                                 time);
 }
 
 void X11Session::applyCurrentDesktop(std::uint32_t desktop) {
     currentDesktop_ = desktop;
     for (auto& [window, client] : clients_) {
-        placeOnDesktops(client);
+        client.properties.currentDesktop = desktop;
     }
     ++generation_;
     report({X11SessionChange::Kind::stackingChanged});
-}
-
-void X11Session::placeOnDesktops(X11Client& client) const {
-    client.onAnotherDesktop = client.desktop != allDesktops && client.desktop != currentDesktop_;
 }
 
 bool X11Session::focusIsWithin(xcb_window_t window) const {
@@ -733,22 +755,9 @@ bool X11Session::focusIsWithin(xcb_window_t window) const {
             return true;
         }
         const X11Client* dialog = client(focused);
-        focused = dialog ? dialog->transientFor : noWindow;
+        focused = dialog ? dialog->properties.transientFor : noWindow;
     }
     return false;
-}
-
-bool X11Session::takesNoInput(xcb_window_t window) {
-    constexpr std::uint32_t inputHint = 1;
-    const auto hints = connection_->property(window, XCB_ATOM_WM_HINTS);
-    const std::vector<std::uint32_t> fields = hints ? hints->items32() : std::vector<std::uint32_t>{};
-    const bool refusesInput = fields.size() >= 2 && (fields[0] & inputHint) && fields[1] == 0;
-    if (!refusesInput) {
-        return false;
-    }
-    const auto protocols = connection_->property(window, connection_->atom("WM_PROTOCOLS"));
-    const std::vector<std::uint32_t> names = protocols ? protocols->items32() : std::vector<std::uint32_t>{};
-    return std::find(names.begin(), names.end(), connection_->atom("WM_TAKE_FOCUS")) == names.end();
 }
 
 void X11Session::requestMinimize(xcb_window_t window) {

@@ -4,6 +4,7 @@
 #include "platform/Observable.h"
 #include "platform/RunLoop.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11WindowClassification.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,20 +17,6 @@ namespace wendlo {
 
 // What the model knows of one managed client window (the window carrying WM_STATE, not its frame).
 struct X11Client {
-    enum class Type {
-        normal,
-        dialog,
-        utility,
-        toolbar,
-        menu,
-        splash,
-        dock,
-        desktop,
-        notification,
-        tooltip,
-        other
-    };
-
     xcb_window_t window = XCB_WINDOW_NONE;
     // The application the window belongs to, as the engine names applications (it calls them process
     // identifiers): the program's own identifier for the windows of its own connections, else one
@@ -44,22 +31,15 @@ struct X11Client {
     std::string title;        // _NET_WM_NAME, else WM_NAME
     std::string instanceName; // WM_CLASS
     std::string className;
-    Type type = Type::normal;
     bool hasExplicitType = false;
-    xcb_window_t transientFor = XCB_WINDOW_NONE;
-    // ICCCM WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
-    std::uint32_t managedState = 0;
-    bool hidden = false; // _NET_WM_STATE_HIDDEN
-    bool modal = false;
-    bool skipTaskbar = false;
-    std::uint32_t desktop = 0; // 0xFFFFFFFF: every desktop
-    // On a desktop other than the current one. Window managers keep such windows Iconic, but they are
-    // not minimised: only _NET_WM_STATE_HIDDEN says so there.
-    bool onAnotherDesktop = false;
+    // Type, transient-for, WM_STATE, _NET_WM_STATE, desktop (with the current one), input hints:
+    // what the window is decided from.
+    X11WindowProperties properties;
     double opacity = 1.0; // _NET_WM_WINDOW_OPACITY
     Rect frame;           // the client area, in root coordinates
 
-    bool isMinimized() const { return hidden || (managedState == 3 && !onAnotherDesktop); }
+    X11WindowClassification classification() const { return classifyX11Window(properties); }
+    bool isMinimized() const { return classification().isMinimized; }
 };
 
 // One change of the model, reported after the model has taken it.
@@ -89,7 +69,8 @@ struct X11SessionChange {
 // from here without a round trip; the model lags the server by the events not yet handled.
 //
 // Root properties (_NET_CLIENT_LIST_STACKING, _NET_ACTIVE_WINDOW, _NET_CURRENT_DESKTOP) and client
-// properties (names, class, type, states, WM_STATE, desktop, opacity, transient-for) are re-read when
+// properties (names, class, type, states, WM_STATE, desktop, opacity, transient-for, input hints and
+// protocols) are re-read when
 // they change, asynchronously; a client is read in full when it first appears in the client list.
 // Observers hear each change once the model holds it, on the loop.
 class X11Session : public std::enable_shared_from_this<X11Session> {
@@ -195,11 +176,8 @@ private:
     void followUpActivation(xcb_window_t window, std::uint64_t check);
     void switchToDesktopOf(const X11Client& client, xcb_timestamp_t time);
     void applyCurrentDesktop(std::uint32_t desktop);
-    void placeOnDesktops(X11Client& client) const;
     // The active window is `window` or a dialog transient for it (or for one of its dialogs).
     bool focusIsWithin(xcb_window_t window) const;
-    // WM_HINTS input false and no WM_TAKE_FOCUS: the window manager never gives it the focus.
-    bool takesNoInput(xcb_window_t window);
     void settleActivation();
 
     std::shared_ptr<X11Connection> connection_;

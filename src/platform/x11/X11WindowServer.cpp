@@ -2,40 +2,6 @@
 
 namespace wendlo {
 
-namespace {
-
-constexpr std::int64_t floatingLayer = 3;
-constexpr std::int64_t dockLayer = 20;
-constexpr std::int64_t notificationLayer = 23;
-constexpr std::int64_t popUpMenuLayer = 101;
-constexpr std::int64_t desktopLayer = -2147483623;
-
-} // namespace
-
-std::int64_t X11WindowServer::layerOf(const X11Client& client) {
-    using Type = X11Client::Type;
-    switch (client.type) {
-    case Type::normal:
-    case Type::dialog:
-        return 0;
-    case Type::utility:
-    case Type::splash:
-    case Type::toolbar:
-        return client.skipTaskbar ? floatingLayer : 0;
-    case Type::dock:
-        return dockLayer;
-    case Type::notification:
-        return notificationLayer;
-    case Type::menu:
-    case Type::tooltip:
-    case Type::other:
-        return popUpMenuLayer;
-    case Type::desktop:
-        return desktopLayer;
-    }
-    return 0;
-}
-
 CFValue X11WindowServer::copyWindowInfo(std::uint32_t options, WindowIdentifier relativeToWindow) const {
     if (relativeToWindow != nullWindowIdentifier) {
         return CFValue::array({}); // the program never lists relative to a window
@@ -49,10 +15,9 @@ CFValue X11WindowServer::copyWindowInfo(std::uint32_t options, WindowIdentifier 
     const WindowListKeyStrings& keys = windowListKeyStrings();
     CFArray list;
     for (const X11Client* client : session_->clientsFrontToBack()) {
-        if (onScreenOnly && !session_->isOnScreen(*client)) {
-            continue;
-        }
-        if (excludeDesktop && client->type == X11Client::Type::desktop) {
+        const X11WindowClassification classification = client->classification();
+        if ((onScreenOnly && !classification.isOnScreen) ||
+            (excludeDesktop && classification.isDesktopElement)) {
             continue;
         }
         CFDictionary entry;
@@ -63,7 +28,7 @@ CFValue X11WindowServer::copyWindowInfo(std::uint32_t options, WindowIdentifier 
             keys.ownerName,
             CFValue::string(client->className.empty() ? client->instanceName : client->className));
         entry.insert_or_assign(keys.name, CFValue::string(client->title));
-        entry.insert_or_assign(keys.layer, CFValue::integer(layerOf(*client)));
+        entry.insert_or_assign(keys.layer, CFValue::integer(classification.layer));
         entry.insert_or_assign(keys.alpha, CFValue::floatingPoint(client->opacity));
         list.push_back(CFValue::dictionary(std::move(entry)));
     }
