@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace wendlo {
 namespace {
@@ -22,7 +23,7 @@ std::vector<std::string> pngNames(const std::filesystem::path& directory) {
 TEST(SimulateScreenshotsTest, EachActionThatChangedTheOverlayLeavesARenderNamedAfterIt) {
     testing::qtTestApplication();
     const std::filesystem::path directory =
-        std::filesystem::path(::testing::TempDir()) / "wendlo-screenshots";
+        std::filesystem::path(::testing::TempDir()) / ("wendlo-screenshots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(directory);
     std::ostringstream output, errors;
     const int status = runSimulateCommand(
