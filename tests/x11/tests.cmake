@@ -11,9 +11,6 @@ add_dependencies(wendlo_x11_test_desktop wendlo-x11-test-client)
 
 if(TARGET wendlo_x11_tests)
     target_link_libraries(wendlo_x11_tests PRIVATE wendlo_x11_test_desktop)
-    # The program itself, for the tests that run it as a person does.
-    target_compile_definitions(wendlo_x11_tests PRIVATE WENDLO_PROGRAM="$<TARGET_FILE:wendlo>")
-    add_dependencies(wendlo_x11_tests wendlo)
 endif()
 
 # The program itself, which some tests run on their private desktop as a person would.
