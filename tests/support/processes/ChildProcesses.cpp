@@ -148,6 +148,17 @@ Child startChild(const std::vector<std::string>& command, const ChildStart& star
     return child;
 }
 
+bool runToSuccess(const std::vector<std::string>& command, const ChildStart& start) {
+    const Child child = startChild(command, start);
+    if (child.process <= 0) {
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(child.process, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool endsWithin(pid_t process, std::chrono::milliseconds deadline) {
     // A process descriptor becomes readable when the process ends.
     const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, process, 0));

@@ -39,6 +39,9 @@ struct Child {
 // stay open in the child (Xvfb's -displayfd). `process` is -1 when it cannot be started.
 Child startChild(const std::vector<std::string>& command, const ChildStart& start = {});
 
+// Runs `command` to its end; answers whether it exited with status 0.
+bool runToSuccess(const std::vector<std::string>& command, const ChildStart& start = {});
+
 // For a child started some other way (QProcess), in the child between fork and exec: leads a process
 // group of its own and gets SIGKILL when `parent` ends; ends at once when `parent` already has.
 // Async-signal-safe.
