@@ -35,8 +35,6 @@ public:
     // "window-" and the window number in decimal.
     static std::string itemIdentifier(const SwitchableWindow& window);
 
-    const std::vector<SwitchableWindow>& listedWindows() const { return listedWindows_; }
-
 private:
     // What a listed window needs on every keystroke, prepared when it is listed.
     struct ListedCandidate {

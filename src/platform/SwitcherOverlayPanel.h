@@ -24,8 +24,6 @@ public:
 
     virtual Rect frame() const = 0;
     virtual bool isVisible() const = 0;
-    virtual bool canBecomeKeyWindow() const { return false; }
-    virtual bool canBecomeMainWindow() const { return false; }
 };
 
 } // namespace wendlo

@@ -148,7 +148,6 @@ bool GlobalShortcutInterceptor::handleTapEvent(EventType type, const Event* even
 // was swallowed stays swallowed. A key-up the tap never saw the key-down of passes.
 bool GlobalShortcutInterceptor::handleKeyUp(const Event& event) {
     const std::int64_t keyCode = eventTaps_->integerValueField(event, EventField::keyboardEventKeycode);
-    keyCodesWithDeliveredKeyDown_.erase(keyCode);
     return keyCodesWithConsumedKeyDown_.erase(keyCode) > 0;
 }
 
@@ -202,12 +201,13 @@ bool GlobalShortcutInterceptor::handleKeyDown(const Event& event) {
     // A fresh key-down: whatever was remembered of this key belongs to a press whose key-up went by
     // unseen (the tap was off or removed).
     keyCodesWithConsumedKeyDown_.erase(keyCode);
-    keyCodesWithDeliveredKeyDown_.erase(keyCode);
     const Date start = mainRunLoop_->now();
     const bool swallowed = keyDownIsSwallowed(keyCode, flags, event, false);
     // An answer later than the system waits is ignored: the key-down has reached the application.
     const bool delivered = !swallowed || mainRunLoop_->now().secondsSince(start) > eventTapCallbackTimeout;
-    (delivered ? keyCodesWithDeliveredKeyDown_ : keyCodesWithConsumedKeyDown_).insert(keyCode);
+    if (!delivered) {
+        keyCodesWithConsumedKeyDown_.insert(keyCode);
+    }
     return swallowed;
 }
 

@@ -63,7 +63,6 @@ public:
     SwitcherInteractionStateMachine::State interactionState() const { return interactionStateMachine_.state; }
     bool holdModifierIsPressed() const { return holdModifier_ && holdModifier_->isPressed; }
     const KeyCodeSet& keyCodesWithConsumedKeyDown() const { return keyCodesWithConsumedKeyDown_; }
-    const KeyCodeSet& keyCodesWithDeliveredKeyDown() const { return keyCodesWithDeliveredKeyDown_; }
 
     // The tap's callback, with the interceptor as its user info. Answers null to swallow the event; an
     // event with a null user info, of an unknown type, or absent passes through untouched.
@@ -114,8 +113,6 @@ private:
     };
     std::optional<HoldModifierObservation> holdModifier_;
     KeyCodeSet keyCodesWithConsumedKeyDown_;
-    // Keys whose key-down reached the application and whose key-up has not been seen yet.
-    KeyCodeSet keyCodesWithDeliveredKeyDown_;
     std::vector<NotificationObservationToken> workspaceInterruptionObservationTokens_;
     std::vector<NotificationObservationToken> distributedInterruptionObservationTokens_;
     // The interruption handlers hold this weakly; it dies with the interceptor.

@@ -1,3 +1,4 @@
+#include "ChildProcesses.h"
 #include "support/QtTestApplication.h"
 
 #include <QDir>
@@ -31,6 +32,13 @@ QString nextLine(QProcess& process, int deadlineMilliseconds = 10000) {
     return QString::fromUtf8(process.readLine()).trimmed();
 }
 
+// A process that leads a group of its own and is killed when this test ends, however it ends; the
+// probe asks for the same again itself, since setpriv's change of user clears it.
+void diesWithThisTest(QProcess& process) {
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] { testing::dieWithParent(parent); });
+}
+
 // A probe claiming `socket`, run as this user or (through setpriv) as another, in `environment`.
 struct Probe {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -40,6 +48,7 @@ struct Probe {
           std::optional<uid_t> user = std::nullopt, QStringList wrapper = {}) {
         process->setProcessEnvironment(environment);
         process->setReadChannel(QProcess::StandardOutput);
+        diesWithThisTest(*process);
         QStringList arguments = wrapper;
         if (user) {
             arguments = QStringList{"setpriv", QStringLiteral("--reuid=%1").arg(*user),
@@ -191,6 +200,7 @@ TEST(SingleInstanceTests, NothingIsHandedToOrTakenFromAnotherUser) {
     ASSERT_EQ(nextLine(*primary.process), "primary");
     ::chmod(own.toLocal8Bit(), 0666); // as if the other user could reach it
     QProcess intruder;
+    diesWithThisTest(intruder);
     intruder.start("setpriv",
                    {QStringLiteral("--reuid=%1").arg(otherUser), QStringLiteral("--regid=%1").arg(otherUser),
                     "--clear-groups", WENDLO_SINGLE_INSTANCE_PROBE, "--send-reopen", own});

@@ -1,3 +1,4 @@
+#include "ChildProcesses.h"
 #include "app/X11Platform.h"
 #include "overlay/NoThumbnailCaptureService.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
@@ -22,15 +23,12 @@
 #include <map>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
-
-extern char** environ;
 
 namespace wendlo {
 namespace {
@@ -232,6 +230,7 @@ const bool panelProcess = [] {
 
 using Clock = std::chrono::steady_clock;
 
+// A child started through the tests' shared starter; `stop` ends its process group and reaps it.
 struct ChildProcess {
     pid_t pid = -1;
     int output = -1; // its standard output, when captured
@@ -242,12 +241,8 @@ struct ChildProcess {
             close(input);
             input = -1;
         }
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            pid = -1;
-        }
+        testing::stopAndReap(pid);
+        pid = -1;
         if (output >= 0) {
             close(output);
             output = -1;
@@ -255,72 +250,18 @@ struct ChildProcess {
     }
 };
 
-std::optional<std::string> findProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string directories = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= directories.size()) {
-        const std::size_t end = std::min(directories.find(':', start), directories.size());
-        const std::string candidate = directories.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
-// Starts `arguments` with extra environment entries. Descriptors opened without O_CLOEXEC are
-// inherited (Xvfb's -displayfd).
+// Starts `arguments` with extra environment entries; its standard output and error are the test's
+// own unless captured. Descriptors opened without O_CLOEXEC are inherited (Xvfb's -displayfd).
 ChildProcess spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                    bool captureOutput, bool giveInput) {
-    ChildProcess child;
-    int outputPipe[2] = {-1, -1};
-    int inputPipe[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (captureOutput && pipe2(outputPipe, O_CLOEXEC) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
-    }
-    if (giveInput && pipe2(inputPipe, O_CLOEXEC) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, inputPipe[0], STDIN_FILENO);
-    }
-    std::vector<std::string> environmentStrings;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string inherited = *entry;
-        const std::string name = inherited.substr(0, inherited.find('='));
-        const bool replaced =
-            std::any_of(environment.begin(), environment.end(), [&](const std::string& given) {
-                return given.compare(0, name.size() + 1, name + "=") == 0;
-            });
-        if (!replaced) {
-            environmentStrings.push_back(inherited);
-        }
-    }
-    environmentStrings.insert(environmentStrings.end(), environment.begin(), environment.end());
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& entry : environmentStrings) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        child.pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (outputPipe[1] >= 0) {
-        close(outputPipe[1]);
-        child.output = outputPipe[0];
-    }
-    if (inputPipe[0] >= 0) {
-        close(inputPipe[0]);
-        child.input = inputPipe[1];
-    }
-    return child;
+    testing::ChildStart start;
+    start.environment = environment;
+    start.captureOutput = captureOutput;
+    start.giveInput = giveInput;
+    start.outputPath.clear();
+    start.errorPath.clear();
+    const testing::Child child = testing::startChild(arguments, start);
+    return {child.process, child.output, child.input};
 }
 
 // Reads one line from `descriptor` within the deadline.
@@ -348,8 +289,8 @@ std::optional<std::string> readLine(int descriptor, Clock::time_point deadline) 
 class OverlayPanelOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto xvfb = findProgram("Xvfb");
-        const auto openbox = findProgram("openbox");
+        const auto xvfb = testing::findProgram("Xvfb");
+        const auto openbox = testing::findProgram("openbox");
         if (!xvfb || !openbox) {
             GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/install-dependencies installs them); "
                             "the overlay panel was not tried on a real X server";
@@ -440,7 +381,7 @@ protected:
 
     // An ordinary client (xterm), which the window manager focuses when it maps it.
     void showActiveClient() {
-        const auto xterm = findProgram("xterm");
+        const auto xterm = testing::findProgram("xterm");
         if (!xterm) {
             GTEST_SKIP() << "xterm is not installed (scripts/install-dependencies installs it)";
         }

@@ -1,3 +1,4 @@
+#include "ChildProcesses.h"
 #include "KeyboardTestClient.h"
 #include "X11TestDesktop.h"
 #include "platform/x11/X11EventTapSystem.h"
@@ -376,14 +377,15 @@ TEST_F(X11EventTapTest, TheGrabsFollowTheModifierMappingWhenItChanges) {
 
 // A display of its own: the test changes the keyboard layout to one with dead keys.
 TEST_F(X11EventTapTest, DeadKeysComposeInTheLaunchersQuery) {
-    if (::system("command -v setxkbmap >/dev/null 2>&1") != 0) {
+    if (!findProgram("setxkbmap")) {
         GTEST_SKIP() << "setxkbmap is not installed (scripts/install-dependencies installs it)";
     }
     std::unique_ptr<X11TestDesktop> display;
     ASSERT_NO_FATAL_FAILURE(moveToADisplayOfItsOwn(display));
     const std::uint64_t readsBefore = taps->keyboardMapReadsForTesting();
-    const std::string command = "setxkbmap -display " + display->displayName() + " -layout us -variant intl";
-    ASSERT_EQ(::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(
+        runToSuccess({"setxkbmap", "-display", display->displayName(), "-layout", "us", "-variant", "intl"}))
+        << "setxkbmap did not set the layout";
     ASSERT_TRUE(runUntil([&] { return taps->keyboardMapReadsForTesting() > readsBefore; }));
 
     pressHoldAndTap("LALT", "SPCE");

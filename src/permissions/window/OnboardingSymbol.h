@@ -14,7 +14,6 @@ class OnboardingSymbol final : public QWidget {
     Q_OBJECT
 public:
     OnboardingSymbol(std::string name, int pointSize, QColor colour, QWidget* parent = nullptr);
-    const std::string& symbolName() const { return name_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

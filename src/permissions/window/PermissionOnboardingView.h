@@ -35,10 +35,6 @@ public:
                              QWidget* parent = nullptr, const DesktopWording& wording = macDesktopWording(),
                              std::shared_ptr<HeldShortcuts> heldShortcuts = nullptr);
 
-    const std::set<PermissionCapability>& capabilitiesAlreadyRequested() const {
-        return capabilitiesAlreadyRequested_;
-    }
-
     // The row's status control as shown now ("Granted", "Allow…" or "Open System Settings"), and the
     // widgets a test presses or probes.
     QString statusControlText(PermissionCapability capability) const;

@@ -3,7 +3,6 @@
 namespace wendlo {
 
 LoginItemFailure SimulatedLoginItemService::registerApplication() {
-    ++registerCallCount_;
     if (registerFailure_) {
         return registerFailure_;
     }
@@ -16,7 +15,6 @@ LoginItemFailure SimulatedLoginItemService::registerApplication() {
 }
 
 LoginItemFailure SimulatedLoginItemService::unregisterApplication() {
-    ++unregisterCallCount_;
     if (unregisterFailure_) {
         return unregisterFailure_;
     }

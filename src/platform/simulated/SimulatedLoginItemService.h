@@ -19,16 +19,12 @@ public:
     void setRequiresApproval(bool requiresApproval) { requiresApproval_ = requiresApproval; }
     void setRegisterFailure(LoginItemFailure failure) { registerFailure_ = std::move(failure); }
     void setUnregisterFailure(LoginItemFailure failure) { unregisterFailure_ = std::move(failure); }
-    int registerCallCount() const { return registerCallCount_; }
-    int unregisterCallCount() const { return unregisterCallCount_; }
 
 private:
     LoginItemStatus status_ = LoginItemStatus::notRegistered;
     bool requiresApproval_ = false;
     LoginItemFailure registerFailure_;
     LoginItemFailure unregisterFailure_;
-    int registerCallCount_ = 0;
-    int unregisterCallCount_ = 0;
 };
 
 } // namespace wendlo

@@ -37,7 +37,6 @@ public:
 
     // The number of window-list calls made, for tests and benchmarks that count platform calls.
     std::size_t callCount() const { return callCount_; }
-    void resetCallCount() { callCount_ = 0; }
 
 private:
     bool isListed(const SimulatedWindow& window, const SimulatedApplication* owner,

@@ -77,7 +77,6 @@ class PermissionStatusBadge final : public QWidget {
     Q_OBJECT
 public:
     explicit PermissionStatusBadge(QWidget* parent = nullptr);
-    bool isGranted() const { return isGranted_; }
     void setGranted(bool granted);
     QString text() const;
     QColor badgeColor() const;

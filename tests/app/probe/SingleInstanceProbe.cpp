@@ -2,6 +2,7 @@
 // "default") and says what it became; log lines go to standard error. The primary then prints
 // "reopened" and exits at the first reopen request it receives. With "--send-reopen SOCKET" it is a
 // bare client instead: it sends "reopen" without asking who listens, as a hostile client would.
+#include "ChildProcesses.h"
 #include "app/shell/SingleInstance.h"
 #include "platform/Logging.h"
 
@@ -10,8 +11,11 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
+    // Killed when the test that started it ends, also when setpriv ran it as another user.
+    wendlo::testing::dieWithParent(::getppid());
     QCoreApplication application(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--send-reopen") {
         QLocalSocket socket;

@@ -1,5 +1,7 @@
 #include "X11TestDesktop.h"
 
+#include "ChildProcesses.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -9,13 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-
-extern char** environ;
 
 namespace wendlo::testing {
 
@@ -41,87 +39,20 @@ font pango:monospace 8
 )";
 
 bool executableOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const std::size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
+    return findProgram(name).has_value();
 }
 
-struct Spawned {
-    pid_t process = -1;
-    int output = -1; // read end of the child's standard output, when asked for
-};
-
-// posix_spawn, safe in a process with threads; descriptors without close-on-exec stay open in the child.
-Spawned spawn(const std::string& program, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& environmentOverrides, bool captureOutput,
-              const std::string& errorPath = "/dev/null") {
-    std::vector<std::string> argumentStrings{program};
-    argumentStrings.insert(argumentStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : argumentStrings) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    std::vector<std::string> environmentStrings;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const std::string key = text.substr(0, text.find('='));
-        const bool overridden =
-            std::any_of(environmentOverrides.begin(), environmentOverrides.end(),
-                        [&](const std::string& override) { return override.starts_with(key + "="); });
-        if (!overridden) {
-            environmentStrings.push_back(text);
-        }
-    }
-    environmentStrings.insert(environmentStrings.end(), environmentOverrides.begin(),
-                              environmentOverrides.end());
-    std::vector<char*> envp;
-    for (auto& entry : environmentStrings) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
-    int pipeEnds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Never the test's own output: a child that outlives a crashed test would keep CTest waiting on it.
-    if (captureOutput) {
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            return {};
-        }
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    Spawned spawned;
-    pid_t process = -1;
-    const int status = posix_spawnp(&process, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (captureOutput) {
-        ::close(pipeEnds[1]);
-    }
-    if (status != 0) {
-        if (captureOutput) {
-            ::close(pipeEnds[0]);
-        }
-        return {};
-    }
-    spawned.process = process;
-    spawned.output = captureOutput ? pipeEnds[0] : -1;
-    return spawned;
+// `program` with `environment` over the test's own, its standard output read through a pipe when asked.
+Child spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::string>& environment, bool captureOutput,
+            const std::string& errorPath = "/dev/null") {
+    std::vector<std::string> command{program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildStart start;
+    start.environment = environment;
+    start.captureOutput = captureOutput;
+    start.errorPath = errorPath;
+    return startChild(command, start);
 }
 
 // Reads from `fd` until `wanted` appears or the deadline passes.
@@ -147,35 +78,6 @@ bool readUntil(int fd, const std::string& wanted, Clock::time_point deadline, st
         *text = received;
     }
     return true;
-}
-
-// Whether the child ended within `deadline`; a process descriptor becomes readable when it does.
-bool endsWithin(pid_t process, std::chrono::milliseconds deadline) {
-    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, process, 0));
-    if (descriptor < 0) {
-        return false;
-    }
-    pollfd watched{descriptor, POLLIN, 0};
-    int ready = 0;
-    while ((ready = ::poll(&watched, 1, static_cast<int>(deadline.count()))) < 0 && errno == EINTR) {
-    }
-    ::close(descriptor);
-    return ready > 0;
-}
-
-// Asks the child to end and reaps it; one that ignores the request (fluxbox, now and then, while it
-// starts) is killed after two seconds, so that a test never waits on it for ever.
-void stopAndReap(pid_t process) {
-    if (process <= 0) {
-        return;
-    }
-    ::kill(process, SIGTERM);
-    if (!endsWithin(process, std::chrono::seconds(2))) {
-        ::kill(process, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(process, &status, 0) < 0 && errno == EINTR) {
-    }
 }
 
 template <class T>
@@ -208,7 +110,7 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::startServer(std::string& whyNot,
         return nullptr;
     }
     ::fcntl(displayPipe[0], F_SETFD, FD_CLOEXEC);
-    const Spawned server = spawn(
+    const Child server = spawn(
         "Xvfb",
         {"-displayfd", std::to_string(displayPipe[1]), "-nolisten", "tcp", "-screen", "0", "1600x1200x24"},
         {}, false);
@@ -387,7 +289,7 @@ std::unique_ptr<X11TestDesktop> X11TestDesktop::startStock(std::string& whyNot, 
             whyNot = "dbus-daemon is not installed";
             return nullptr;
         }
-        const Spawned bus = spawn("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, {}, true);
+        const Child bus = spawn("dbus-daemon", {"--session", "--nofork", "--print-address=1"}, {}, true);
         std::string address;
         const bool ready =
             bus.process > 0 && readUntil(bus.output, "\n", Clock::now() + std::chrono::seconds(10), &address);
@@ -580,7 +482,7 @@ pid_t X11TestDesktop::startProgram(const std::string& path, const std::vector<st
                                    const std::string& errorPath) {
     std::vector<std::string> overrides{"DISPLAY=" + displayName_};
     overrides.insert(overrides.end(), environment.begin(), environment.end());
-    const Spawned program =
+    const Child program =
         spawn(path, arguments, overrides, false, errorPath.empty() ? "/dev/null" : errorPath);
     if (program.process > 0) {
         clients_.push_back(program.process);
@@ -589,7 +491,7 @@ pid_t X11TestDesktop::startProgram(const std::string& path, const std::vector<st
 }
 
 pid_t X11TestDesktop::startClient(const std::vector<std::string>& arguments, Deadline deadline) {
-    const Spawned client = spawn(testClientPath(), arguments, {"DISPLAY=" + displayName_}, true);
+    const Child client = spawn(testClientPath(), arguments, {"DISPLAY=" + displayName_}, true);
     if (client.process <= 0) {
         return -1;
     }

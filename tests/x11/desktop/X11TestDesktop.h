@@ -16,7 +16,8 @@ namespace wendlo::testing {
 // openbox with a configuration that binds no keys (Alt+Tab, Alt+Shift+Tab and Alt+Space stay free),
 // a connection of its own to drive and inspect it, and the test client started as separate processes.
 // Every wait has a deadline and wakes on the display's events, never on a sleep. The destructor stops
-// exactly the processes this fixture started, by their ids, clients first.
+// exactly the processes this fixture started, by their ids, clients first. Each leads a process group
+// of its own and dies with the test process, however that ends (see ChildProcesses.h).
 //
 // Start one per test program (`shared()`), and stop each test's clients at its end so that the next
 // test starts from an empty desktop.
@@ -66,8 +67,8 @@ public:
     // standard error goes to `errorPath` when one is given.
     pid_t startProgram(const std::string& path, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment = {}, const std::string& errorPath = {});
-    // Sends SIGTERM to a process this fixture started and reaps it; waits until none of its
-    // windows are in the client list any more.
+    // Sends SIGTERM to a process this fixture started, and to its process group, and reaps it (SIGKILL
+    // after two seconds); waits until none of its windows are in the client list any more.
     void stopClient(pid_t process, Deadline deadline = defaultDeadline);
     void stopAllClients();
     // The windows a test client reported, in the order of its arguments.
