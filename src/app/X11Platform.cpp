@@ -42,9 +42,9 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
         session->adoptOwnConnection(toolkit->connection());
     }
     platform->bundles = std::make_shared<XdgApplicationBundles>();
-    platform->defaultCenter = std::make_shared<SimulatedNotificationCenter>();
-    platform->workspaceCenter = std::make_shared<SimulatedNotificationCenter>();
-    platform->distributedCenter = std::make_shared<SimulatedNotificationCenter>();
+    platform->defaultCenter = std::make_shared<InMemoryNotificationCenter>();
+    platform->workspaceCenter = std::make_shared<InMemoryNotificationCenter>();
+    platform->distributedCenter = std::make_shared<InMemoryNotificationCenter>();
     platform->accessibilityObservation =
         std::make_shared<X11AccessibilityObservation>(session, platform->runLoop);
     platform->windowServer = std::make_shared<X11WindowServer>(session);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/PlatformServices.h"
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/qt/QtRunLoop.h"
 #include "platform/qt/QtSwitcherOverlayPanel.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/x11/LogindSessionMonitor.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11AccessibilityObservation.h"
@@ -39,10 +39,10 @@ struct X11Platform {
     std::shared_ptr<QtRunLoop> runLoop;
     std::shared_ptr<X11Session> session;
     std::shared_ptr<XdgApplicationBundles> bundles;
-    // The in-memory centres of the simulation serve the real desktop as well: posting is the same.
-    std::shared_ptr<SimulatedNotificationCenter> defaultCenter;
-    std::shared_ptr<SimulatedNotificationCenter> workspaceCenter;
-    std::shared_ptr<SimulatedNotificationCenter> distributedCenter;
+    // The desktop posts in process, as the simulated one does: the centres are in memory.
+    std::shared_ptr<InMemoryNotificationCenter> defaultCenter;
+    std::shared_ptr<InMemoryNotificationCenter> workspaceCenter;
+    std::shared_ptr<InMemoryNotificationCenter> distributedCenter;
     std::shared_ptr<X11Accessibility> accessibility;
     std::shared_ptr<X11AccessibilityObservation> accessibilityObservation;
     std::shared_ptr<X11WindowServer> windowServer;
