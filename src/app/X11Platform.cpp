@@ -11,20 +11,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <cstdlib>
-#include <string_view>
 
 namespace wendlo {
-
-namespace {
-
-// The program has no windows of its own yet.
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-} // namespace
 
 std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
     auto session = X11Session::open(displayName);
@@ -199,14 +187,6 @@ QtSwitcherOverlayPanel::DesktopHooks X11Platform::overlayPanelHooks() {
         }
     };
     return hooks;
-}
-
-DesktopPlatformChoice chooseDesktopPlatform() {
-    const char* sessionType = std::getenv("XDG_SESSION_TYPE");
-    if (isSet("WAYLAND_DISPLAY") || (sessionType && std::string_view(sessionType) == "wayland")) {
-        return DesktopPlatformChoice::wayland;
-    }
-    return isSet("DISPLAY") ? DesktopPlatformChoice::x11 : DesktopPlatformChoice::none;
 }
 
 } // namespace wendlo

@@ -61,9 +61,4 @@ struct X11Platform {
     std::shared_ptr<X11NativeMappingFilter> nativeMappingFilter;
 };
 
-// Which platform `wendlo` runs on without a subcommand: X11 when a display is set and the session is
-// not a Wayland one.
-enum class DesktopPlatformChoice { x11, wayland, none };
-DesktopPlatformChoice chooseDesktopPlatform();
-
 } // namespace wendlo
