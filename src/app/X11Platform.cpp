@@ -1,9 +1,20 @@
 #include "app/X11Platform.h"
 
+#include "app/WendloApplicationDelegate.h"
+#include "app/X11KeyboardBinding.h"
+#include "app/updates/DebianPackageInstaller.h"
+#include "app/updates/FeedUpdater.h"
+#include "app/updates/OfflineUpdater.h"
+#include "app/updates/PackageSignature.h"
+#include "app/updates/QtUpdateUserInterface.h"
+#include "overlay/views/QtOverlayPanelFactory.h"
 #include "platform/posix/PosixDynamicLoader.h"
 #include "platform/posix/PosixFileManager.h"
 #include "platform/posix/PosixSystemInformation.h"
 #include "platform/posix/PropertyListFileUserDefaults.h"
+#include "platform/posix/XdgAutostartLoginItemService.h"
+#include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QtScreens.h"
 #include "platform/qt/QtSharedApplication.h"
 #include "platform/x11/X11DesktopWording.h"
 #include "platform/x11/X11SystemInformation.h"
@@ -11,10 +22,41 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QStandardPaths>
+#include <iostream>
+#include <string_view>
 
 namespace wendlo {
 
-std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
+namespace {
+
+constexpr std::string_view updateFeedDefaultsKey = "updateFeedURL";
+constexpr std::string_view defaultUpdateFeed = "https://wendlo.quillon.tech/appcast.xml";
+
+std::string updateFeedAddress(const UserDefaults& defaults) {
+    if (const auto stored = defaults.objectForKey(updateFeedDefaultsKey)) {
+        if (const CFString* text = stored->stringValue()) {
+            return std::string(*text);
+        }
+    }
+    return std::string(defaultUpdateFeed);
+}
+
+std::shared_ptr<Updater> feedUpdater(const std::shared_ptr<UserDefaults>& userDefaults) {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return std::make_shared<FeedUpdater>(
+        UpdaterConfiguration{.feedAddress = updateFeedAddress(*userDefaults),
+                             .publicKeyBase64 = std::string(wendloReleasePublicKey),
+                             .currentVersion = WENDLO_VERSION,
+                             .downloadFolder = (cache + "/updates").toStdString()},
+        userDefaults, std::make_shared<QtUpdateUserInterface>(),
+        std::make_shared<DebianPackageInstaller>(userDefaults));
+}
+
+} // namespace
+
+std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName,
+                                               std::shared_ptr<UserDefaults> preferences) {
     auto session = X11Session::open(displayName);
     if (!session) {
         return nullptr;
@@ -30,9 +72,9 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
         session->adoptOwnConnection(toolkit->connection());
     }
     platform->bundles = std::make_shared<XdgApplicationBundles>();
-    platform->defaultCenter = std::make_shared<InMemoryNotificationCenter>();
+    const auto defaultCenter = std::make_shared<InMemoryNotificationCenter>();
     platform->workspaceCenter = std::make_shared<InMemoryNotificationCenter>();
-    platform->distributedCenter = std::make_shared<InMemoryNotificationCenter>();
+    const auto distributedCenter = std::make_shared<InMemoryNotificationCenter>();
     platform->accessibilityObservation =
         std::make_shared<X11AccessibilityObservation>(session, platform->runLoop);
     platform->windowServer = std::make_shared<X11WindowServer>(session);
@@ -88,17 +130,16 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
                 held->refresh();
             }
         });
-    platform->application = std::make_shared<QtSharedApplication>(platform->defaultCenter);
-    platform->applicationWindows = std::make_shared<ApplicationWindowList>();
     platform->screenCapture = X11ScreenCapture::make(session, platform->runLoop);
-    platform->userDefaults = std::make_shared<PropertyListFileUserDefaults>();
     platform->dynamicLoader = std::make_shared<PosixDynamicLoader>();
-    platform->logind =
-        std::make_unique<LogindSessionMonitor>(platform->workspaceCenter, platform->distributedCenter);
+    platform->logind = std::make_unique<LogindSessionMonitor>(platform->workspaceCenter, distributedCenter);
+    platform->services = platform->completeServices(defaultCenter, distributedCenter, std::move(preferences));
     return platform;
 }
 
-PlatformServices X11Platform::services() const {
+PlatformServices X11Platform::completeServices(std::shared_ptr<NotificationCenter> defaultCenter,
+                                               std::shared_ptr<NotificationCenter> distributedCenter,
+                                               std::shared_ptr<UserDefaults> preferences) {
     PlatformServices services;
     services.mainRunLoop = runLoop;
     services.accessibility = accessibility;
@@ -108,13 +149,25 @@ PlatformServices X11Platform::services() const {
     services.eventTaps = eventTaps;
     services.defaultNotificationCenter = defaultCenter;
     services.distributedNotificationCenter = distributedCenter;
-    services.userDefaults = userDefaults;
-    services.application = application;
+    services.application = std::make_shared<QtSharedApplication>(defaultCenter);
     services.fileManager = fileManager;
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
-    services.applicationWindows = applicationWindows;
+    services.loginItems = XdgAutostartLoginItemService::forCurrentProcess();
+    services.applicationWindows = std::make_shared<ApplicationWindowList>();
     services.screenCapture = screenCapture;
+    auto screens = std::make_shared<QtScreens>();
+    services.screens = screens;
+    services.pointerLocation = screens;
+    services.overlayPanelFactory = qtOverlayPanelFactory(workspace, {}, {}, overlayPanelHooks());
+    services.pasteboard = std::make_shared<QtPasteboard>();
+    if (preferences) {
+        services.userDefaults = std::move(preferences);
+        services.updater = std::make_shared<OfflineUpdater>(services.userDefaults, WENDLO_VERSION);
+    } else {
+        services.userDefaults = std::make_shared<PropertyListFileUserDefaults>();
+        services.updater = feedUpdater(services.userDefaults);
+    }
     services.drawsSwitcherAhead = true;
     services.observeSwitcherWindowChanges =
         [session = std::weak_ptr<X11Session>(session)](std::function<void()> changed) -> Subscription {
@@ -143,7 +196,7 @@ PlatformServices X11Platform::services() const {
     // configuration, which Wendlo's Shortcuts pane spells out.
     services.openPermissionSettings =
         [center = std::weak_ptr<NotificationCenter>(defaultCenter),
-         application = std::weak_ptr<SharedApplication>(application)](PermissionCapability) {
+         application = std::weak_ptr<SharedApplication>(services.application)](PermissionCapability) {
             const auto strongCenter = center.lock();
             const auto strongApplication = application.lock();
             if (strongCenter && strongApplication) {
@@ -187,6 +240,24 @@ QtSwitcherOverlayPanel::DesktopHooks X11Platform::overlayPanelHooks() {
         }
     };
     return hooks;
+}
+
+std::optional<DesktopPlatform> openX11Desktop() {
+    std::shared_ptr<X11Platform> platform = X11Platform::open();
+    if (!platform) {
+        std::cerr << "wendlo: cannot reach the X display " << qgetenv("DISPLAY").toStdString() << "\n";
+        return std::nullopt;
+    }
+    DesktopPlatform desktop{platform->services, platform, {}, {}};
+    desktop.setEventTracking = [runLoop = std::weak_ptr<QtRunLoop>(platform->runLoop)](bool tracking) {
+        if (auto loop = runLoop.lock()) {
+            loop->setEventTracking(tracking);
+        }
+    };
+    desktop.attachEngine = [platform](const WendloApplicationDelegate& delegate) {
+        return bindKeyboardToEngine(platform->eventTaps, delegate);
+    };
+    return desktop;
 }
 
 } // namespace wendlo

@@ -2,6 +2,7 @@
 
 #include "app/PlatformServices.h"
 #include "app/simulation/Scenario.h"
+#include "app/updates/OfflineUpdater.h"
 #include "platform/InMemoryNotificationCenter.h"
 #include "platform/simulated/SimulatedAccessibility.h"
 #include "platform/simulated/SimulatedAccessibilityObservation.h"
@@ -16,6 +17,7 @@
 #include "platform/simulated/SimulatedScreenCapture.h"
 #include "platform/simulated/SimulatedScreens.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
+#include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
 #include "platform/simulated/SimulatedSystemInformation.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
@@ -59,8 +61,13 @@ struct SimulatedPlatform {
     std::shared_ptr<SimulatedLoginItemService> loginItems = std::make_shared<SimulatedLoginItemService>();
     std::shared_ptr<ApplicationWindowList> applicationWindows = std::make_shared<ApplicationWindowList>();
     std::shared_ptr<SimulatedScreens> screens = std::make_shared<SimulatedScreens>(desktop);
-    // Empty: a panel that records; the simulation sets the Qt one when it renders the overlay.
-    SwitcherOverlayPanelFactory overlayPanelFactory;
+    // A check finds the running version the newest: the simulated desktop reads no feed.
+    std::shared_ptr<OfflineUpdater> updater;
+    // A panel that records what it was asked to do; the simulation sets the Qt one when it renders
+    // the overlay.
+    SwitcherOverlayPanelFactory overlayPanelFactory = [](std::shared_ptr<const SwitcherOverlayViewModel>) {
+        return std::make_shared<SimulatedSwitcherOverlayPanel>();
+    };
 };
 
 } // namespace wendlo
