@@ -4,10 +4,10 @@
 // allocate nothing, and each errors when it does.
 
 #include "CountingAllocator.h"
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/Logging.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedEventSystem.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedWorkspace.h"
 #include "switcher/GlobalShortcutInterceptor.h"
 #include "switcher/SwitcherSessionCoordinator.h"
@@ -92,8 +92,7 @@ struct Bench {
 
     std::shared_ptr<SimulatedDesktop> desktop = std::make_shared<SimulatedDesktop>();
     std::shared_ptr<SimulatedWorkspace> workspace = std::make_shared<SimulatedWorkspace>(desktop);
-    std::shared_ptr<SimulatedNotificationCenter> distributed =
-        std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<InMemoryNotificationCenter> distributed = std::make_shared<InMemoryNotificationCenter>();
     std::shared_ptr<SimulatedEventSystem> events = std::make_shared<SimulatedEventSystem>(desktop);
     std::shared_ptr<StillEnumeration> enumeration = std::make_shared<StillEnumeration>();
     std::shared_ptr<SwitcherSessionCoordinator> coordinator = std::make_shared<SwitcherSessionCoordinator>(

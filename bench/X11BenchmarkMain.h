@@ -6,6 +6,7 @@
 #include "X11TestDesktop.h"
 #include "app/X11Platform.h"
 #include "platform/Task.h"
+#include "platform/simulated/SimulatedUserDefaults.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -28,7 +29,7 @@ inline int runX11Benchmarks(int argc, char** argv, char* name, testing::X11TestD
     int qtArgc = 1;
     char* qtArgv[] = {name, nullptr};
     QApplication application(qtArgc, qtArgv);
-    platform = X11Platform::open(started->displayName());
+    platform = X11Platform::open(started->displayName(), std::make_shared<SimulatedUserDefaults>());
     if (!platform) {
         std::cout << name << " skipped: cannot connect to " << started->displayName() << "\n";
         return 0;

@@ -27,11 +27,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace wendlo {
 
-// Every platform interface the engine uses, chosen once by whoever starts the program: the simulated
-// desktop for the demo and the tests, the real system otherwise.
+// Every platform interface the engine uses, put together once by the desktop's builder: the simulated
+// desktop's (`SimulatedPlatform`) for the demo and the tests, the X11 desktop's (`X11Platform`)
+// otherwise. The set is complete: nothing in the engine stands in for a missing part.
 struct PlatformServices {
     std::shared_ptr<RunLoop> mainRunLoop;
     std::shared_ptr<Accessibility> accessibility;
@@ -51,7 +53,7 @@ struct PlatformServices {
     // Diagnostics: where "Copy Diagnostics" writes, and what the report says of the machine.
     std::shared_ptr<Pasteboard> pasteboard;
     std::shared_ptr<const SystemInformation> systemInformation;
-    // The software-update component; none: an updater that never finds a newer release.
+    // The software-update component.
     std::shared_ptr<Updater> updater;
     // The main screen's backing scale factor; none without a main screen.
     std::function<std::optional<double>()> mainScreenBackingScaleFactor;
@@ -68,8 +70,7 @@ struct PlatformServices {
     // On such a platform: tells of every change to what the next switcher lists (a window opened,
     // closed, retitled, minimised or restored, another one active), so it is drawn ahead again.
     std::function<Subscription(std::function<void()>)> observeSwitcherWindowChanges;
-    // The overlay's screens, pointer and panel; absent ones mean no screen and a panel that only
-    // records what it was asked to do.
+    // The overlay's screens, pointer and panel.
     std::shared_ptr<Screens> screens;
     std::shared_ptr<PointerLocation> pointerLocation;
     SwitcherOverlayPanelFactory overlayPanelFactory;
@@ -80,5 +81,10 @@ struct PlatformServices {
     // Where a person changes what a grant depends on; none: the capability's System Settings pane.
     std::function<void(PermissionCapability)> openPermissionSettings;
 };
+
+// The name of the first service `services` lacks (its field's name above); none when the set is
+// complete. The optional parts (a backing scale factor, the window changes, the held shortcuts, the
+// permission settings opener) are not asked for.
+std::optional<std::string_view> missingPlatformService(const PlatformServices& services);
 
 } // namespace wendlo

@@ -2,16 +2,11 @@
 
 #include "app/ForwardingOverlayPresenter.h"
 #include "app/diagnostics/MainBundle.h"
-#include "app/updates/OfflineUpdater.h"
 #include "app/updates/StandardSoftwareUpdateService.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
 #include "launcher/WindowLauncherMode.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/WeakTarget.h"
-#include "platform/posix/PosixSystemInformation.h"
-#include "platform/posix/XdgAutostartLoginItemService.h"
-#include "platform/simulated/SimulatedPasteboard.h"
-#include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
 #include "settings/SettingsNavigation.h"
 #include "windows/AccessibilityWindowActivationService.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
@@ -20,35 +15,6 @@
 #include "windows/SkyLightPrivateWindowFocusService.h"
 
 namespace wendlo {
-
-namespace {
-
-struct NoScreens final : Screens, PointerLocation {
-    std::vector<ScreenDescription> screens() const override { return {}; }
-    std::optional<ScreenDescription> mainScreen() const override { return std::nullopt; }
-    Point mouseLocation() const override { return {}; }
-};
-
-std::shared_ptr<SwitcherOverlayCoordinator>
-makeOverlayCoordinator(const PlatformServices& platform,
-                       std::shared_ptr<WindowThumbnailCaptureService> capture,
-                       std::shared_ptr<PreferencesProviding> preferences) {
-    auto none = std::make_shared<NoScreens>();
-    std::shared_ptr<const Screens> screens =
-        platform.screens ? std::shared_ptr<const Screens>(platform.screens) : none;
-    std::shared_ptr<const PointerLocation> pointer =
-        platform.pointerLocation ? std::shared_ptr<const PointerLocation>(platform.pointerLocation) : none;
-    SwitcherOverlayPanelFactory panelFactory = platform.overlayPanelFactory;
-    if (!panelFactory) {
-        panelFactory = [](std::shared_ptr<const SwitcherOverlayViewModel>) {
-            return std::make_shared<SimulatedSwitcherOverlayPanel>();
-        };
-    }
-    return std::make_shared<SwitcherOverlayCoordinator>(std::move(capture), std::move(preferences),
-                                                        std::move(screens), std::move(pointer), panelFactory);
-}
-
-} // namespace
 
 std::shared_ptr<WendloApplicationDelegate>
 WendloApplicationDelegate::make(PlatformServices platform,
@@ -104,7 +70,9 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         platform_.screenCapture, clock, backingScale);
     thumbnailCaptureService_ = thumbnailCaptureService;
 
-    overlayCoordinator_ = makeOverlayCoordinator(platform_, thumbnailCaptureService_, preferencesStore_);
+    overlayCoordinator_ = std::make_shared<SwitcherOverlayCoordinator>(
+        thumbnailCaptureService_, preferencesStore_, platform_.screens, platform_.pointerLocation,
+        platform_.overlayPanelFactory);
     std::shared_ptr<SwitcherOverlayPresenting> follower = std::move(overlayFollower);
     if (platform_.drawsSwitcherAhead) {
         switcherRehearsal_ = std::make_shared<SwitcherRehearsal>(enumeration, recencyTracker_,
@@ -154,16 +122,10 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
         platform_.mainRunLoop, platform_.workspace, platform_.distributedNotificationCenter);
 
-    auto updater = platform_.updater
-                       ? platform_.updater
-                       : std::make_shared<OfflineUpdater>(platform_.userDefaults, WENDLO_VERSION);
-    softwareUpdateService_ = StandardSoftwareUpdateService::create(std::move(updater));
+    softwareUpdateService_ = StandardSoftwareUpdateService::create(platform_.updater);
     bugReportComposer_ = std::make_shared<BugReportComposer>(
-        permissionStatusCoordinator_,
-        platform_.pasteboard ? platform_.pasteboard : std::make_shared<SimulatedPasteboard>(),
-        platform_.systemInformation ? platform_.systemInformation
-                                    : std::make_shared<PosixSystemInformation>(),
-        wendloMainBundle(), std::string(bugReportRecipientAddress()), *platform_.wording);
+        permissionStatusCoordinator_, platform_.pasteboard, platform_.systemInformation, wendloMainBundle(),
+        std::string(bugReportRecipientAddress()), *platform_.wording);
 
     permissionOnboardingWindowController_ = PermissionOnboardingWindowController::make(
         permissionStatusCoordinator_, platform_.application, platform_.applicationWindows,
@@ -179,8 +141,7 @@ void WendloApplicationDelegate::buildSettingsWindow() {
     services.preferences = preferencesStore_;
     services.permissions = permissionStatusCoordinator_;
     services.softwareUpdates = softwareUpdateService_;
-    services.loginItems =
-        platform_.loginItems ? platform_.loginItems : XdgAutostartLoginItemService::forCurrentProcess();
+    services.loginItems = platform_.loginItems;
     services.runLoop = platform_.mainRunLoop;
     services.defaultCenter = platform_.defaultNotificationCenter;
     services.applicationWindows = platform_.applicationWindows;

@@ -23,8 +23,9 @@ namespace wendlo {
 // and starts and stops the engine with the application's lifecycle. Timer actions hold the delegate
 // weakly, so create it with `make`.
 //
-// The overlay coordinator is built here on the platform's screens, pointer and panel; a follower
-// given to `make` (the simulation's transcript) is told every overlay call after the coordinator.
+// The platform's set is complete (`missingPlatformService` answers none): the delegate stands in for
+// no part of it. The overlay coordinator is built here on the platform's screens, pointer and panel; a
+// follower given to `make` (the simulation's transcript) is told every overlay call after the coordinator.
 class WendloApplicationDelegate : public std::enable_shared_from_this<WendloApplicationDelegate> {
 public:
     static constexpr double interceptionRetryInterval = 3.0;

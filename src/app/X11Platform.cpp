@@ -1,9 +1,20 @@
 #include "app/X11Platform.h"
 
+#include "app/WendloApplicationDelegate.h"
+#include "app/X11KeyboardBinding.h"
+#include "app/updates/DebianPackageInstaller.h"
+#include "app/updates/FeedUpdater.h"
+#include "app/updates/OfflineUpdater.h"
+#include "app/updates/PackageSignature.h"
+#include "app/updates/QtUpdateUserInterface.h"
+#include "overlay/views/QtOverlayPanelFactory.h"
 #include "platform/posix/PosixDynamicLoader.h"
 #include "platform/posix/PosixFileManager.h"
 #include "platform/posix/PosixSystemInformation.h"
 #include "platform/posix/PropertyListFileUserDefaults.h"
+#include "platform/posix/XdgAutostartLoginItemService.h"
+#include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QtScreens.h"
 #include "platform/qt/QtSharedApplication.h"
 #include "platform/x11/X11DesktopWording.h"
 #include "platform/x11/X11SystemInformation.h"
@@ -11,22 +22,41 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <cstdlib>
+#include <QStandardPaths>
+#include <iostream>
 #include <string_view>
 
 namespace wendlo {
 
 namespace {
 
-// The program has no windows of its own yet.
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
+constexpr std::string_view updateFeedDefaultsKey = "updateFeedURL";
+constexpr std::string_view defaultUpdateFeed = "https://wendlo.quillon.tech/appcast.xml";
+
+std::string updateFeedAddress(const UserDefaults& defaults) {
+    if (const auto stored = defaults.objectForKey(updateFeedDefaultsKey)) {
+        if (const CFString* text = stored->stringValue()) {
+            return std::string(*text);
+        }
+    }
+    return std::string(defaultUpdateFeed);
+}
+
+std::shared_ptr<Updater> feedUpdater(const std::shared_ptr<UserDefaults>& userDefaults) {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return std::make_shared<FeedUpdater>(
+        UpdaterConfiguration{.feedAddress = updateFeedAddress(*userDefaults),
+                             .publicKeyBase64 = std::string(wendloReleasePublicKey),
+                             .currentVersion = WENDLO_VERSION,
+                             .downloadFolder = (cache + "/updates").toStdString()},
+        userDefaults, std::make_shared<QtUpdateUserInterface>(),
+        std::make_shared<DebianPackageInstaller>(userDefaults));
 }
 
 } // namespace
 
-std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
+std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName,
+                                               std::shared_ptr<UserDefaults> preferences) {
     auto session = X11Session::open(displayName);
     if (!session) {
         return nullptr;
@@ -42,9 +72,9 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
         session->adoptOwnConnection(toolkit->connection());
     }
     platform->bundles = std::make_shared<XdgApplicationBundles>();
-    platform->defaultCenter = std::make_shared<SimulatedNotificationCenter>();
-    platform->workspaceCenter = std::make_shared<SimulatedNotificationCenter>();
-    platform->distributedCenter = std::make_shared<SimulatedNotificationCenter>();
+    const auto defaultCenter = std::make_shared<InMemoryNotificationCenter>();
+    platform->workspaceCenter = std::make_shared<InMemoryNotificationCenter>();
+    const auto distributedCenter = std::make_shared<InMemoryNotificationCenter>();
     platform->accessibilityObservation =
         std::make_shared<X11AccessibilityObservation>(session, platform->runLoop);
     platform->windowServer = std::make_shared<X11WindowServer>(session);
@@ -100,17 +130,16 @@ std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName) {
                 held->refresh();
             }
         });
-    platform->application = std::make_shared<QtSharedApplication>(platform->defaultCenter);
-    platform->applicationWindows = std::make_shared<ApplicationWindowList>();
     platform->screenCapture = X11ScreenCapture::make(session, platform->runLoop);
-    platform->userDefaults = std::make_shared<PropertyListFileUserDefaults>();
     platform->dynamicLoader = std::make_shared<PosixDynamicLoader>();
-    platform->logind =
-        std::make_unique<LogindSessionMonitor>(platform->workspaceCenter, platform->distributedCenter);
+    platform->logind = std::make_unique<LogindSessionMonitor>(platform->workspaceCenter, distributedCenter);
+    platform->services = platform->completeServices(defaultCenter, distributedCenter, std::move(preferences));
     return platform;
 }
 
-PlatformServices X11Platform::services() const {
+PlatformServices X11Platform::completeServices(std::shared_ptr<NotificationCenter> defaultCenter,
+                                               std::shared_ptr<NotificationCenter> distributedCenter,
+                                               std::shared_ptr<UserDefaults> preferences) {
     PlatformServices services;
     services.mainRunLoop = runLoop;
     services.accessibility = accessibility;
@@ -120,13 +149,25 @@ PlatformServices X11Platform::services() const {
     services.eventTaps = eventTaps;
     services.defaultNotificationCenter = defaultCenter;
     services.distributedNotificationCenter = distributedCenter;
-    services.userDefaults = userDefaults;
-    services.application = application;
+    services.application = std::make_shared<QtSharedApplication>(defaultCenter);
     services.fileManager = fileManager;
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
-    services.applicationWindows = applicationWindows;
+    services.loginItems = XdgAutostartLoginItemService::forCurrentProcess();
+    services.applicationWindows = std::make_shared<ApplicationWindowList>();
     services.screenCapture = screenCapture;
+    auto screens = std::make_shared<QtScreens>();
+    services.screens = screens;
+    services.pointerLocation = screens;
+    services.overlayPanelFactory = qtOverlayPanelFactory(workspace, {}, {}, overlayPanelHooks());
+    services.pasteboard = std::make_shared<QtPasteboard>();
+    if (preferences) {
+        services.userDefaults = std::move(preferences);
+        services.updater = std::make_shared<OfflineUpdater>(services.userDefaults, WENDLO_VERSION);
+    } else {
+        services.userDefaults = std::make_shared<PropertyListFileUserDefaults>();
+        services.updater = feedUpdater(services.userDefaults);
+    }
     services.drawsSwitcherAhead = true;
     services.observeSwitcherWindowChanges =
         [session = std::weak_ptr<X11Session>(session)](std::function<void()> changed) -> Subscription {
@@ -155,7 +196,7 @@ PlatformServices X11Platform::services() const {
     // configuration, which Wendlo's Shortcuts pane spells out.
     services.openPermissionSettings =
         [center = std::weak_ptr<NotificationCenter>(defaultCenter),
-         application = std::weak_ptr<SharedApplication>(application)](PermissionCapability) {
+         application = std::weak_ptr<SharedApplication>(services.application)](PermissionCapability) {
             const auto strongCenter = center.lock();
             const auto strongApplication = application.lock();
             if (strongCenter && strongApplication) {
@@ -201,12 +242,22 @@ QtSwitcherOverlayPanel::DesktopHooks X11Platform::overlayPanelHooks() {
     return hooks;
 }
 
-DesktopPlatformChoice chooseDesktopPlatform() {
-    const char* sessionType = std::getenv("XDG_SESSION_TYPE");
-    if (isSet("WAYLAND_DISPLAY") || (sessionType && std::string_view(sessionType) == "wayland")) {
-        return DesktopPlatformChoice::wayland;
+std::optional<DesktopPlatform> openX11Desktop() {
+    std::shared_ptr<X11Platform> platform = X11Platform::open();
+    if (!platform) {
+        std::cerr << "wendlo: cannot reach the X display " << qgetenv("DISPLAY").toStdString() << "\n";
+        return std::nullopt;
     }
-    return isSet("DISPLAY") ? DesktopPlatformChoice::x11 : DesktopPlatformChoice::none;
+    DesktopPlatform desktop{platform->services, platform, {}, {}};
+    desktop.setEventTracking = [runLoop = std::weak_ptr<QtRunLoop>(platform->runLoop)](bool tracking) {
+        if (auto loop = runLoop.lock()) {
+            loop->setEventTracking(tracking);
+        }
+    };
+    desktop.attachEngine = [platform](const WendloApplicationDelegate& delegate) {
+        return bindKeyboardToEngine(platform->eventTaps, delegate);
+    };
+    return desktop;
 }
 
 } // namespace wendlo

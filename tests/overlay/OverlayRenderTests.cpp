@@ -2,7 +2,7 @@
 #include "overlay/views/OverlayStyle.h"
 #include "overlay/views/QtOverlayPanelFactory.h"
 #include "overlay/views/SwitcherOverlayView.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
+#include "platform/InMemoryNotificationCenter.h"
 #include "support/QtTestApplication.h"
 
 #include <QCoreApplication>
@@ -297,7 +297,7 @@ private:
     std::string folder_;
     ImageReference svg_ = file(folder_ + "/icon.svg");
     ImageReference broken_ = file(folder_ + "/broken.png");
-    SimulatedNotificationCenter center_;
+    InMemoryNotificationCenter center_;
 };
 
 TEST(OverlayFileIcons, AnIconFileIsDrawnAtTheCardsSizeAndOneThatCannotBeReadGivesTheSymbol) {

@@ -1,6 +1,6 @@
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/Observable.h"
 #include "platform/WeakTarget.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -10,7 +10,7 @@ namespace wendlo {
 namespace {
 
 TEST(NotificationCenterTest, RemovingByTokenEndsOnlyThatRegistration) {
-    SimulatedNotificationCenter center;
+    InMemoryNotificationCenter center;
     std::vector<std::string> received;
     const auto first = center.addObserver("sleep", [&](const Notification&) { received.push_back("first"); });
     center.addObserver("sleep", [&](const Notification&) { received.push_back("second"); });
@@ -23,7 +23,7 @@ TEST(NotificationCenterTest, RemovingByTokenEndsOnlyThatRegistration) {
 }
 
 TEST(NotificationCenterTest, ObserversMayRemoveThemselvesAndOthersDuringDelivery) {
-    SimulatedNotificationCenter center;
+    InMemoryNotificationCenter center;
     std::vector<std::string> received;
     NotificationObservationToken self{}, other{};
     self = center.addObserver("lock", [&](const Notification&) {

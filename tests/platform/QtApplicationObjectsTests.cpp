@@ -1,6 +1,6 @@
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/qt/QtApplicationWindow.h"
 #include "platform/qt/QtSharedApplication.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
 #include "support/QtTestApplication.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(QtApplicationWindowTest, IsListedFromItsFirstShowUntilItClosesOrIsDestroyed
 
 TEST(QtSharedApplicationTest, AnswersRegisteredActionsAndKeepsItsPolicy) {
     testing::qtTestApplication();
-    QtSharedApplication application(std::make_shared<SimulatedNotificationCenter>());
+    QtSharedApplication application(std::make_shared<InMemoryNotificationCenter>());
     int shown = 0;
     EXPECT_FALSE(application.sendAction("showSettingsWindow:"));
     application.setActionHandler("showSettingsWindow:", [&] { ++shown; });

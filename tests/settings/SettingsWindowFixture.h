@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/Logging.h"
 #include "platform/simulated/SimulatedLoginItemService.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "settings/PreferencesStore.h"
@@ -132,8 +132,8 @@ protected:
     std::shared_ptr<FakePermissionStatus> permissions = std::make_shared<FakePermissionStatus>();
     std::shared_ptr<FakeSoftwareUpdateService> updates = std::make_shared<FakeSoftwareUpdateService>();
     std::shared_ptr<SimulatedLoginItemService> loginItems = std::make_shared<SimulatedLoginItemService>();
-    std::shared_ptr<SimulatedNotificationCenter> defaultCenter =
-        std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<InMemoryNotificationCenter> defaultCenter =
+        std::make_shared<InMemoryNotificationCenter>();
     int welcomeWindowPresentations = 0;
     std::unique_ptr<SettingsWindow> window;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/Logging.h"
 #include "platform/Task.h"
 #include "platform/simulated/SimulatedAccessibility.h"
 #include "platform/simulated/SimulatedAlertSound.h"
 #include "platform/simulated/SimulatedDesktop.h"
 #include "platform/simulated/SimulatedFileManager.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedWorkspace.h"
 
@@ -29,10 +29,10 @@ struct SimulatedSession {
     std::shared_ptr<SimulatedWorkspace> workspace = std::make_shared<SimulatedWorkspace>(desktop);
     std::shared_ptr<SimulatedFileManager> fileManager = std::make_shared<SimulatedFileManager>(desktop);
     std::shared_ptr<SimulatedAlertSound> alertSound = std::make_shared<SimulatedAlertSound>(desktop);
-    std::shared_ptr<SimulatedNotificationCenter> defaultCenter =
-        std::make_shared<SimulatedNotificationCenter>();
-    std::shared_ptr<SimulatedNotificationCenter> distributedCenter =
-        std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<InMemoryNotificationCenter> defaultCenter =
+        std::make_shared<InMemoryNotificationCenter>();
+    std::shared_ptr<InMemoryNotificationCenter> distributedCenter =
+        std::make_shared<InMemoryNotificationCenter>();
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
 
     Clock clock() const {

@@ -5,6 +5,7 @@
 #include "overlay/views/QtOverlayPanelFactory.h"
 #include "overlay/views/SwitcherOverlayView.h"
 #include "platform/qt/QtScreens.h"
+#include "platform/simulated/SimulatedUserDefaults.h"
 #include "support/FakeSwitcherServices.h"
 
 #include <QAbstractNativeEventFilter>
@@ -83,7 +84,7 @@ int drawPanelAheadOnX11() {
     static char name[] = "wendlo-overlay-ahead";
     static char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    auto platform = X11Platform::open();
+    auto platform = X11Platform::open({}, std::make_shared<SimulatedUserDefaults>());
     if (!platform) {
         std::printf("no display\n");
         return 1;

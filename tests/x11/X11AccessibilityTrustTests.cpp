@@ -1,6 +1,7 @@
 #include "X11TestDesktop.h"
 #include "app/X11Platform.h"
 #include "platform/Task.h"
+#include "platform/simulated/SimulatedUserDefaults.h"
 #include "support/QtTestApplication.h"
 #include "switcher/InterceptedShortcuts.h"
 
@@ -29,7 +30,7 @@ TEST(X11AccessibilityTrustTest, FollowsWhetherAnyShortcutCanBeGrabbed) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qtTestApplication();
-    auto platform = X11Platform::open(desktop->displayName());
+    auto platform = X11Platform::open(desktop->displayName(), std::make_shared<SimulatedUserDefaults>());
     ASSERT_TRUE(platform);
     EXPECT_TRUE(platform->accessibility->isProcessTrusted()) << "nothing asked for yet, nothing denied";
 

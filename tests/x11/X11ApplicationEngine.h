@@ -6,6 +6,7 @@
 #include "app/X11Platform.h"
 #include "platform/Task.h"
 #include "platform/qt/HeldShortcutsNotice.h"
+#include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "settings/window/SettingsWindow.h"
 #include "support/QtTestApplication.h"
@@ -23,13 +24,16 @@ public:
     explicit X11ApplicationEngine(X11TestDesktop& desktop) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtTestApplication();
-        platform = X11Platform::open(desktop.displayName());
+        platform = X11Platform::open(desktop.displayName(), std::make_shared<SimulatedUserDefaults>());
         if (!platform) {
             return;
         }
         logScope_ = std::make_unique<ScopedLogSink>(log);
-        PlatformServices services = platform->services();
-        services.userDefaults = std::make_shared<SimulatedUserDefaults>();
+        PlatformServices services = platform->services;
+        // The panel records what it was asked to do: the program's windows are offscreen here.
+        services.overlayPanelFactory = [](std::shared_ptr<const SwitcherOverlayViewModel>) {
+            return std::make_shared<SimulatedSwitcherOverlayPanel>();
+        };
         delegate = WendloApplicationDelegate::make(services);
         keyboardBinding_ = bindKeyboardToEngine(platform->eventTaps, *delegate);
         delegate->applicationDidFinishLaunching();

@@ -4,6 +4,7 @@
 #include "app/X11Platform.h"
 #include "platform/Logging.h"
 #include "platform/Task.h"
+#include "platform/simulated/SimulatedUserDefaults.h"
 #include "support/QtTestApplication.h"
 #include "support/RunQtUntil.h"
 
@@ -28,7 +29,7 @@ protected:
         // Qt draws offscreen even here: only the adapters talk to the test display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qtTestApplication();
-        platform = X11Platform::open(desktop->displayName());
+        platform = X11Platform::open(desktop->displayName(), std::make_shared<SimulatedUserDefaults>());
         ASSERT_TRUE(platform) << "cannot connect to " << desktop->displayName();
     }
     void TearDown() override {

@@ -6,8 +6,6 @@
 #include "overlay/views/QtOverlayPanelFactory.h"
 #include "overlay/views/SwitcherOverlayView.h"
 #include "platform/posix/DesktopEntry.h"
-#include "platform/qt/QtScreens.h"
-#include "platform/simulated/SimulatedUserDefaults.h"
 #include "windows/AccessibilityWindowEnumerationService.h"
 
 #include <QColor>
@@ -49,12 +47,9 @@ protected:
         ASSERT_TRUE(waitForModel({inbox, draft, shell, todo}));
 
         logScope_ = std::make_unique<ScopedLogSink>(log_);
-        PlatformServices services = platform->services();
-        auto screens = std::make_shared<QtScreens>();
-        services.screens = screens;
-        services.pointerLocation = screens;
+        PlatformServices services = platform->services;
+        // The Qt panel without the desktop's native mapping: its windows are offscreen here.
         services.overlayPanelFactory = qtOverlayPanelFactory(services.workspace);
-        services.userDefaults = std::make_shared<SimulatedUserDefaults>();
         delegate = WendloApplicationDelegate::make(services);
         keyboardBinding = bindKeyboardToEngine(platform->eventTaps, *delegate);
         delegate->applicationDidFinishLaunching();

@@ -1,4 +1,3 @@
-#include "app/X11KeyboardBinding.h"
 #include "app/X11Platform.h"
 #include "app/diagnostics/BugReportComposer.h"
 #include "app/diagnostics/MainBundle.h"
@@ -12,12 +11,6 @@
 #include <iostream>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::optional<wendlo::DesktopPlatform> openX11Desktop();
-
-} // namespace
 
 int main(int argc, char** argv) {
     using wendlo::CommandLine;
@@ -50,29 +43,5 @@ int main(int argc, char** argv) {
     // Ties the program's windows to its installed desktop entry and icon in docks and task bars.
     QGuiApplication::setDesktopFileName("tech.quillon.wendlo");
     QApplication::setWindowIcon(wendlo::namedShellIcon("AboutPanelLogo"));
-    return wendlo::runWendloApp(line, openX11Desktop);
+    return wendlo::runWendloApp(line, wendlo::openX11Desktop);
 }
-
-namespace {
-
-std::optional<wendlo::DesktopPlatform> openX11Desktop() {
-    std::shared_ptr<wendlo::X11Platform> platform = wendlo::X11Platform::open();
-    if (!platform) {
-        std::cerr << "wendlo: cannot reach the X display " << qgetenv("DISPLAY").toStdString() << "\n";
-        return std::nullopt;
-    }
-    wendlo::DesktopPlatform desktop{platform->services(), platform, {}};
-    std::weak_ptr<wendlo::QtRunLoop> runLoop = platform->runLoop;
-    desktop.setEventTracking = [runLoop](bool tracking) {
-        if (auto loop = runLoop.lock()) {
-            loop->setEventTracking(tracking);
-        }
-    };
-    desktop.attachEngine = [platform](const wendlo::WendloApplicationDelegate& delegate) {
-        return wendlo::bindKeyboardToEngine(platform->eventTaps, delegate);
-    };
-    desktop.overlayHooks = platform->overlayPanelHooks();
-    return desktop;
-}
-
-} // namespace

@@ -7,22 +7,13 @@
 #include "app/shell/ShellDialogs.h"
 #include "app/shell/ShellImages.h"
 #include "app/shell/SingleInstance.h"
-#include "app/updates/DebianPackageInstaller.h"
-#include "app/updates/FeedUpdater.h"
-#include "app/updates/PackageSignature.h"
-#include "app/updates/QtUpdateUserInterface.h"
-#include "overlay/views/QtOverlayPanelFactory.h"
 #include "platform/BufferedLogSink.h"
 #include "platform/posix/JournalLogSink.h"
-#include "platform/posix/PosixSystemInformation.h"
-#include "platform/qt/QtPasteboard.h"
-#include "platform/qt/QtScreens.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <csignal>
@@ -34,39 +25,6 @@ namespace wendlo {
 namespace {
 
 const Logger lifecycleLog{LogCategory::lifecycle};
-
-constexpr std::string_view updateFeedDefaultsKey = "updateFeedURL";
-constexpr std::string_view defaultUpdateFeed = "https://wendlo.quillon.tech/appcast.xml";
-
-std::string updateFeedAddress(const UserDefaults& defaults) {
-    if (const auto stored = defaults.objectForKey(updateFeedDefaultsKey)) {
-        if (const CFString* text = stored->stringValue()) {
-            return std::string(*text);
-        }
-    }
-    return std::string(defaultUpdateFeed);
-}
-
-// The parts of the platform only the running program has: the screens, the overlay's Qt panel, the
-// clipboard, the machine's facts and the updater.
-void completeDesktopServices(PlatformServices& services, QtSwitcherOverlayPanel::DesktopHooks overlayHooks) {
-    auto screens = std::make_shared<QtScreens>();
-    services.screens = screens;
-    services.pointerLocation = screens;
-    services.overlayPanelFactory = qtOverlayPanelFactory(services.workspace, {}, {}, std::move(overlayHooks));
-    services.pasteboard = std::make_shared<QtPasteboard>();
-    if (!services.systemInformation) {
-        services.systemInformation = std::make_shared<PosixSystemInformation>();
-    }
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    services.updater = std::make_shared<FeedUpdater>(
-        UpdaterConfiguration{.feedAddress = updateFeedAddress(*services.userDefaults),
-                             .publicKeyBase64 = std::string(wendloReleasePublicKey),
-                             .currentVersion = WENDLO_VERSION,
-                             .downloadFolder = (cache + "/updates").toStdString()},
-        services.userDefaults, std::make_shared<QtUpdateUserInterface>(),
-        std::make_shared<DebianPackageInstaller>(services.userDefaults));
-}
 
 void showAboutPanel() {
     makeAboutPanel()->show();
@@ -163,8 +121,13 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
         printEarlyLog(*earlyLog);
         return 1;
     }
+    if (const auto missing = missingPlatformService(desktop->services)) {
+        lifecycleLog.error("the desktop has no %{public}s service; Wendlo cannot start",
+                           std::string(*missing));
+        printEarlyLog(*earlyLog);
+        return 1;
+    }
     installApplicationLogSink(commandLine.verbose, desktop->services.mainRunLoop->clock());
-    completeDesktopServices(desktop->services, desktop->overlayHooks);
     std::shared_ptr<WendloApplicationDelegate> delegate = WendloApplicationDelegate::make(desktop->services);
     Subscription engineAttachment = desktop->attachEngine ? desktop->attachEngine(*delegate) : Subscription();
 

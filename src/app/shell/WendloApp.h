@@ -3,7 +3,6 @@
 #include "app/PlatformServices.h"
 #include "app/shell/CommandLine.h"
 #include "platform/Observable.h"
-#include "platform/qt/QtSwitcherOverlayPanel.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +13,8 @@ namespace wendlo {
 
 class WendloApplicationDelegate;
 
-// A desktop the program can run on: its platform services and whatever must live as long as they.
+// A desktop the program can run on: its platform's complete set of services (its builder's) and
+// whatever must live as long as they.
 struct DesktopPlatform {
     PlatformServices services;
     std::shared_ptr<void> keepAlive;
@@ -23,11 +23,10 @@ struct DesktopPlatform {
     // Ties the desktop to the engine once the delegate exists, before it finishes launching (the X11
     // key grabs follow the preferences); the subscription lives as long as the delegate.
     std::function<Subscription(const WendloApplicationDelegate& delegate)> attachEngine;
-    // What the desktop lends the overlay's Qt panel (when its window may go, mapping it natively).
-    QtSwitcherOverlayPanel::DesktopHooks overlayHooks;
 };
 
-// Opens the desktop; nothing (after saying why on standard error) when it cannot be reached.
+// Opens the desktop; nothing (after saying why on standard error) when it cannot be reached. A set
+// that lacks a service is a start-up error naming it.
 using DesktopPlatformOpener = std::function<std::optional<DesktopPlatform>()>;
 
 // The running application: one instance per session (a second hands "reopen" to the first), the

@@ -5,7 +5,8 @@
 namespace wendlo {
 
 SimulatedPlatform::SimulatedPlatform(const Scenario& scenario)
-    : dynamicLoader(std::make_shared<PosixDynamicLoader>()) {
+    : dynamicLoader(std::make_shared<PosixDynamicLoader>()),
+      updater(std::make_shared<OfflineUpdater>(userDefaults, WENDLO_VERSION)) {
     applyScenario(scenario, *desktop);
     loginItems->setStatus(scenario.loginItem.status);
     loginItems->setRequiresApproval(scenario.loginItem.requiresApproval);
@@ -40,6 +41,7 @@ PlatformServices SimulatedPlatform::services() const {
     services.screenCapture = screenCapture;
     services.pasteboard = pasteboard;
     services.systemInformation = systemInformation;
+    services.updater = updater;
     // The primary screen holds the menu bar, and the simulated session has no key window elsewhere.
     services.mainScreenBackingScaleFactor = [desktop = std::weak_ptr<SimulatedDesktop>(desktop)]() {
         auto model = desktop.lock();

@@ -2,6 +2,8 @@
 
 #include "app/PlatformServices.h"
 #include "app/simulation/Scenario.h"
+#include "app/updates/OfflineUpdater.h"
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/simulated/SimulatedAccessibility.h"
 #include "platform/simulated/SimulatedAccessibilityObservation.h"
 #include "platform/simulated/SimulatedAlertSound.h"
@@ -10,13 +12,13 @@
 #include "platform/simulated/SimulatedFileManager.h"
 #include "platform/simulated/SimulatedKeyboard.h"
 #include "platform/simulated/SimulatedLoginItemService.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
+#include "platform/simulated/SimulatedPasteboard.h"
 #include "platform/simulated/SimulatedRunLoop.h"
 #include "platform/simulated/SimulatedScreenCapture.h"
-#include "platform/simulated/SimulatedPasteboard.h"
 #include "platform/simulated/SimulatedScreens.h"
-#include "platform/simulated/SimulatedSystemInformation.h"
 #include "platform/simulated/SimulatedSharedApplication.h"
+#include "platform/simulated/SimulatedSwitcherOverlayPanel.h"
+#include "platform/simulated/SimulatedSystemInformation.h"
 #include "platform/simulated/SimulatedUserDefaults.h"
 #include "platform/simulated/SimulatedWindowServer.h"
 #include "platform/simulated/SimulatedWorkspace.h"
@@ -42,10 +44,10 @@ struct SimulatedPlatform {
     std::shared_ptr<SimulatedWorkspace> workspace = std::make_shared<SimulatedWorkspace>(desktop);
     std::shared_ptr<SimulatedEventSystem> eventSystem = std::make_shared<SimulatedEventSystem>(desktop);
     std::shared_ptr<SimulatedKeyboard> keyboard = std::make_shared<SimulatedKeyboard>(eventSystem, runLoop);
-    std::shared_ptr<SimulatedNotificationCenter> defaultCenter =
-        std::make_shared<SimulatedNotificationCenter>();
-    std::shared_ptr<SimulatedNotificationCenter> distributedCenter =
-        std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<InMemoryNotificationCenter> defaultCenter =
+        std::make_shared<InMemoryNotificationCenter>();
+    std::shared_ptr<InMemoryNotificationCenter> distributedCenter =
+        std::make_shared<InMemoryNotificationCenter>();
     std::shared_ptr<SimulatedUserDefaults> userDefaults = std::make_shared<SimulatedUserDefaults>();
     std::shared_ptr<SimulatedSharedApplication> application =
         std::make_shared<SimulatedSharedApplication>(desktop, defaultCenter);
@@ -59,8 +61,13 @@ struct SimulatedPlatform {
     std::shared_ptr<SimulatedLoginItemService> loginItems = std::make_shared<SimulatedLoginItemService>();
     std::shared_ptr<ApplicationWindowList> applicationWindows = std::make_shared<ApplicationWindowList>();
     std::shared_ptr<SimulatedScreens> screens = std::make_shared<SimulatedScreens>(desktop);
-    // Empty: a panel that records; the simulation sets the Qt one when it renders the overlay.
-    SwitcherOverlayPanelFactory overlayPanelFactory;
+    // A check finds the running version the newest: the simulated desktop reads no feed.
+    std::shared_ptr<OfflineUpdater> updater;
+    // A panel that records what it was asked to do; the simulation sets the Qt one when it renders
+    // the overlay.
+    SwitcherOverlayPanelFactory overlayPanelFactory = [](std::shared_ptr<const SwitcherOverlayViewModel>) {
+        return std::make_shared<SimulatedSwitcherOverlayPanel>();
+    };
 };
 
 } // namespace wendlo

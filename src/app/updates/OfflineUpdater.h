@@ -9,8 +9,9 @@
 
 namespace wendlo {
 
-// An updater with no feed to read, for the simulated desktop: a check finds the running version the
-// newest at once. The automatic-checks setting is kept in the user defaults as the real one keeps it.
+// An updater with no feed to read, for the simulated desktop and for an X11 desktop whose preferences
+// are kept in memory (the tests'): a check finds the running version the newest at once. The automatic-checks
+// setting is kept in the user defaults as the real one keeps it.
 class OfflineUpdater final : public Updater {
 public:
     OfflineUpdater(std::shared_ptr<UserDefaults> userDefaults, std::string currentVersion)

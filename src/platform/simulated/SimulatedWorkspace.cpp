@@ -130,7 +130,7 @@ void SimulatedWorkspace::reportChange(const DesktopChange& change) {
     }
     Notification notification{std::string(name), {}};
     notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), snapshot(*application));
-    std::weak_ptr<SimulatedNotificationCenter> center = notificationCenter_;
+    std::weak_ptr<InMemoryNotificationCenter> center = notificationCenter_;
     desktop_->runLoop().dispatchAsync([center, notification = std::move(notification)] {
         if (auto strongCenter = center.lock()) {
             strongCenter->post(notification);

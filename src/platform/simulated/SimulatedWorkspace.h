@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/InMemoryNotificationCenter.h"
 #include "platform/Workspace.h"
 #include "platform/simulated/SimulatedDesktop.h"
-#include "platform/simulated/SimulatedNotificationCenter.h"
 
 #include <memory>
 
@@ -32,7 +32,7 @@ public:
     // Every URL is taken, and recorded on the desktop.
     bool openURL(const URL& url) override;
 
-    SimulatedNotificationCenter& simulatedNotificationCenter() { return *notificationCenter_; }
+    InMemoryNotificationCenter& simulatedNotificationCenter() { return *notificationCenter_; }
     // The options of every activateApplication call, in order.
     const std::vector<std::uint32_t>& activationRequests() const { return activationRequests_; }
 
@@ -50,8 +50,8 @@ private:
     static ImageReference genericIcon(const std::string& name);
 
     std::shared_ptr<SimulatedDesktop> desktop_;
-    std::shared_ptr<SimulatedNotificationCenter> notificationCenter_ =
-        std::make_shared<SimulatedNotificationCenter>();
+    std::shared_ptr<InMemoryNotificationCenter> notificationCenter_ =
+        std::make_shared<InMemoryNotificationCenter>();
     std::vector<std::uint32_t> activationRequests_;
     Subscription desktopSubscription_;
 };

@@ -9,7 +9,7 @@ namespace wendlo {
 
 // A notification centre in memory. Posting delivers at once, in registration order, to the observers
 // registered for the name when the post began and still registered when their turn comes.
-class SimulatedNotificationCenter final : public NotificationCenter {
+class InMemoryNotificationCenter final : public NotificationCenter {
 public:
     NotificationObservationToken addObserver(std::string_view name, Handler handler) override;
     void removeObserver(NotificationObservationToken token) override;

@@ -1,21 +1,20 @@
-#include "platform/simulated/SimulatedNotificationCenter.h"
+#include "platform/InMemoryNotificationCenter.h"
 
 #include <algorithm>
 
 namespace wendlo {
 
-NotificationObservationToken SimulatedNotificationCenter::addObserver(std::string_view name,
-                                                                      Handler handler) {
+NotificationObservationToken InMemoryNotificationCenter::addObserver(std::string_view name, Handler handler) {
     const NotificationObservationToken token{nextToken_++};
     observers_.push_back({token, std::string(name), std::make_shared<Handler>(std::move(handler))});
     return token;
 }
 
-void SimulatedNotificationCenter::removeObserver(NotificationObservationToken token) {
+void InMemoryNotificationCenter::removeObserver(NotificationObservationToken token) {
     std::erase_if(observers_, [&](const Registration& registration) { return registration.token == token; });
 }
 
-void SimulatedNotificationCenter::post(const Notification& notification) {
+void InMemoryNotificationCenter::post(const Notification& notification) {
     std::vector<std::pair<NotificationObservationToken, std::weak_ptr<Handler>>> recipients;
     for (const Registration& registration : observers_) {
         if (registration.name == notification.name) {
@@ -32,7 +31,7 @@ void SimulatedNotificationCenter::post(const Notification& notification) {
     }
 }
 
-std::size_t SimulatedNotificationCenter::observerCount(std::string_view name) const {
+std::size_t InMemoryNotificationCenter::observerCount(std::string_view name) const {
     return static_cast<std::size_t>(
         std::count_if(observers_.begin(), observers_.end(),
                       [&](const Registration& registration) { return registration.name == name; }));
