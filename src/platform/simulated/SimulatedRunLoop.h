@@ -14,9 +14,9 @@ namespace wendlo {
 // the loop: `runUntilIdle()` performs everything due now; `advance(seconds)` lets virtual time pass and
 // fires every timer and delayed dispatch due in that span in time order, deterministically (equal
 // times fire in scheduling order), with `now()` reading each firing's own time. Timers and sources run
-// only while the loop runs in a mode they were added in (`setCurrentMode`); the main queue runs in the
-// common modes. Tolerance is recorded but never moves a firing. Virtual time is held apart from the
-// loop, so that a clock taken from it stays safe to read after the loop is gone.
+// only while the loop runs in a mode they were added in (`setCurrentMode`, by `runsInMode`); the main
+// queue runs in the common modes. Tolerance is recorded but never moves a firing. Virtual time is
+// held apart from the loop, so that a clock taken from it stays safe to read after the loop is gone.
 class SimulatedRunLoop final : public RunLoop, public std::enable_shared_from_this<SimulatedRunLoop> {
 public:
     explicit SimulatedRunLoop(Date start = Date::fromSecondsSinceReferenceDate(788918400.0));
@@ -37,8 +37,7 @@ public:
     // The main thread was blocked for `seconds` (a messaging timeout paid): the clock moves, nothing fires.
     void advanceClockWithoutRunning(double seconds) { setNow(now().addingSeconds(seconds)); }
     void setCurrentMode(RunLoopMode mode) { currentMode_ = mode; }
-    RunLoopMode currentMode() const { return currentMode_; }
-    // Whether `source` is on the loop in a mode that runs in the current mode.
+    // Whether `source` is on the loop in a mode that runs now: what an event tap delivers through.
     bool runsNow(const std::shared_ptr<RunLoopSource>& source) const {
         return sources_.runsIn(source, currentMode_);
     }
