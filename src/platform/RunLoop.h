@@ -11,6 +11,12 @@ namespace wendlo {
 // event tracking); one added in a single mode runs only while the loop runs in that mode.
 enum class RunLoopMode { defaultMode, eventTracking, commonModes };
 
+// The one mode rule of every run loop: whether work added in `added` runs while the loop runs in
+// `running` (the default mode or event tracking). Work that may not run now waits; it is never dropped.
+constexpr bool runsInMode(RunLoopMode added, RunLoopMode running) {
+    return added == running || added == RunLoopMode::commonModes;
+}
+
 // A scheduled timer. Invalidating it stops it for good; a one-shot timer invalidates itself after
 // firing. The action runs on the main run loop.
 class Timer {
@@ -50,10 +56,10 @@ public:
     virtual ~RunLoop() = default;
 
     // The current date on this loop's clock.
-    virtual Date now() const = 0;
-    Clock clock() const {
-        return [this] { return now(); };
-    }
+    Date now() const { return clock_(); }
+    // The loop's clock as a value: it holds only what it reads, so it stays safe to call after the loop
+    // is gone (a virtual clock then keeps reading the last time its loop reached).
+    Clock clock() const { return clock_; }
 
     // Schedules a timer; for a repeating timer `interval` is the period, for a one-shot the delay.
     virtual std::shared_ptr<Timer> scheduleTimer(double interval, TimerRepetition repetition,
@@ -68,6 +74,12 @@ public:
     // The main dispatch queue: work that runs on a later pass of the loop, in the common modes.
     virtual void dispatchAsync(std::function<void()> work) = 0;
     virtual void dispatchAfter(double seconds, std::function<void()> work) = 0;
+
+protected:
+    explicit RunLoop(Clock clock) : clock_(std::move(clock)) {}
+
+private:
+    Clock clock_;
 };
 
 } // namespace wendlo

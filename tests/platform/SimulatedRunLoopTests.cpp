@@ -7,6 +7,7 @@
 namespace wendlo {
 namespace {
 
+// What only virtual time shows; the contract both loops keep runs in RunLoopContractTests.
 class SimulatedRunLoopTest : public ::testing::Test {
 protected:
     std::shared_ptr<SimulatedRunLoop> loop = std::make_shared<SimulatedRunLoop>();
@@ -38,13 +39,6 @@ TEST_F(SimulatedRunLoopTest, FiresInTimeOrderWithEachFiringsOwnTime) {
     EXPECT_EQ(loop->validTimerCount(), 0u);
 }
 
-TEST_F(SimulatedRunLoopTest, NothingRunsUntilTheLoopRuns) {
-    loop->dispatchAsync(record("queued"));
-    EXPECT_TRUE(fired.empty());
-    loop->runUntilIdle();
-    EXPECT_EQ(fired, std::vector<std::string>{"queued@0"});
-}
-
 TEST_F(SimulatedRunLoopTest, RepeatingTimerFiresEveryPeriodUntilInvalidated) {
     auto timer =
         loop->scheduleTimer(3.0, TimerRepetition::repeating, RunLoopMode::defaultMode, record("retry"));
@@ -55,54 +49,6 @@ TEST_F(SimulatedRunLoopTest, RepeatingTimerFiresEveryPeriodUntilInvalidated) {
     EXPECT_FALSE(timer->isValid());
     loop->advance(10.0);
     EXPECT_EQ(fired.size(), 3u);
-}
-
-TEST_F(SimulatedRunLoopTest, TimerMayInvalidateItselfFromItsAction) {
-    std::shared_ptr<Timer> timer;
-    int firings = 0;
-    timer = loop->scheduleTimer(1.0, TimerRepetition::repeating, RunLoopMode::defaultMode, [&] {
-        if (++firings == 2) {
-            timer->invalidate();
-        }
-    });
-    loop->advance(10.0);
-    EXPECT_EQ(firings, 2);
-}
-
-TEST_F(SimulatedRunLoopTest, ModesDecideWhatRuns) {
-    loop->scheduleTimer(1.0, TimerRepetition::once, RunLoopMode::defaultMode, record("default-only"));
-    loop->scheduleTimer(1.0, TimerRepetition::once, RunLoopMode::commonModes, record("common"));
-    loop->dispatchAfter(1.0, record("main-queue"));
-
-    loop->setCurrentMode(RunLoopMode::eventTracking);
-    loop->advance(2.0);
-    EXPECT_EQ(fired, (std::vector<std::string>{"common@1000", "main-queue@1000"}));
-
-    // Back in the default mode, the overdue timer fires at once.
-    loop->setCurrentMode(RunLoopMode::defaultMode);
-    loop->runUntilIdle();
-    EXPECT_EQ(fired.back(), "default-only@2000");
-}
-
-TEST_F(SimulatedRunLoopTest, SignalledSourcesRunOnlyInTheirModeAndOnlyWhileAdded) {
-    int performed = 0;
-    auto source = std::make_shared<RunLoopSource>([&] { ++performed; });
-    loop->addSource(source, RunLoopMode::defaultMode);
-
-    loop->setCurrentMode(RunLoopMode::eventTracking);
-    loop->signal(source);
-    loop->runUntilIdle();
-    EXPECT_EQ(performed, 0);
-
-    loop->setCurrentMode(RunLoopMode::defaultMode);
-    loop->runUntilIdle();
-    EXPECT_EQ(performed, 1);
-
-    loop->removeSource(source, RunLoopMode::defaultMode);
-    EXPECT_FALSE(loop->containsSource(source, RunLoopMode::defaultMode));
-    loop->signal(source);
-    loop->runUntilIdle();
-    EXPECT_EQ(performed, 1);
 }
 
 TEST_F(SimulatedRunLoopTest, BlockedTimeMovesTheClockWithoutFiring) {

@@ -79,7 +79,7 @@ std::shared_ptr<QtRunLoop> QtRunLoop::make() {
     return std::make_shared<QtRunLoop>(ConstructionKey());
 }
 
-QtRunLoop::QtRunLoop(ConstructionKey) : context_(std::make_unique<QObject>()) {}
+QtRunLoop::QtRunLoop(ConstructionKey) : RunLoop(systemWallClock), context_(std::make_unique<QObject>()) {}
 
 QtRunLoop::~QtRunLoop() {
     for (const auto& timer : std::exchange(timers_, {})) {
@@ -87,10 +87,6 @@ QtRunLoop::~QtRunLoop() {
         timer->timer_.stop();
         timer->action_ = nullptr;
     }
-}
-
-Date QtRunLoop::now() const {
-    return systemWallClock();
 }
 
 std::shared_ptr<Timer> QtRunLoop::scheduleTimer(double interval, TimerRepetition repetition, RunLoopMode mode,
@@ -114,7 +110,7 @@ void QtRunLoop::fireTimer(const std::shared_ptr<QtTimer>& timer) {
     if (!timer->valid_) {
         return;
     }
-    if (!runsNow(timer->mode_)) {
+    if (!runsInMode(timer->mode_, currentMode_)) {
         // Fires once when the mode allows it again, however many periods passed meanwhile.
         if (!timer->deferred_) {
             timer->deferred_ = true;
@@ -150,43 +146,28 @@ void QtRunLoop::forget(const QtTimer* timer) {
     timers_.erase(entry);
 }
 
-bool QtRunLoop::runsNow(RunLoopMode mode) const {
-    switch (mode) {
-    case RunLoopMode::commonModes:
-        return true;
-    case RunLoopMode::defaultMode:
-        return !eventTracking_;
-    case RunLoopMode::eventTracking:
-        return eventTracking_;
-    }
-    return false;
-}
-
 void QtRunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) {
     if (source && !containsSource(source, mode)) {
-        sources_.push_back({source, mode});
-        if (!signalled_.empty()) {
+        sources_.add(source, mode);
+        if (sources_.hasSignals()) {
             schedulePass();
         }
     }
 }
 
 void QtRunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) {
-    std::erase_if(sources_,
-                  [&](const SourceEntry& entry) { return entry.source == source && entry.mode == mode; });
+    sources_.remove(source, mode);
 }
 
 bool QtRunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) const {
-    return std::any_of(sources_.begin(), sources_.end(), [&](const SourceEntry& entry) {
-        return entry.source == source && entry.mode == mode;
-    });
+    return sources_.contains(source, mode);
 }
 
 void QtRunLoop::signal(const std::shared_ptr<RunLoopSource>& source) {
     if (!source) {
         return;
     }
-    signalled_.push_back(source);
+    sources_.signal(source);
     schedulePass();
 }
 
@@ -221,7 +202,7 @@ void QtRunLoop::schedulePass() {
 void QtRunLoop::performPass() {
     passScheduled_ = false;
     auto work = std::exchange(mainQueue_, {});
-    auto signalled = std::exchange(signalled_, {});
+    auto signalled = sources_.takeSignals();
     for (auto& item : work) {
         if (item) {
             item();
@@ -232,33 +213,24 @@ void QtRunLoop::performPass() {
         if (!source || !source->isValid()) {
             continue;
         }
-        const bool runnable = std::any_of(sources_.begin(), sources_.end(), [&](const SourceEntry& added) {
-            return added.source == source && runsNow(added.mode);
-        });
-        if (runnable) {
+        if (sources_.runsIn(source, currentMode_)) {
             source->perform();
         } else {
             // Not on the loop in a mode that runs now: it stays signalled until it is.
-            signalled_.push_back(source);
+            sources_.signal(source);
         }
     }
-    const bool runnableWorkLeft =
-        !mainQueue_.empty() || std::any_of(signalled_.begin(), signalled_.end(), [&](const auto& entry) {
-            auto source = entry.lock();
-            return source && std::any_of(sources_.begin(), sources_.end(), [&](const SourceEntry& added) {
-                       return added.source == source && runsNow(added.mode);
-                   });
-        });
-    if (runnableWorkLeft) {
+    if (!mainQueue_.empty() || sources_.hasRunnableSignal(currentMode_)) {
         schedulePass();
     }
 }
 
 void QtRunLoop::setEventTracking(bool tracking) {
-    if (tracking == eventTracking_) {
+    const RunLoopMode mode = tracking ? RunLoopMode::eventTracking : RunLoopMode::defaultMode;
+    if (mode == currentMode_) {
         return;
     }
-    eventTracking_ = tracking;
+    currentMode_ = mode;
     auto deferred = std::exchange(deferredTimers_, {});
     for (const auto& entry : deferred) {
         auto timer = entry.lock();
@@ -266,7 +238,7 @@ void QtRunLoop::setEventTracking(bool tracking) {
             continue;
         }
         timer->deferred_ = false;
-        if (runsNow(timer->mode_)) {
+        if (runsInMode(timer->mode_, currentMode_)) {
             // Through the queue, so that the firing happens on a pass of the loop, not inside the
             // menu's signal.
             dispatchAsync([weakLoop = weak_from_this(), weakTimer = std::weak_ptr<QtTimer>(timer)] {
@@ -281,7 +253,7 @@ void QtRunLoop::setEventTracking(bool tracking) {
             deferredTimers_.push_back(timer);
         }
     }
-    if (!signalled_.empty()) {
+    if (sources_.hasSignals()) {
         schedulePass();
     }
 }

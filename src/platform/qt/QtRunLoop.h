@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RunLoop.h"
+#include "platform/RunLoopSources.h"
 
 #include <cstdint>
 #include <deque>
@@ -20,9 +21,9 @@ namespace wendlo {
 // - The main queue and the signalled sources run in one queued pass of the Qt loop, in the order they
 //   were added or signalled; work added during a pass runs in the next pass, so a task that keeps
 //   rescheduling itself never starves the loop's own events.
-// - Modes are one flag: while `setEventTracking(true)` (an open menu) only common-mode and
-//   event-tracking work runs; default-mode timers, sources and firings wait and run when tracking
-//   ends. Nothing is dropped.
+// - The loop runs in the default mode, or in event tracking while `setEventTracking(true)` (an open
+//   menu); what runs in each follows `runsInMode`. Default-mode timers, sources and firings wait
+//   while tracking and run when it ends. Nothing is dropped.
 // - `now()` reads the system's wall clock.
 //
 // Create it with `make`; `installForTasks` routes every Task resumption through it.
@@ -31,7 +32,6 @@ public:
     static std::shared_ptr<QtRunLoop> make();
     ~QtRunLoop() override;
 
-    Date now() const override;
     std::shared_ptr<Timer> scheduleTimer(double interval, TimerRepetition repetition, RunLoopMode mode,
                                          std::function<void()> action) override;
     void addSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) override;
@@ -45,7 +45,7 @@ public:
     void installForTasks();
 
     void setEventTracking(bool tracking);
-    bool isEventTracking() const { return eventTracking_; }
+    bool isEventTracking() const { return currentMode_ == RunLoopMode::eventTracking; }
     // The menu's aboutToShow and aboutToHide switch event tracking on and off.
     void trackEventsOf(QMenu& menu);
 
@@ -59,23 +59,17 @@ public:
 
 private:
     class QtTimer;
-    struct SourceEntry {
-        std::shared_ptr<RunLoopSource> source;
-        RunLoopMode mode;
-    };
 
-    bool runsNow(RunLoopMode mode) const;
     void schedulePass();
     void performPass();
     void fireTimer(const std::shared_ptr<QtTimer>& timer);
     void forget(const QtTimer* timer);
 
     std::unique_ptr<QObject> context_;
-    bool eventTracking_ = false;
+    RunLoopMode currentMode_ = RunLoopMode::defaultMode;
     bool passScheduled_ = false;
     std::deque<std::function<void()>> mainQueue_;
-    std::vector<SourceEntry> sources_;
-    std::vector<std::weak_ptr<RunLoopSource>> signalled_;
+    RunLoopSources sources_;
     std::vector<std::shared_ptr<QtTimer>> timers_;
     // Default-mode timers that came due while tracking events, fired when tracking ends.
     std::vector<std::weak_ptr<QtTimer>> deferredTimers_;

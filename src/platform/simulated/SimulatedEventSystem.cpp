@@ -126,10 +126,7 @@ bool SimulatedEventSystem::delivers(const Tap& candidate, EventType type) const 
     if (!source || !source->isValid()) {
         return false;
     }
-    const SimulatedRunLoop& runLoop = desktop_->runLoop();
-    const RunLoopMode mode = runLoop.currentMode();
-    return runLoop.containsSource(source, mode) ||
-           (mode != RunLoopMode::commonModes && runLoop.containsSource(source, RunLoopMode::commonModes));
+    return desktop_->runLoop().runsNow(source);
 }
 
 void SimulatedEventSystem::deliverToApplication(const Event& event) {

@@ -25,7 +25,10 @@ struct SimulatedRunLoop::ScheduledTimer final : Timer {
     void setTolerance(double seconds) override { timerTolerance = seconds; }
 };
 
-SimulatedRunLoop::SimulatedRunLoop(Date start) : now_(start) {}
+SimulatedRunLoop::SimulatedRunLoop(Date start) : SimulatedRunLoop(std::make_shared<Date>(start)) {}
+
+SimulatedRunLoop::SimulatedRunLoop(std::shared_ptr<Date> time)
+    : RunLoop([time] { return *time; }), time_(std::move(time)) {}
 
 SimulatedRunLoop::~SimulatedRunLoop() {
     for (auto& timer : timers_) {
@@ -37,7 +40,7 @@ std::shared_ptr<Timer> SimulatedRunLoop::scheduleTimer(double interval, TimerRep
                                                        RunLoopMode mode, std::function<void()> action) {
     auto timer = std::make_shared<ScheduledTimer>();
     timer->period = std::max(interval, 0.0);
-    timer->fireDate = now_.addingSeconds(timer->period);
+    timer->fireDate = now().addingSeconds(timer->period);
     timer->repetition = repetition;
     timer->mode = mode;
     timer->action = std::move(action);
@@ -47,24 +50,19 @@ std::shared_ptr<Timer> SimulatedRunLoop::scheduleTimer(double interval, TimerRep
 }
 
 void SimulatedRunLoop::addSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) {
-    if (!containsSource(source, mode)) {
-        sources_.push_back({source, mode});
-    }
+    sources_.add(source, mode);
 }
 
 void SimulatedRunLoop::removeSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) {
-    std::erase_if(sources_,
-                  [&](const SourceEntry& entry) { return entry.source == source && entry.mode == mode; });
+    sources_.remove(source, mode);
 }
 
 bool SimulatedRunLoop::containsSource(const std::shared_ptr<RunLoopSource>& source, RunLoopMode mode) const {
-    return std::any_of(sources_.begin(), sources_.end(), [&](const SourceEntry& entry) {
-        return entry.source == source && entry.mode == mode;
-    });
+    return sources_.contains(source, mode);
 }
 
 void SimulatedRunLoop::signal(const std::shared_ptr<RunLoopSource>& source) {
-    signalled_.push_back(source);
+    sources_.signal(source);
 }
 
 void SimulatedRunLoop::dispatchAsync(std::function<void()> work) {
@@ -73,11 +71,6 @@ void SimulatedRunLoop::dispatchAsync(std::function<void()> work) {
 
 void SimulatedRunLoop::dispatchAfter(double seconds, std::function<void()> work) {
     scheduleTimer(seconds, TimerRepetition::once, RunLoopMode::commonModes, std::move(work));
-}
-
-bool SimulatedRunLoop::runsInCurrentMode(RunLoopMode mode) const {
-    return mode == currentMode_ ||
-           (mode == RunLoopMode::commonModes && currentMode_ != RunLoopMode::commonModes);
 }
 
 bool SimulatedRunLoop::performOnePendingItem() {
@@ -89,22 +82,11 @@ bool SimulatedRunLoop::performOnePendingItem() {
         }
         return true;
     }
-    for (auto entry = signalled_.begin(); entry != signalled_.end(); ++entry) {
-        auto source = entry->lock();
-        if (!source || !source->isValid()) {
-            signalled_.erase(entry);
-            return true;
-        }
-        const bool runnable = std::any_of(sources_.begin(), sources_.end(), [&](const SourceEntry& added) {
-            return added.source == source && runsInCurrentMode(added.mode);
-        });
-        if (runnable) {
-            signalled_.erase(entry);
-            source->perform();
-            return true;
-        }
+    if (auto source = sources_.takeFirstRunnableSignal(currentMode_)) {
+        source->perform();
+        return true;
     }
-    if (auto timer = earliestRunnableTimer(now_)) {
+    if (auto timer = earliestRunnableTimer(now())) {
         fire(timer);
         return true;
     }
@@ -114,7 +96,7 @@ bool SimulatedRunLoop::performOnePendingItem() {
 std::shared_ptr<SimulatedRunLoop::ScheduledTimer> SimulatedRunLoop::earliestRunnableTimer(Date limit) const {
     std::shared_ptr<ScheduledTimer> earliest;
     for (const auto& timer : timers_) {
-        if (!timer->valid || timer->fireDate > limit || !runsInCurrentMode(timer->mode)) {
+        if (!timer->valid || timer->fireDate > limit || !runsInMode(timer->mode, currentMode_)) {
             continue;
         }
         if (!earliest || timer->fireDate < earliest->fireDate ||
@@ -129,7 +111,7 @@ void SimulatedRunLoop::fire(const std::shared_ptr<ScheduledTimer>& timer) {
     auto action = timer->action;
     if (timer->repetition == TimerRepetition::repeating && timer->period > 0) {
         // Firings missed while the loop did not run are skipped, not replayed.
-        const double late = now_.secondsSince(timer->fireDate);
+        const double late = now().secondsSince(timer->fireDate);
         const double periods = std::floor(late / timer->period) + 1;
         timer->fireDate = timer->fireDate.addingSeconds(periods * timer->period);
         timer->sequence = nextSequence_++;
@@ -150,14 +132,14 @@ void SimulatedRunLoop::runUntilIdle() {
 }
 
 void SimulatedRunLoop::advance(double seconds) {
-    const Date target = now_.addingSeconds(std::max(seconds, 0.0));
+    const Date target = now().addingSeconds(std::max(seconds, 0.0));
     runUntilIdle();
     while (auto timer = earliestRunnableTimer(target)) {
-        now_ = std::max(now_, timer->fireDate);
+        setNow(std::max(now(), timer->fireDate));
         fire(timer);
         runUntilIdle();
     }
-    now_ = std::max(now_, target);
+    setNow(std::max(now(), target));
     runUntilIdle();
 }
 
