@@ -574,6 +574,48 @@ TEST_F(X11ActivationTest, AWindowOnAnotherDesktopIsShownAsItIsAndActivatedThere)
     ASSERT_TRUE(desktop->setDesktopCount(1));
 }
 
+// Xfwm4 as Debian installs it, which keeps Alt+Tab (so Ctrl holds here). A window it is asked to
+// raise while its desktop is hidden does not take the focus once that desktop is shown: it focuses
+// another window there instead, or none.
+class X11XfwmActivationTest : public X11ActivationTest {
+protected:
+    X11TestDesktop* startDesktop(std::string& whyNot) override {
+        ownDesktop_ = X11TestDesktop::startStock(whyNot, X11TestDesktop::StockWindowManager::xfwm4);
+        return ownDesktop_.get();
+    }
+
+    std::unique_ptr<X11TestDesktop> ownDesktop_;
+};
+
+TEST_F(X11XfwmActivationTest, AWindowOnAnotherDesktopIsActivatedThere) {
+    delegate->preferencesStore()->modifyPreferences([](SwitcherPreferences& preferences) {
+        preferences.shortcutConfiguration.holdModifier = SwitcherHoldModifier::control;
+    });
+    focusInOrder({todo, draft, shell, inbox});
+    ASSERT_TRUE(desktop->moveToDesktop(todo, 1));
+    ASSERT_TRUE(runUntil([&] {
+        const X11Client* client = platform->session->client(todo);
+        return client && client->classification().isOnAnotherDesktop;
+    }));
+
+    beginGestures();
+    keys->press("LCTL");
+    keys->press("LFSH");
+    keys->tap("TAB");
+    const auto& coordinator = delegate->switcherSessionCoordinator();
+    ASSERT_TRUE(runUntil([&] { return coordinator->isSessionActive(); }));
+    ASSERT_EQ(coordinator->sessionWindows().back().windowIdentifier, todo);
+    const std::uint64_t before = checksDue();
+    keys->release("LFSH");
+    keys->release("LCTL");
+
+    EXPECT_TRUE(becomesActive(todo)) << "active: " << desktop->title(desktop->activeWindow());
+    EXPECT_EQ(desktop->currentDesktop(), 1u);
+    ASSERT_TRUE(checksCameDue(before, 1));
+    EXPECT_FALSE(demandsAttention(*desktop, todo));
+    EXPECT_EQ(activationErrors(), "");
+}
+
 // A clock face takes no input: raised, never focused, and then neither marked nor the most recent.
 // Only Inbox was ever focused since the start, so the others are ordered as they are stacked, and the
 // clock, raised over them, must not become the next window for having been raised.

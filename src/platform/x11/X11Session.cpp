@@ -622,12 +622,7 @@ void X11Session::requestActivation(xcb_window_t window) {
     if (const X11Client* known = client(window)) {
         mainWindowByProcess_[known->processIdentifier] = window;
     }
-    xcb_timestamp_t time = lastServerTime_;
-    if (latestUserInputTime_) {
-        if (const xcb_timestamp_t input = latestUserInputTime_(); input != XCB_CURRENT_TIME) {
-            time = input;
-        }
-    }
+    const xcb_timestamp_t time = requestTime();
     if (const X11Client* known = client(window); known && known->classification().isOnAnotherDesktop) {
         switchToDesktopOf(*known, time);
     }
@@ -731,6 +726,15 @@ void X11Session::followUpActivation(xcb_window_t window, std::uint64_t check) {
                         static_cast<std::uint32_t>(window));
 }
 
+xcb_timestamp_t X11Session::requestTime() const {
+    if (latestUserInputTime_) {
+        if (const xcb_timestamp_t input = latestUserInputTime_(); input != XCB_CURRENT_TIME) {
+            return input;
+        }
+    }
+    return lastServerTime_;
+}
+
 void X11Session::switchToDesktopOf(const X11Client& client, xcb_timestamp_t time) {
     // The window manager handles its messages in order: the activation that follows finds the
     // window on the current desktop.
@@ -765,6 +769,11 @@ void X11Session::requestMinimize(xcb_window_t window) {
 }
 
 void X11Session::requestRaise(xcb_window_t window) {
+    // A window raised while its desktop is hidden can be left without the focus by the activation
+    // that follows (Xfwm4 then focuses another window of that desktop): its desktop comes first.
+    if (const X11Client* known = client(window); known && known->classification().isOnAnotherDesktop) {
+        switchToDesktopOf(*known, requestTime());
+    }
     if (windowManagerSupports("_NET_RESTACK_WINDOW")) {
         connection_->sendRootMessage(window, atoms_->restackWindow, sourceIndicationPager, noWindow,
                                      XCB_STACK_MODE_ABOVE);

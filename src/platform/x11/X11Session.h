@@ -126,6 +126,7 @@ public:
     // For tests: how many of those checks have come due, whatever they found.
     std::uint64_t activationChecksDueForTesting() const { return activationChecksDue_; }
     void requestMinimize(xcb_window_t window);
+    // A window on another desktop has its desktop made the current one first, as for an activation.
     void requestRaise(xcb_window_t window);
 
     // Runs `action` once the window manager has answered the last activation request (the window
@@ -174,6 +175,8 @@ private:
     void refreshRootProperty(xcb_atom_t property);
     void report(const X11SessionChange& change);
     void followUpActivation(xcb_window_t window, std::uint64_t check);
+    // The time a request carries: that of the user's input behind it, else the latest server time.
+    xcb_timestamp_t requestTime() const;
     void switchToDesktopOf(const X11Client& client, xcb_timestamp_t time);
     void applyCurrentDesktop(std::uint32_t desktop);
     // The active window is `window` or a dialog transient for it (or for one of its dialogs).
