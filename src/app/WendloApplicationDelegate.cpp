@@ -73,6 +73,7 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     overlayCoordinator_ = std::make_shared<SwitcherOverlayCoordinator>(
         thumbnailCaptureService_, preferencesStore_, platform_.screens, platform_.pointerLocation,
         platform_.overlayPanelFactory);
+    overlayCoordinator_->setLauncherModeKeys(platform_.wording->text(DesktopText::launcherKeys));
     std::shared_ptr<SwitcherOverlayPresenting> follower = std::move(overlayFollower);
     if (platform_.drawsSwitcherAhead) {
         switcherRehearsal_ = std::make_shared<SwitcherRehearsal>(enumeration, recencyTracker_,

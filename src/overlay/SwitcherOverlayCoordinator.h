@@ -52,6 +52,10 @@ public:
     void prepareSwitcherPresentation(SharedSwitchableWindows windows);
 
     const SwitcherOverlayViewModel& viewModel() const { return *viewModel_; }
+    // The launcher's mode key as the desktop names it ("\u2325\u2423" on the Mac, "Alt+Space" on X11).
+    void setLauncherModeKeys(std::string_view keys) {
+        viewModel_->setLauncherModeHint(std::string(keys) + " mode");
+    }
     SwitcherOverlayPanel& panel() const { return *panel_; }
     std::size_t pendingThumbnailRequestCount() const {
         return thumbnailCaptureTasksByWindowIdentifier_.size();

@@ -157,7 +157,8 @@ LauncherRowGeometry rowGeometry(const LauncherItem& item, std::size_t index, boo
     return geometry;
 }
 
-LauncherListGeometry launcherGeometry(const LauncherOverlayPresentation& presentation, const Rect& content,
+LauncherListGeometry launcherGeometry(const LauncherOverlayPresentation& presentation,
+                                      const std::string& hint, const Rect& content,
                                       const OverlayTextMeasure& measure) {
     LauncherListGeometry geometry;
     const std::size_t count = presentation.items.size();
@@ -178,7 +179,6 @@ LauncherListGeometry launcherGeometry(const LauncherOverlayPresentation& present
     geometry.searchSymbol =
         Rect::make(innerStart, middle - symbolSideTitle3 / 2, symbolSideTitle3, symbolSideTitle3);
 
-    const std::string hint = "\u2325\u2423 mode";
     const double hintWidth = measure(hint, OverlayTextStyle::caption2);
     geometry.modeHint = {Rect::make(innerEnd - hintWidth, middle - 7, hintWidth, 14), hint,
                          OverlayTextStyle::caption2, OverlayTruncation::tail};
@@ -257,7 +257,8 @@ SwitcherOverlayGeometry switcherOverlayGeometry(const SwitcherOverlayViewModel& 
                                     panelSize.height - 2 * contentPadding);
     if (viewModel.launcherPresentation()) {
         geometry.content = SwitcherOverlayGeometry::Content::launcher;
-        geometry.launcher = launcherGeometry(*viewModel.launcherPresentation(), content, measure);
+        geometry.launcher = launcherGeometry(*viewModel.launcherPresentation(), viewModel.launcherModeHint(),
+                                             content, measure);
         return geometry;
     }
     const std::size_t count = viewModel.windows().size();

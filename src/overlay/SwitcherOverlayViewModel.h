@@ -44,6 +44,8 @@ public:
     const std::optional<LauncherOverlayPresentation>& launcherPresentation() const {
         return launcherPresentation_;
     }
+    // The launcher header's reminder of the key that changes its mode, in the desktop's key names.
+    const std::string& launcherModeHint() const { return launcherModeHint_; }
 
     // The highlighted window; none when the index is outside `windows`.
     const SwitchableWindow* selectedWindow() const;
@@ -61,6 +63,8 @@ public:
     void setFirstVisibleRow(std::ptrdiff_t row);
     // Always notifies.
     void setLauncherPresentation(std::optional<LauncherOverlayPresentation> presentation);
+    // Set once, before the launcher is first presented.
+    void setLauncherModeHint(std::string hint) { launcherModeHint_ = std::move(hint); }
 
     // Told which property changed, after it changed.
     [[nodiscard]] Subscription observe(std::function<void(Property)> observer) const {
@@ -80,6 +84,7 @@ private:
     std::ptrdiff_t columnCount_ = 1;
     std::ptrdiff_t firstVisibleRow_ = 0;
     std::optional<LauncherOverlayPresentation> launcherPresentation_;
+    std::string launcherModeHint_ = "\u2325\u2423 mode";
     mutable ObserverList<Property> observers_; // observing is not a write
 };
 

@@ -195,6 +195,15 @@ TEST_F(LauncherGeometryFixture, RowsStackUnderTheHeaderAndOnlyTheSelectedOneHasT
     EXPECT_FALSE(geometry.noMatches);
 }
 
+TEST_F(LauncherGeometryFixture, TheModeHintNamesTheDesktopsKeysBesideTheModePill) {
+    EXPECT_EQ(launcher(withItems(1, 0)).modeHint.text, "\u2325\u2423 mode");
+    viewModel.setLauncherModeHint("Alt+Space mode");
+    const LauncherListGeometry geometry = launcher(withItems(1, 0));
+    EXPECT_EQ(geometry.modeHint.text, "Alt+Space mode");
+    EXPECT_EQ(geometry.modeHint.frame.maxX(), geometry.header.maxX() - 8);
+    EXPECT_EQ(geometry.modePill.maxX(), geometry.modeHint.frame.minX() - 10);
+}
+
 TEST_F(LauncherGeometryFixture, NoItemsShowNoMatchesInASeventyTwoPointArea) {
     const LauncherListGeometry geometry = launcher(withItems(0, 0));
     ASSERT_TRUE(geometry.noMatches);
