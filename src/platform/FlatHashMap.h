@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,15 @@ public:
         return slot.value;
     }
 
+    // Room for `count` entries in all, so that filling the table up to them grows it at most once,
+    // here.
+    void reserve(std::size_t count) {
+        const std::size_t slotCount = std::max(minimumSlotCount, std::bit_ceil((4 * count + 2) / 3));
+        if (slotCount > slots_.size()) {
+            rehash(slotCount);
+        }
+    }
+
     // Whether there was an entry to remove.
     bool erase(const Key& key) {
         if (slots_.empty()) {
@@ -109,10 +119,12 @@ public:
     }
 
 private:
+    // The hash beside the key, so that a 32-bit key and its hash share the eight bytes before a value
+    // aligned to eight.
     struct Slot {
         Key key{};
-        Value value{};
         std::uint32_t hash = 0;
+        Value value{};
     };
     static constexpr std::uint32_t free = 0;
     static constexpr std::size_t minimumSlotCount = 8;

@@ -181,7 +181,7 @@ std::vector<CoreGraphicsWindowListEntry> AccessibilityWindowEnumerationService::
                              completeDictionaries ? completeDictionaries->size() : 0));
     ListedWindows listed;
     if (onScreenDictionaries) {
-        appendWindowListEntries(*onScreenDictionaries, true, entries, listed);
+        appendOnScreenListEntries(*onScreenDictionaries, entries, listed);
     } else {
         logUnusableList(onScreenListOptions);
     }
@@ -191,7 +191,7 @@ std::vector<CoreGraphicsWindowListEntry> AccessibilityWindowEnumerationService::
     }
     std::sort(listed.onScreen.begin(), listed.onScreen.end());
     if (completeDictionaries) {
-        appendWindowListEntries(*completeDictionaries, false, entries, listed);
+        appendCompleteListEntries(*completeDictionaries, entries, listed);
     } else {
         logUnusableList(completeListOptions);
     }
@@ -206,47 +206,54 @@ bool AccessibilityWindowEnumerationService::ListedWindows::contains(WindowIdenti
     return std::binary_search(onScreen.begin(), onScreen.end(), window) || offScreen.contains(window);
 }
 
-void AccessibilityWindowEnumerationService::appendWindowListEntries(
-    const CFArray& dictionaries, bool onScreen, std::vector<CoreGraphicsWindowListEntry>& entries,
+void AccessibilityWindowEnumerationService::appendOnScreenListEntries(
+    const CFArray& dictionaries, std::vector<CoreGraphicsWindowListEntry>& entries,
     ListedWindows& listed) const {
-    if (onScreen) {
-        listed.onScreenDictionaries.reserve(dictionaries.size());
-    }
+    listed.onScreenDictionaries.reserve(dictionaries.size());
     for (const CFValue& dictionary : dictionaries) {
-        // A malformed dictionary is skipped with its log line whichever list it is in, so a window
-        // listed already is still checked (once read, its dictionary is known), though nothing more
-        // is read from it.
-        const CFDictionary* contents = dictionary.dictionaryValue();
-        // Whether the dictionary holds an entry: known for a window the on-screen list gave, which
-        // is not listed twice; otherwise read, into its place in the list.
-        std::optional<bool> wellFormed;
-        if (!onScreen) {
-            auto& known = listed.onScreenDictionaries;
-            if (listed.nextOnScreenDictionary < known.size() &&
-                known[listed.nextOnScreenDictionary].first == contents) {
-                wellFormed = known[listed.nextOnScreenDictionary++].second;
-            } else if (const auto identifier = windowIdentifierFromDictionary(dictionary);
-                       identifier && listed.contains(*identifier)) {
-                wellFormed = hasRequiredWindowListFields(dictionary, *identifier);
+        const bool wellFormed = appendWindowListEntry(dictionary, entries);
+        listed.onScreenDictionaries.emplace_back(dictionary.dictionaryValue(), wellFormed);
+    }
+}
+
+// A window the on-screen list gave is still checked (once read, its dictionary is known), though
+// nothing more is read from it.
+void AccessibilityWindowEnumerationService::appendCompleteListEntries(
+    const CFArray& dictionaries, std::vector<CoreGraphicsWindowListEntry>& entries,
+    ListedWindows& listed) const {
+    const auto& known = listed.onScreenDictionaries;
+    for (const CFValue& dictionary : dictionaries) {
+        if (listed.nextOnScreenDictionary < known.size() &&
+            known[listed.nextOnScreenDictionary].first == dictionary.dictionaryValue()) {
+            if (!known[listed.nextOnScreenDictionary++].second) {
+                logMalformedEntry();
             }
-        }
-        if (!wellFormed) {
-            CoreGraphicsWindowListEntry& entry = entries.emplace_back();
-            wellFormed = readWindowListEntry(dictionary, onScreen, entry);
-            if (onScreen) {
-                listed.onScreenDictionaries.emplace_back(contents, *wellFormed);
+        } else if (const auto identifier = windowIdentifierFromDictionary(dictionary);
+                   identifier && listed.contains(*identifier)) {
+            if (!hasRequiredWindowListFields(dictionary, *identifier)) {
+                logMalformedEntry();
             }
-            if (!*wellFormed) {
-                entries.pop_back();
-            } else if (!onScreen) {
-                // The on-screen list's windows are noted once it is read, the others as they come.
-                listed.offScreen.insert(entry.windowIdentifier);
-            }
-        }
-        if (!*wellFormed) {
-            log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
+        } else if (appendWindowListEntry(dictionary, entries)) {
+            // The on-screen list's windows are noted once it is read, the others as they come.
+            CoreGraphicsWindowListEntry& entry = entries.back();
+            entry.isPresentInOnScreenList = false;
+            listed.offScreen.insert(entry.windowIdentifier);
         }
     }
+}
+
+bool AccessibilityWindowEnumerationService::appendWindowListEntry(
+    const CFValue& dictionary, std::vector<CoreGraphicsWindowListEntry>& entries) const {
+    if (!readWindowListEntry(dictionary, entries.emplace_back())) {
+        entries.pop_back();
+        logMalformedEntry();
+        return false;
+    }
+    return true;
+}
+
+void AccessibilityWindowEnumerationService::logMalformedEntry() const {
+    log_.debug("Skipped a window list entry missing its identifier, owner, or bounds");
 }
 
 std::optional<std::vector<AccessibilityWindowEnumerationService::Snapshot>>

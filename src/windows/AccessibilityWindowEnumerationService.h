@@ -61,11 +61,20 @@ private:
     std::vector<CoreGraphicsWindowListEntry> windowListEntries() const;
     // For a window list that is no array of dictionaries.
     void logUnusableList(std::uint32_t options) const;
-    // Appends the entries of one window list. A window of the complete list that the on-screen list
-    // already gave is not listed twice.
-    void appendWindowListEntries(const CFArray& dictionaries, bool onScreen,
-                                 std::vector<CoreGraphicsWindowListEntry>& entries,
-                                 ListedWindows& listed) const;
+    // Append the entries of the on-screen list, then those of the complete list that the on-screen
+    // list did not give (a window is not listed twice). A malformed dictionary is skipped with its log
+    // line whichever list it is in.
+    void appendOnScreenListEntries(const CFArray& dictionaries,
+                                   std::vector<CoreGraphicsWindowListEntry>& entries,
+                                   ListedWindows& listed) const;
+    void appendCompleteListEntries(const CFArray& dictionaries,
+                                   std::vector<CoreGraphicsWindowListEntry>& entries,
+                                   ListedWindows& listed) const;
+    // Reads the dictionary into a new entry at the end, and answers whether it held one (a malformed
+    // one is logged and leaves no entry).
+    bool appendWindowListEntry(const CFValue& dictionary,
+                               std::vector<CoreGraphicsWindowListEntry>& entries) const;
+    void logMalformedEntry() const;
     // Nothing when the process did not answer in time.
     std::optional<std::vector<Snapshot>> accessibilitySnapshots(ProcessIdentifier processIdentifier) const;
     std::optional<Snapshot> snapshotOf(AccessibilityWindowElement element) const;

@@ -42,7 +42,7 @@ void MostRecentlyUsedWindowTracker::recordImmediateFocus(const SwitchableWindow&
     unconfirmedImmediateFocus_ =
         UnconfirmedImmediateFocus{window.windowIdentifier, window.owningProcessIdentifier,
                                   currentDateProvider_(), previous ? std::optional(*previous) : std::nullopt};
-    moveWindowToFront(window.windowIdentifier, focusMarkNow());
+    lastFocusByWindowIdentifier_[window.windowIdentifier] = focusMarkNow();
     log.debug("Recorded immediate focus of window %u", window.windowIdentifier);
 }
 
@@ -72,12 +72,13 @@ void MostRecentlyUsedWindowTracker::withdrawImmediateFocus() {
     if (!lastFocusByWindowIdentifier_.find(withdrawn.windowIdentifier)) {
         return; // forgotten meanwhile
     }
-    std::erase(recencyOrderedWindowIdentifiers_, withdrawn.windowIdentifier);
-    lastFocusByWindowIdentifier_.erase(withdrawn.windowIdentifier);
     if (withdrawn.previousFocus) {
-        insertWindowByObservationOrder(withdrawn.windowIdentifier, *withdrawn.previousFocus);
-    } else if (std::find(windowsThatTookNoFocus_.begin(), windowsThatTookNoFocus_.end(),
-                         withdrawn.windowIdentifier) == windowsThatTookNoFocus_.end()) {
+        lastFocusByWindowIdentifier_[withdrawn.windowIdentifier] = *withdrawn.previousFocus;
+    } else {
+        lastFocusByWindowIdentifier_.erase(withdrawn.windowIdentifier);
+    }
+    if (!withdrawn.previousFocus && std::find(windowsThatTookNoFocus_.begin(), windowsThatTookNoFocus_.end(),
+                                              withdrawn.windowIdentifier) == windowsThatTookNoFocus_.end()) {
         windowsThatTookNoFocus_.push_back(withdrawn.windowIdentifier);
         if (windowsThatTookNoFocus_.size() > windowsThatTookNoFocusLimit) {
             windowsThatTookNoFocus_.erase(windowsThatTookNoFocus_.begin());
@@ -94,38 +95,18 @@ MostRecentlyUsedWindowTracker::trackWindow(WindowIdentifier identifier, ProcessI
     return tracked;
 }
 
-void MostRecentlyUsedWindowTracker::moveWindowToFront(WindowIdentifier identifier, FocusMark mark) {
-    if (recencyOrderedWindowIdentifiers_.empty() || recencyOrderedWindowIdentifiers_.front() != identifier) {
-        std::erase(recencyOrderedWindowIdentifiers_, identifier);
-        recencyOrderedWindowIdentifiers_.insert(recencyOrderedWindowIdentifiers_.begin(), identifier);
-    }
-    lastFocusByWindowIdentifier_[identifier] = mark;
-}
-
 // A parked observation can be older than focus changes recorded since; putting it in front regardless
 // would make the window the user left look like the current one. Dates cannot tell which came first
 // once the clock has been set back, so the observation order decides.
-void MostRecentlyUsedWindowTracker::insertWindowByObservationOrder(WindowIdentifier identifier,
-                                                                   FocusMark mark) {
+void MostRecentlyUsedWindowTracker::markFocusUnlessLater(WindowIdentifier identifier, FocusMark mark) {
     if (const FocusMark* lastFocus = lastFocusByWindowIdentifier_.find(identifier);
-        lastFocus && lastFocus->observationSequence >= mark.observationSequence) {
-        return;
+        !lastFocus || lastFocus->observationSequence < mark.observationSequence) {
+        lastFocusByWindowIdentifier_[identifier] = mark;
     }
-    lastFocusByWindowIdentifier_[identifier] = mark;
-    std::erase(recencyOrderedWindowIdentifiers_, identifier);
-    const auto position =
-        std::find_if(recencyOrderedWindowIdentifiers_.begin(), recencyOrderedWindowIdentifiers_.end(),
-                     [&](WindowIdentifier listed) {
-                         const FocusMark* found = lastFocusByWindowIdentifier_.find(listed);
-                         return !found || found->observationSequence <= mark.observationSequence;
-                     });
-    recencyOrderedWindowIdentifiers_.insert(position, identifier);
 }
 
 void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdentifier>& identifiers) {
     const std::unordered_set<WindowIdentifier> forgotten(identifiers.begin(), identifiers.end());
-    std::erase_if(recencyOrderedWindowIdentifiers_,
-                  [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
     for (const WindowIdentifier identifier : forgotten) {
         trackedWindowsByWindowIdentifier_.erase(identifier);
         lastFocusByWindowIdentifier_.erase(identifier);
@@ -182,13 +163,13 @@ void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const Accessibili
     if (const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element))) {
         const WindowIdentifier identifier = *known;
         trackWindow(identifier, process);
-        moveWindowToFront(identifier, focusMarkNow());
+        lastFocusByWindowIdentifier_[identifier] = focusMarkNow();
         return;
     }
     // A window no enumeration lists (a modal dialog of the chosen window): the window it belongs to
     // is where the focus is, ahead of whatever the focus passed through.
     if (arrived && lastFocusByWindowIdentifier_.find(*arrived)) {
-        moveWindowToFront(*arrived, focusMarkNow());
+        lastFocusByWindowIdentifier_[*arrived] = focusMarkNow();
     }
     removePendingObservations(element);
     const FocusMark mark = focusMarkNow();
@@ -275,8 +256,7 @@ void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
         }
         const WindowIdentifier identifier = *known;
         trackWindow(identifier, observation.processIdentifier);
-        insertWindowByObservationOrder(identifier,
-                                       {observation.observedTimestamp, observation.observationSequence});
+        markFocusUnlessLater(identifier, {observation.observedTimestamp, observation.observationSequence});
         log.debug("Resolved pending focus observation to window %u", identifier);
     }
     pendingFocusObservations_ = std::move(stillPending);
@@ -303,9 +283,8 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
 }
 
 // Orders positions in `windows` rather than windows, so that each window is moved once, straight
-// into its place in the same list. The recency list runs from the latest focus mark to the earliest,
-// so ranking the listed windows by their marks' observations, latest first, gives its order without
-// a table of places in it, and each window is looked up once.
+// into its place in the same list. Ranking the listed windows by their marks' observations, latest
+// first, gives the recency order, and each window is looked up once.
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> windows) const {
     struct RankedWindow {

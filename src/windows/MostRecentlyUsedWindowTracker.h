@@ -27,9 +27,9 @@ struct PendingFocusObservation {
 // unknown elements until the next one, and forgets windows that are destroyed, whose process ends, or
 // that stay missing from enumerations.
 //
-// The recency list is kept in the order the focus changes were observed, most recent first: a parked
-// observation resolved later takes the place its observation gives it, so a window focused after it
-// stays in front, whatever the clock said at either moment.
+// The recency order is that of the windows' last focus marks' observations, most recent first: a
+// parked observation resolved later takes the place its observation gives it, so a window focused
+// after it stays in front, whatever the clock said at either moment.
 //
 // A window the program brought to the front itself (`recordImmediateFocus`) goes in front at once,
 // but only the desktop can tell whether it took the focus: a window that takes no input is raised and
@@ -65,10 +65,7 @@ public:
 
     void handleWindowFocusEvent(const WindowFocusEvent& event) override;
 
-    // For tests: the identifiers most recent first, and the parked observations oldest first.
-    const std::vector<WindowIdentifier>& recencyOrderForTesting() const {
-        return recencyOrderedWindowIdentifiers_;
-    }
+    // For tests: the parked observations oldest first.
     const std::vector<PendingFocusObservation>& pendingObservationsForTesting() const {
         return pendingFocusObservations_;
     }
@@ -82,7 +79,7 @@ private:
     // Everything the tracker knows of one window besides its focus mark. `consecutiveAbsenceCount`
     // counts the non-empty enumerations that missed it, and is `listedNow` from the moment the
     // enumeration being ordered lists it until it is reconciled. One is kept for every window listed,
-    // most of them never focused, so the marks are kept apart, for the windows of the recency list.
+    // most of them never focused, so the marks are kept apart, for the windows that had the focus.
     struct TrackedWindow {
         ProcessIdentifier owningProcessIdentifier = 0;
         int consecutiveAbsenceCount = 0;
@@ -98,8 +95,8 @@ private:
 
     FocusMark focusMarkNow() { return {currentDateProvider_(), nextObservationSequence_++}; }
     TrackedWindow& trackWindow(WindowIdentifier identifier, ProcessIdentifier owner);
-    void moveWindowToFront(WindowIdentifier identifier, FocusMark mark);
-    void insertWindowByObservationOrder(WindowIdentifier identifier, FocusMark mark);
+    // Gives the window the mark unless it has a later one already.
+    void markFocusUnlessLater(WindowIdentifier identifier, FocusMark mark);
     void forgetWindows(const std::vector<WindowIdentifier>& identifiers);
     void removePendingObservations(const AccessibilityWindowElement& element);
     // Confirms the unconfirmed immediate focus from the focused window now, or withdraws it once it
@@ -123,11 +120,9 @@ private:
     // Windows never focused whose immediate focus was withdrawn, oldest first; a few at most.
     std::vector<WindowIdentifier> windowsThatTookNoFocus_;
     static constexpr std::size_t windowsThatTookNoFocusLimit = 32;
-    // Each window's focus mark is a later observation than those of the windows behind it.
-    std::vector<WindowIdentifier> recencyOrderedWindowIdentifiers_;
     // Flat tables: the two with an entry per listed window are read once per window on every press.
     FlatHashMap<WindowIdentifier, TrackedWindow> trackedWindowsByWindowIdentifier_;
-    // Exactly the windows of the recency list, with when each last gained focus.
+    // The windows that had the focus, with when each last gained it; each has a tracked window.
     FlatHashMap<WindowIdentifier, FocusMark> lastFocusByWindowIdentifier_;
     FlatHashMap<ProcessIdentifier, Date> applicationActivationTimestampsByProcessIdentifier_;
     // Keyed by the elements' underlying references, which compare and hash as the elements do (and of

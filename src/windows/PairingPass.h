@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/AccessibilityElement.h"
+#include "platform/FlatHashMap.h"
 #include "platform/Geometry.h"
 #include "windows/SnapshotLookup.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,7 +18,7 @@ namespace wendlo {
 // The working state of one correlation pass. The frames of every process's snapshots are copied
 // once into one run, an absent frame as one that never matches, so that pairing reads them without
 // touching the snapshots; each process's claims lie alongside in a second run. Processes are found
-// through a flat table probed linearly: one look-up per entry, and no allocation per process.
+// through a flat table: one look-up per entry, and no allocation per process.
 template <class Snapshot>
 class PairingPass {
 public:
@@ -33,8 +33,8 @@ public:
     };
 
     explicit PairingPass(
-        const std::unordered_map<ProcessIdentifier, std::vector<Snapshot>>& snapshotsByProcess)
-        : slots_(std::bit_ceil(2 * snapshotsByProcess.size() + 1), noPairing) {
+        const std::unordered_map<ProcessIdentifier, std::vector<Snapshot>>& snapshotsByProcess) {
+        pairingIndexByProcess_.reserve(snapshotsByProcess.size());
         std::size_t snapshotCount = 0;
         for (const auto& [process, snapshots] : snapshotsByProcess) {
             snapshotCount += snapshots.size();
@@ -47,7 +47,7 @@ public:
             for (const Snapshot& snapshot : snapshots) {
                 frames_.push_back(snapshot.frame.value_or(neverMatchingFrame));
             }
-            slots_[freeSlotFor(process)] = pairings_.size();
+            pairingIndexByProcess_[process] = pairings_.size();
             pairings_.push_back({process, &snapshots, std::span(frames_).subspan(first, snapshots.size()),
                                  std::span(claims_).subspan(first, snapshots.size())});
         }
@@ -59,42 +59,19 @@ public:
 
     // None when the process has no snapshots at all.
     ProcessPairing* pairingOf(ProcessIdentifier process) {
-        for (std::size_t slot = firstSlotFor(process);; slot = (slot + 1) & slotMask()) {
-            if (slots_[slot] == noPairing) {
-                return nullptr;
-            }
-            if (pairings_[slots_[slot]].process == process) {
-                return &pairings_[slots_[slot]];
-            }
-        }
+        const std::size_t* index = pairingIndexByProcess_.find(process);
+        return index ? &pairings_[*index] : nullptr;
     }
 
 private:
-    static constexpr std::size_t noPairing = std::numeric_limits<std::size_t>::max();
     static constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
     static constexpr Rect neverMatchingFrame{{notANumber, notANumber}, {notANumber, notANumber}};
-
-    std::size_t slotMask() const { return slots_.size() - 1; }
-
-    std::size_t firstSlotFor(ProcessIdentifier process) const {
-        const auto mixed =
-            static_cast<std::uint64_t>(static_cast<std::uint32_t>(process)) * 0x9E3779B97F4A7C15u;
-        return static_cast<std::size_t>(mixed >> 32) & slotMask();
-    }
-
-    std::size_t freeSlotFor(ProcessIdentifier process) const {
-        std::size_t slot = firstSlotFor(process);
-        while (slots_[slot] != noPairing) {
-            slot = (slot + 1) & slotMask();
-        }
-        return slot;
-    }
 
     std::vector<Rect> frames_;
     std::vector<std::uint8_t> claims_;
     std::vector<ProcessPairing> pairings_;
-    // Positions in `pairings_`; more slots than processes, so that probing always meets a free one.
-    std::vector<std::size_t> slots_;
+    // Positions in `pairings_`.
+    FlatHashMap<ProcessIdentifier, std::size_t> pairingIndexByProcess_;
 };
 
 } // namespace wendlo

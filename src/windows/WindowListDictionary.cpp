@@ -69,8 +69,7 @@ bool hasRequiredWindowListFields(const CFValue& dictionary, WindowIdentifier num
 }
 
 // Every key is looked for in one pass over the dictionary's entries.
-bool readWindowListEntry(const CFValue& dictionary, bool isPresentInOnScreenList,
-                         CoreGraphicsWindowListEntry& entry) {
+bool readWindowListEntry(const CFValue& dictionary, CoreGraphicsWindowListEntry& entry) {
     const CFDictionary* entries = dictionary.dictionaryValue();
     if (!entries) {
         return false;
@@ -93,7 +92,6 @@ bool readWindowListEntry(const CFValue& dictionary, bool isPresentInOnScreenList
     shareStringInto(name, entry.windowTitle);
     entry.windowLayer = integralNumber(layer).value_or(0);
     entry.alphaValue = (alpha ? alpha->numberValue() : std::nullopt).value_or(1.0);
-    entry.isPresentInOnScreenList = isPresentInOnScreenList;
     return true;
 }
 

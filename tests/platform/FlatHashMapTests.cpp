@@ -101,10 +101,14 @@ TEST(FlatHashMapTest, BehavesAsUnorderedMapWhenKeysCollide) {
     behavesAsUnorderedMap<CollidingHash>(20270103);
 }
 
-// Every value must survive each doubling of the slots, and a copy is independent of its original.
+// Every value must survive each doubling of the slots and a reservation made when half are in, and a
+// copy is independent of its original.
 TEST(FlatHashMapTest, GrowingAndCopyingKeepEveryEntry) {
     FlatHashMap<int, std::string> map;
     for (int key = 0; key < 5000; ++key) {
+        if (key == 2500) {
+            map.reserve(5000);
+        }
         map[key * 7919] = std::to_string(key);
     }
     FlatHashMap<int, std::string> copy = map;

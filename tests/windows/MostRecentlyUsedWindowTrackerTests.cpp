@@ -62,6 +62,14 @@ protected:
         return identifiers;
     }
     std::vector<WindowIdentifier> order() { return order(allWindows); }
+    // As a press would order them, but counting no absence.
+    std::vector<WindowIdentifier> orderAhead(const std::vector<SwitchableWindow>& windows) {
+        std::vector<WindowIdentifier> identifiers;
+        for (const SwitchableWindow& window : tracker.orderedByRecencyAhead(windows)) {
+            identifiers.push_back(window.windowIdentifier);
+        }
+        return identifiers;
+    }
     // Makes every window known, then focuses the given ones a second apart.
     void focusInOrderMostRecentLast(std::initializer_list<const SwitchableWindow*> windows) {
         order();
@@ -116,7 +124,8 @@ TEST_F(MostRecentlyUsedWindowTrackerTest,
        FocusOfAnUnknownElementWaitsForTheNextEnumerationAndKeepsItsOwnTime) {
     focus(notes);
     const Date observed = now();
-    EXPECT_THAT(tracker.recencyOrderForTesting(), IsEmpty());
+    EXPECT_THAT(order({mailInbox, safariOne}), ElementsAre(1, 4));
+    ASSERT_EQ(tracker.pendingObservationsForTesting().size(), 1u);
 
     advance(30);
     const auto ordered = tracker.orderedByRecency(allWindows);
@@ -335,21 +344,21 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, ListsMadeAheadOfAPressNeitherCountNorP
     for (int ahead = 0; ahead < 20; ++ahead) {
         tracker.orderedByRecencyAhead(withoutNotes);
     }
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1, 3));
+    EXPECT_THAT(orderAhead(allWindows), ElementsAre(1, 3, 2, 4, 5));
     EXPECT_THAT(logTexts(), IsEmpty());
     order(withoutNotes); // the tenth enumeration of a press
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
+    EXPECT_THAT(orderAhead(allWindows), ElementsAre(1, 2, 3, 4, 5));
 
     // Its elements are learned all the same: a focus change parked for want of one is placed.
-    focus(notes);
+    const SwitchableWindow unseen = makeWindow(9, 40, "Editor", "Untitled");
+    std::vector<SwitchableWindow> withUnseen = allWindows;
+    withUnseen.push_back(unseen);
+    focus(unseen);
     ASSERT_EQ(tracker.pendingObservationsForTesting().size(), 1u);
-    std::vector<WindowIdentifier> ahead;
-    for (const SwitchableWindow& window : tracker.orderedByRecencyAhead(allWindows)) {
-        ahead.push_back(window.windowIdentifier);
-    }
+    const std::vector<WindowIdentifier> ahead = orderAhead(withUnseen);
     EXPECT_TRUE(tracker.pendingObservationsForTesting().empty());
-    EXPECT_EQ(ahead.front(), notes.windowIdentifier);
-    EXPECT_THAT(order(), ::testing::ElementsAreArray(ahead)) << "as a press then orders them";
+    EXPECT_EQ(ahead.front(), unseen.windowIdentifier);
+    EXPECT_THAT(order(withUnseen), ::testing::ElementsAreArray(ahead)) << "as a press then orders them";
 }
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, AbsenceFromTenConsecutiveEnumerationsPurgesAWindow) {
@@ -360,16 +369,18 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AbsenceFromTenConsecutiveEnumerationsP
         order(withoutNotes);
     }
     order({}); // an empty enumeration neither counts nor purges
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1, 3));
+    EXPECT_THAT(orderAhead(allWindows), ElementsAre(1, 3, 2, 4, 5));
     EXPECT_THAT(logTexts(), IsEmpty());
 
     order(withoutNotes);
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
     EXPECT_THAT(logTexts(),
                 ElementsAre("Reconciliation purged 1 windows absent from 10 consecutive enumerations"));
 
     focus(notes); // its element is forgotten too: the focus is parked again
     EXPECT_EQ(tracker.pendingObservationsForTesting().size(), 1u);
+    // Its place is forgotten too, as an ordering shows once that parked focus is dropped.
+    tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(notes.accessibilityElement, 20));
+    EXPECT_THAT(order(), ElementsAre(1, 2, 3, 4, 5));
 }
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, OneAppearanceResetsTheAbsenceCount) {
@@ -382,15 +393,15 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, OneAppearanceResetsTheAbsenceCount) {
     for (int enumeration = 0; enumeration < 9; ++enumeration) {
         order(withoutNotes);
     }
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(3));
+    EXPECT_THAT(order(), ElementsAre(3, 1, 2, 4, 5));
 }
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, DestroyedWindowsAreForgotten) {
     focusInOrderMostRecentLast({&notes, &mailInbox});
     tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(notes.accessibilityElement, 20));
 
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
     EXPECT_THAT(logTexts(), ElementsAre("Purged destroyed window 3 from the recency stack"));
+    EXPECT_THAT(order(), ElementsAre(1, 2, 3, 4, 5));
 }
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, AnUnknownDestroyedElementOnlyDropsItsPendingObservations) {
@@ -403,10 +414,10 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AnUnknownDestroyedElementOnlyDropsItsP
 
     tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(unseen.accessibilityElement, 40));
 
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(1));
     ASSERT_EQ(tracker.pendingObservationsForTesting().size(), 1u);
     EXPECT_EQ(tracker.pendingObservationsForTesting()[0].windowElement, otherUnseen.accessibilityElement);
     EXPECT_THAT(logTexts(), IsEmpty());
+    EXPECT_THAT(order(), ElementsAre(1, 2, 3, 4, 5));
 }
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, ATerminatedProcessTakesItsWindowsActivationAndPendingFocusAlong) {
@@ -417,9 +428,9 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, ATerminatedProcessTakesItsWindowsActiv
 
     tracker.handleWindowFocusEvent(WindowFocusEvent::processTerminated(10));
 
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(3));
     EXPECT_THAT(tracker.pendingObservationsForTesting(), IsEmpty());
     EXPECT_THAT(logTexts(), ElementsAre("Purged 2 windows of terminated process 10"));
+    EXPECT_THAT(orderAhead(allWindows), ElementsAre(3, 1, 2, 4, 5));
     // Were the process's activation time kept, reappearing windows would rank in the fallback group.
     EXPECT_THAT(order({safariOne, makeWindow(6, 10, "Mail", "Again"), notes}), ElementsAre(3, 4, 6));
 
@@ -436,8 +447,8 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, WindowCreationAndMinimisationChangeNot
                               WindowFocusEvent::windowDeminimized(notes.accessibilityElement, 20)}) {
         tracker.handleWindowFocusEvent(event);
     }
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAre(3));
     EXPECT_THAT(tracker.pendingObservationsForTesting(), IsEmpty());
+    EXPECT_THAT(order(), ElementsAre(3, 1, 2, 4, 5));
 }
 
 // Against the obvious model: with every window known, each focus or immediate focus puts the window
@@ -450,6 +461,21 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, KnownWindowOperationsMatchAPlainRecenc
             makeWindow(identifier, static_cast<ProcessIdentifier>(10 + identifier % 3), "App", "W"));
     }
     std::vector<WindowIdentifier> model;
+    // Listed in any order, the windows come back in the model's order, then the rest as listed.
+    const auto expectOrderOfTheModel = [&](const std::vector<SwitchableWindow>& listed) {
+        std::vector<WindowIdentifier> expected = model;
+        for (const SwitchableWindow& unranked : listed) {
+            if (std::find(model.begin(), model.end(), unranked.windowIdentifier) == model.end()) {
+                expected.push_back(unranked.windowIdentifier);
+            }
+        }
+        std::vector<WindowIdentifier> ordered;
+        for (const SwitchableWindow& arranged : tracker.orderedByRecency(listed)) {
+            ordered.push_back(arranged.windowIdentifier);
+            EXPECT_EQ(arranged.windowTitle, "W");
+        }
+        EXPECT_EQ(ordered, expected);
+    };
     order(windows);
     for (int step = 0; step < 2000; ++step) {
         const SwitchableWindow& window = windows[random() % windows.size()];
@@ -469,28 +495,16 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, KnownWindowOperationsMatchAPlainRecenc
             order(windows); // the window comes back with the next enumeration
             continue;
         default: {
-            // Listed in any order, the windows come back in the model's order, then the rest as listed.
             std::vector<SwitchableWindow> listed = windows;
             std::shuffle(listed.begin(), listed.end(), random);
-            std::vector<WindowIdentifier> expected = model;
-            for (const SwitchableWindow& unranked : listed) {
-                if (std::find(model.begin(), model.end(), unranked.windowIdentifier) == model.end()) {
-                    expected.push_back(unranked.windowIdentifier);
-                }
-            }
-            std::vector<WindowIdentifier> ordered;
-            for (const SwitchableWindow& arranged : tracker.orderedByRecency(listed)) {
-                ordered.push_back(arranged.windowIdentifier);
-                EXPECT_EQ(arranged.windowTitle, "W");
-            }
-            EXPECT_EQ(ordered, expected);
+            expectOrderOfTheModel(listed);
             continue;
         }
         }
         std::erase(model, window.windowIdentifier);
         model.insert(model.begin(), window.windowIdentifier);
     }
-    EXPECT_THAT(tracker.recencyOrderForTesting(), ElementsAreArray(model));
+    expectOrderOfTheModel(windows);
 }
 
 } // namespace

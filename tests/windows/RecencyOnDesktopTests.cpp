@@ -119,7 +119,6 @@ TEST_F(RecencyOnDesktopTest, ClicksClosesAndQuitsGiveTheExpectedOrder) {
     click(5);
     click(1);
 
-    EXPECT_THAT(tracker->recencyOrderForTesting(), ElementsAre(1, 3));
     const std::vector<SwitchableWindow> ordered = tracker->orderedByRecency(enumerate());
     EXPECT_THAT(identifiers(ordered), ElementsAre(1, 3, 5, 4));
     EXPECT_EQ(ordered[0].lastFocusedTimestamp, session.runLoop->now());
