@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace wendlo {
@@ -166,6 +168,47 @@ TEST(QtSwitcherOverlayPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentatio
     panel.orderFrontRegardless();
     QCoreApplication::processEvents();
     EXPECT_EQ(content->paints, paintsAhead + 2);
+    EXPECT_EQ(mappings.back(), Visibility::mapped);
+}
+
+// A drawing ahead soon after a dismissal, while the hide gate still holds the window on screen,
+// neither moves the window nor draws the next presentation into it: both wait until it is down.
+TEST(QtSwitcherOverlayPanel, DrawnAheadWhileTheOrderedOutWindowIsStillUpItWaitsUntilTheWindowIsDown) {
+    testing::qtTestApplication();
+    using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
+    auto owned = std::make_unique<CountingWidget>();
+    CountingWidget* content = owned.get();
+    QtSwitcherOverlayPanel panel{std::move(owned), [](Size, Rect) {}, 10,
+                                 [] { return Rect::make(0, 0, 1000, 800); }};
+    std::vector<Visibility> mappings;
+    std::function<void()> waitingHide;
+    panel.setDesktopHooks(
+        {.hideGate = [&](std::function<void()> hide) { waitingHide = std::move(hide); },
+         .nativeMapping = [&](QWindow&, Visibility visibility) { mappings.push_back(visibility); }});
+    panel.setFrame(Rect::make(100, 100, 300, 200), false);
+    panel.drawContentAhead();
+    QCoreApplication::processEvents();
+    panel.setFrame(Rect::make(100, 100, 300, 200), true);
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+
+    panel.orderOut();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitingHide) << "the window waits for the gate";
+    const int paintsWhenOrderedOut = content->paints;
+    panel.setFrame(Rect::make(200, 150, 400, 200), false);
+    panel.drawContentAhead();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.window().geometry(), QRect(100, 100, 300, 200)) << "still where it was shown";
+    EXPECT_EQ(content->paints, paintsWhenOrderedOut);
+
+    std::exchange(waitingHide, {})();
+    EXPECT_EQ(mappings.back(), Visibility::unmapped);
+    EXPECT_EQ(panel.window().geometry(), QRect(200, 150, 400, 200));
+    EXPECT_EQ(content->paints, paintsWhenOrderedOut + 1) << "drawn ahead once down";
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->paints, paintsWhenOrderedOut + 1);
     EXPECT_EQ(mappings.back(), Visibility::mapped);
 }
 

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace wendlo {
 
@@ -74,10 +75,15 @@ void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     }
     const QRect native(int(std::floor(onScreen_.minX())), int(std::floor(onScreen_.minY())),
                        int(std::ceil(onScreen_.width())), int(std::ceil(onScreen_.height())));
-    window_->setGeometry(native);
     content_->setGeometry(0, 0, native.width(), native.height());
     layoutContent_(frame.size, Rect::make(native.x() - drawnFrame_.minX(), native.y() - drawnFrame_.minY(),
                                           native.width(), native.height()));
+    if (stillUpAfterOrderOut()) {
+        // Moved and reshaped once it is down: on screen it keeps the presentation it showed.
+        geometryOnceDown_ = native;
+        return;
+    }
+    window_->setGeometry(native);
     applyShape();
     if (display && isVisible()) {
         content_->repaint();
@@ -96,9 +102,23 @@ void QtSwitcherOverlayPanel::applyShape() {
     window_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
+bool QtSwitcherOverlayPanel::stillUpAfterOrderOut() const {
+    return hooks_.nativeMapping && orderedOut_ && !nativelyDown_;
+}
+
+void QtSwitcherOverlayPanel::applyGeometryKeptForOnceDown() {
+    if (geometryOnceDown_) {
+        window_->setGeometry(*geometryOnceDown_);
+        geometryOnceDown_.reset();
+        applyShape();
+    }
+}
+
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
     const bool wasOrderedOut = orderedOut_;
     orderedOut_ = false;
+    drawAheadOnceDown_ = false;
+    applyGeometryKeptForOnceDown();
     // Drawn whole for this presentation, unless drawn ahead: then only what changed since is drawn.
     content_->setUpdatesEnabled(true);
     // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
@@ -106,8 +126,10 @@ void QtSwitcherOverlayPanel::orderFrontRegardless() {
         if (wasOrderedOut) {
             hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::mapped);
         }
+        nativelyDown_ = false;
         return;
     }
+    nativelyDown_ = false;
     window_->show();
     // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -141,14 +163,24 @@ void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
     if (!orderedOut_) {
         return;
     }
+    nativelyDown_ = true;
     if (hooks_.nativeMapping && window_->isVisible()) {
         hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::unmapped);
+        applyGeometryKeptForOnceDown();
+        if (std::exchange(drawAheadOnceDown_, false)) {
+            drawContentAhead();
+        }
         return;
     }
     window_->hide();
 }
 
 void QtSwitcherOverlayPanel::drawContentAhead() {
+    if (stillUpAfterOrderOut()) {
+        // Drawn now, the next presentation would show where the last one is still on screen.
+        drawAheadOnceDown_ = true;
+        return;
+    }
     if (hooks_.nativeMapping) {
         // Qt counts the natively unmapped window as shown: this drawing goes to its backing store,
         // and the next map only copies that to the screen.
