@@ -65,6 +65,11 @@ QtSwitcherOverlayPanel::~QtSwitcherOverlayPanel() = default;
 
 void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     frame_ = frame;
+    if (stillUpAfterOrderOut()) {
+        // Laid out, moved and reshaped once it is down: on screen it keeps the presentation it showed.
+        frameOnceDown_ = true;
+        return;
+    }
     // Drawn from a whole point, so that the material, the texts and the images land on whole pixels
     // of the window instead of being resampled half a pixel off.
     drawnFrame_ = Rect{{std::round(frame.minX()), std::round(frame.minY())}, frame.size};
@@ -75,15 +80,10 @@ void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     }
     const QRect native(int(std::floor(onScreen_.minX())), int(std::floor(onScreen_.minY())),
                        int(std::ceil(onScreen_.width())), int(std::ceil(onScreen_.height())));
+    window_->setGeometry(native);
     content_->setGeometry(0, 0, native.width(), native.height());
     layoutContent_(frame.size, Rect::make(native.x() - drawnFrame_.minX(), native.y() - drawnFrame_.minY(),
                                           native.width(), native.height()));
-    if (stillUpAfterOrderOut()) {
-        // Moved and reshaped once it is down: on screen it keeps the presentation it showed.
-        geometryOnceDown_ = native;
-        return;
-    }
-    window_->setGeometry(native);
     applyShape();
     if (display && isVisible()) {
         content_->repaint();
@@ -106,11 +106,9 @@ bool QtSwitcherOverlayPanel::stillUpAfterOrderOut() const {
     return hooks_.nativeMapping && orderedOut_ && !nativelyDown_;
 }
 
-void QtSwitcherOverlayPanel::applyGeometryKeptForOnceDown() {
-    if (geometryOnceDown_) {
-        window_->setGeometry(*geometryOnceDown_);
-        geometryOnceDown_.reset();
-        applyShape();
+void QtSwitcherOverlayPanel::applyFrameKeptForOnceDown() {
+    if (std::exchange(frameOnceDown_, false)) {
+        setFrame(frame_, false);
     }
 }
 
@@ -118,7 +116,7 @@ void QtSwitcherOverlayPanel::orderFrontRegardless() {
     const bool wasOrderedOut = orderedOut_;
     orderedOut_ = false;
     drawAheadOnceDown_ = false;
-    applyGeometryKeptForOnceDown();
+    applyFrameKeptForOnceDown();
     // Drawn whole for this presentation, unless drawn ahead: then only what changed since is drawn.
     content_->setUpdatesEnabled(true);
     // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
@@ -166,7 +164,7 @@ void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
     nativelyDown_ = true;
     if (hooks_.nativeMapping && window_->isVisible()) {
         hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::unmapped);
-        applyGeometryKeptForOnceDown();
+        applyFrameKeptForOnceDown();
         if (std::exchange(drawAheadOnceDown_, false)) {
             drawContentAhead();
         }

@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace wendlo {
 
@@ -76,7 +75,7 @@ private:
     void hideIfStillOrderedOut();
     // Ordered out, with the native window still on screen until the hide gate lets it go.
     bool stillUpAfterOrderOut() const;
-    void applyGeometryKeptForOnceDown();
+    void applyFrameKeptForOnceDown();
 
     std::unique_ptr<QWidget> window_;
     QWidget* content_;
@@ -91,7 +90,7 @@ private:
     bool orderedOut_ = true;
     bool nativelyDown_ = true; // the native window is not on screen
     // Asked for while the window was still up after an order-out; done as it goes down.
-    std::optional<QRect> geometryOnceDown_;
+    bool frameOnceDown_ = false;
     bool drawAheadOnceDown_ = false;
     bool shapedOpaque_ = false; // an opaque window with the panel's shape, never translucent
     // Outlived by a hide that is still waiting for its gate.
