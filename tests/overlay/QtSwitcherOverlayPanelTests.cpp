@@ -122,18 +122,27 @@ TEST(QtSwitcherOverlayPanel, WhileOrderedOutItsContentIsNotDrawnAndIsDrawnWhenOr
     EXPECT_GT(content->paints, paintsWhenOrderedOut);
 }
 
-// Qt counts the natively unmapped window as shown, so what is drawn ahead stays drawn.
-TEST(QtSwitcherOverlayPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentation) {
-    testing::qtTestApplication();
+// As on X11: a panel whose content counts its paints, mapped natively, with the mappings recorded.
+struct NativelyMappedPanel : ::testing::Test {
     using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
-    auto owned = std::make_unique<CountingWidget>();
+
+    explicit NativelyMappedPanel(QtSwitcherOverlayPanel::HideGate hideGate = {}) {
+        panel.setDesktopHooks(
+            {.hideGate = std::move(hideGate),
+             .nativeMapping = [this](QWindow&, Visibility visibility) { mappings.push_back(visibility); }});
+        panel.setFrame(Rect::make(100, 100, 300, 200), false);
+    }
+
+    const bool applicationReady = (testing::qtTestApplication(), true);
+    std::unique_ptr<CountingWidget> owned = std::make_unique<CountingWidget>();
     CountingWidget* content = owned.get();
     QtSwitcherOverlayPanel panel{std::move(owned), [](Size, Rect) {}, 10,
                                  [] { return Rect::make(0, 0, 1000, 800); }};
     std::vector<Visibility> mappings;
-    panel.setDesktopHooks(
-        {.nativeMapping = [&](QWindow&, Visibility visibility) { mappings.push_back(visibility); }});
-    panel.setFrame(Rect::make(100, 100, 300, 200), false);
+};
+
+// Qt counts the natively unmapped window as shown, so what is drawn ahead stays drawn.
+TEST_F(NativelyMappedPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentation) {
 
     // The first time, the window is shown through Qt off every screen, only to be taken down.
     panel.drawContentAhead();
@@ -173,19 +182,13 @@ TEST(QtSwitcherOverlayPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentatio
 
 // A drawing ahead soon after a dismissal, while the hide gate still holds the window on screen,
 // neither moves the window nor draws the next presentation into it: both wait until it is down.
-TEST(QtSwitcherOverlayPanel, DrawnAheadWhileTheOrderedOutWindowIsStillUpItWaitsUntilTheWindowIsDown) {
-    testing::qtTestApplication();
-    using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
-    auto owned = std::make_unique<CountingWidget>();
-    CountingWidget* content = owned.get();
-    QtSwitcherOverlayPanel panel{std::move(owned), [](Size, Rect) {}, 10,
-                                 [] { return Rect::make(0, 0, 1000, 800); }};
-    std::vector<Visibility> mappings;
+struct NativelyMappedPanelBehindAHideGate : NativelyMappedPanel {
+    NativelyMappedPanelBehindAHideGate()
+        : NativelyMappedPanel([this](std::function<void()> hide) { waitingHide = std::move(hide); }) {}
     std::function<void()> waitingHide;
-    panel.setDesktopHooks(
-        {.hideGate = [&](std::function<void()> hide) { waitingHide = std::move(hide); },
-         .nativeMapping = [&](QWindow&, Visibility visibility) { mappings.push_back(visibility); }});
-    panel.setFrame(Rect::make(100, 100, 300, 200), false);
+};
+
+TEST_F(NativelyMappedPanelBehindAHideGate, DrawnAheadWhileTheOrderedOutWindowIsStillUpItWaitsUntilItIsDown) {
     panel.drawContentAhead();
     QCoreApplication::processEvents();
     panel.setFrame(Rect::make(100, 100, 300, 200), true);
