@@ -14,6 +14,8 @@ namespace wendlo::bench {
 inline std::size_t allocationCount = 0;
 // Bytes allocated through operator new and not yet freed, as the allocator sizes its blocks.
 inline std::ptrdiff_t liveBytes = 0;
+// Bytes handed out through operator new so far, freed or not, as the allocator sizes its blocks.
+inline std::size_t allocatedBytes = 0;
 
 } // namespace wendlo::bench
 
@@ -27,6 +29,7 @@ void* operator new(std::size_t size) {
     }
     ++wendlo::bench::allocationCount;
     wendlo::bench::liveBytes += static_cast<std::ptrdiff_t>(malloc_usable_size(memory));
+    wendlo::bench::allocatedBytes += malloc_usable_size(memory);
     return memory;
 }
 void operator delete(void* memory) noexcept {

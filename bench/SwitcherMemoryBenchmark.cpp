@@ -6,9 +6,13 @@
 // session's cards, which the overlay shows, and what the recency tracker learned), at most 256 bytes
 // or the case errors. What stays once Escape has cancelled the session is
 // `keptAfterCancelPerWindow` (what is remembered between sessions), and `allocationsPerWindow` counts
-// the blocks the press asked for, freed or not (each one a cache line or more written afresh). The window
-// list and Accessibility answers are prepared before the count starts: they are the platform's memory, not
-// the engine's. Run with
+// the blocks the press asked for, freed or not (each one a cache line or more written afresh), and
+// `allocatedBytesPerWindow` their bytes. The window list and Accessibility answers are prepared before the
+// count starts: they are the platform's memory, not the engine's; `preparedAnswersPerWindow` is what they
+// hold (the bytes a launch over prepared answers holds beyond a launch over the simulated desktop), which
+// the press reads. Those bytes, what is kept after Escape (read again by the next press) and the bytes
+// allocated are the memory a press touches, which the reference loop of the press benchmark reads and
+// writes. Run with
 //   build/default/bench/SwitcherMemoryBenchmark
 #include "CountingAllocator.h"
 #include "LaunchedEngine.h"
@@ -58,13 +62,25 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
     std::ptrdiff_t keptAfterCancel = 0;
     std::size_t cards = 0;
     std::size_t allocations = 0;
+    std::size_t allocatedBytes = 0;
+    std::ptrdiff_t preparedAnswers = 0;
     for (auto _ : state) {
+        const std::ptrdiff_t beforeSimulated = bench::liveBytes;
+        std::ptrdiff_t simulatedLaunch = 0;
+        {
+            bench::LaunchedEngine simulated(windowCount, bench::Answers::simulatedDesktop);
+            simulatedLaunch = bench::liveBytes - beforeSimulated;
+        }
+        const std::ptrdiff_t beforeLaunch = bench::liveBytes;
         bench::LaunchedEngine engine(windowCount, bench::Answers::prepared);
+        preparedAnswers = bench::liveBytes - beforeLaunch - simulatedLaunch;
         SimulatedKeyboard& keyboard = *engine.platform.keyboard;
         const std::ptrdiff_t before = bench::liveBytes;
         const std::size_t allocationsBefore = bench::allocationCount;
+        const std::size_t allocatedBefore = bench::allocatedBytes;
         keyboard.press(VirtualKeyCode::tab);
         allocations = bench::allocationCount - allocationsBefore;
+        allocatedBytes = bench::allocatedBytes - allocatedBefore;
         keyboard.release(VirtualKeyCode::tab);
         engine.platform.runLoop->runUntilIdle();
         const std::vector<SwitchableWindow>& session =
@@ -89,6 +105,8 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
     state.counters["keptAfterCancelPerWindow"] =
         static_cast<double>(keptAfterCancel) / static_cast<double>(windowCount);
     state.counters["allocationsPerWindow"] = static_cast<double>(allocations) / windows;
+    state.counters["allocatedBytesPerWindow"] = static_cast<double>(allocatedBytes) / windows;
+    state.counters["preparedAnswersPerWindow"] = static_cast<double>(preparedAnswers) / windows;
     state.counters["cards"] = static_cast<double>(cards);
     if (cards != bench::switchableWindowCount(windowCount)) {
         state.SkipWithError("the press did not present every switchable window");

@@ -18,9 +18,19 @@ void SwitcherRehearsal::rehearse() {
         recencyOrdering_->orderedByRecencyAhead(enumeration_->enumerateSwitchableWindows())));
 }
 
+void SwitcherRehearsal::dismiss() {
+    const std::uint64_t change = ++changes_;
+    rehearseAfter(0, change);
+    rehearseAfter(settleDelay, change);
+}
+
 void SwitcherRehearsal::rehearseOnceSettled() {
     // A later dismissal or change waits again, from its own moment.
-    runLoop_->dispatchAfter(settleDelay, [weakSelf = weak_from_this(), change = ++changes_] {
+    rehearseAfter(settleDelay, ++changes_);
+}
+
+void SwitcherRehearsal::rehearseAfter(double delay, std::uint64_t change) {
+    runLoop_->dispatchAfter(delay, [weakSelf = weak_from_this(), change] {
         const auto self = weakSelf.lock();
         if (self && self->changes_ == change) {
             self->rehearse();

@@ -36,13 +36,16 @@ public:
     void presentSwitcher(SharedSwitchableWindows, std::ptrdiff_t) override { ++changes_; }
     void updateSelection(std::ptrdiff_t) override {}
     void presentLauncher(const LauncherOverlayPresentation&) override { ++changes_; }
-    // Rehearses `settleDelay` seconds later, unless something is presented before.
-    void dismiss() override { rehearseOnceSettled(); }
+    // Rehearses at the next turn, so that a press soon after finds the new order drawn, and again
+    // `settleDelay` seconds later with the previews the dismissal made fresh; each unless something
+    // is presented before.
+    void dismiss() override;
     // A window opened, closed, changed or became active: the same.
     void windowsChanged() { rehearseOnceSettled(); }
 
 private:
     void rehearseOnceSettled();
+    void rehearseAfter(double delay, std::uint64_t change);
 
     std::shared_ptr<WindowEnumerationService> enumeration_;
     std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering_;

@@ -224,21 +224,39 @@ TEST(WendloApplicationDelegateDrawingAhead, TheNextSwitcherIsDrawnAheadAtLaunchA
     delegate->applicationDidFinishLaunching();
     EXPECT_EQ(drawnAhead(), 1) << "at launch (no previews to wait for)";
     EXPECT_FALSE(delegate->overlayCoordinator()->isPresented());
-    EXPECT_EQ(delegate->overlayCoordinator()->viewModel().windows().size(), 2u);
+    ASSERT_EQ(delegate->overlayCoordinator()->viewModel().windows().size(), 2u);
+    const WindowIdentifier previous =
+        delegate->overlayCoordinator()->viewModel().windows()[1].windowIdentifier;
 
     platform.keyboard->press(VirtualKeyCode::option);
     platform.keyboard->press(VirtualKeyCode::tab);
     platform.keyboard->release(VirtualKeyCode::tab);
     platform.keyboard->release(VirtualKeyCode::option);
-    platform.runLoop->advance(SwitcherRehearsal::settleDelay / 2);
-    EXPECT_EQ(drawnAhead(), 1);
-    platform.runLoop->advance(SwitcherRehearsal::settleDelay);
-    EXPECT_EQ(drawnAhead(), 2) << "after the gesture";
+    platform.runLoop->advance(0.05);
+    EXPECT_EQ(drawnAhead(), 2) << "right after the gesture";
+    const std::vector<SwitchableWindow> drawn = delegate->overlayCoordinator()->viewModel().windows();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].windowIdentifier, previous) << "the window the gesture activated is first";
+
+    // A second Alt+Tab 50 ms after the first shows the panel drawn ahead, in the order after the
+    // first gesture: the window it left is first again.
+    platform.keyboard->press(VirtualKeyCode::option);
+    platform.keyboard->press(VirtualKeyCode::tab);
+    ASSERT_TRUE(delegate->overlayCoordinator()->isPresented());
+    const std::vector<SwitchableWindow>& presented = delegate->overlayCoordinator()->viewModel().windows();
+    ASSERT_EQ(presented.size(), 2u);
+    EXPECT_EQ(presented[0].windowIdentifier, drawn[0].windowIdentifier);
+    EXPECT_EQ(presented[1].windowIdentifier, drawn[1].windowIdentifier);
+    EXPECT_EQ(drawnAhead(), 2) << "the press only shows what was drawn";
+    platform.keyboard->release(VirtualKeyCode::tab);
+    platform.keyboard->release(VirtualKeyCode::option);
+    platform.runLoop->advance(SwitcherRehearsal::settleDelay * 1.5);
+    EXPECT_EQ(drawnAhead(), 4) << "at once and once settled after the second gesture";
 
     ASSERT_TRUE(windowsChanged);
     windowsChanged();
     platform.runLoop->advance(SwitcherRehearsal::settleDelay * 1.5);
-    EXPECT_EQ(drawnAhead(), 3) << "after a change of the windows";
+    EXPECT_EQ(drawnAhead(), 5) << "after a change of the windows";
 
     delegate->applicationWillTerminate();
     delegate.reset();

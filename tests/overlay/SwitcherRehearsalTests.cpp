@@ -38,22 +38,33 @@ struct RehearsalFixture : ::testing::Test {
         std::make_shared<SwitcherRehearsal>(enumeration, recency, overlay, loop);
 };
 
-TEST_F(RehearsalFixture, ADismissalIsFollowedOnceTheDesktopSettledByTheNextSwitcherDrawnAhead) {
+// A dismissal is followed at once by the next switcher drawn ahead, so that a press soon after (a
+// quick second Alt+Tab) finds it drawn, and again once the desktop settled, with fresh previews.
+TEST_F(RehearsalFixture, ADismissalIsFollowedAtOnceAndOnceTheDesktopSettledByTheNextSwitcherDrawnAhead) {
+    const auto listed = [this] {
+        std::vector<WindowIdentifier> identifiers;
+        for (const SwitchableWindow& window : overlay->viewModel().windows()) {
+            identifiers.push_back(window.windowIdentifier);
+        }
+        return identifiers;
+    };
     overlay->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
     overlay->dismiss();
     rehearsal->dismiss();
-    loop->advance(SwitcherRehearsal::settleDelay * 0.9);
-    EXPECT_EQ(rehearsals(), 0) << "not before the windows have drawn and been captured";
-    loop->advance(SwitcherRehearsal::settleDelay * 0.2);
+    recency->recencyOrder = {1, 3}; // the gesture activated window 1
+    loop->advance(0);
     EXPECT_EQ(rehearsals(), 1);
     EXPECT_FALSE(overlay->isPresented());
     // What a press would show now: every window, most recent first, the previous one selected.
-    std::vector<WindowIdentifier> listed;
-    for (const SwitchableWindow& window : overlay->viewModel().windows()) {
-        listed.push_back(window.windowIdentifier);
-    }
-    EXPECT_THAT(listed, ElementsAre(3u, 1u, 2u, 4u));
+    EXPECT_THAT(listed(), ElementsAre(1u, 3u, 2u, 4u));
     EXPECT_EQ(overlay->viewModel().selectedIndex(), 1);
+
+    recency->recencyOrder = {3, 1};
+    loop->advance(SwitcherRehearsal::settleDelay * 0.9);
+    EXPECT_EQ(rehearsals(), 1) << "not before the windows have drawn and been captured";
+    loop->advance(SwitcherRehearsal::settleDelay * 0.2);
+    EXPECT_EQ(rehearsals(), 2);
+    EXPECT_THAT(listed(), ElementsAre(3u, 1u, 2u, 4u));
 }
 
 TEST_F(RehearsalFixture, APresentationOrALaterChangeCancelsTheWaitingRehearsal) {
@@ -64,16 +75,17 @@ TEST_F(RehearsalFixture, APresentationOrALaterChangeCancelsTheWaitingRehearsal) 
 
     rehearsal->dismiss();
     loop->advance(SwitcherRehearsal::settleDelay / 2);
+    EXPECT_EQ(rehearsals(), 1) << "the one at once";
     rehearsal->windowsChanged(); // a window changed: it waits again, from now
     loop->advance(SwitcherRehearsal::settleDelay * 0.6);
-    EXPECT_EQ(rehearsals(), 0);
-    loop->advance(SwitcherRehearsal::settleDelay);
     EXPECT_EQ(rehearsals(), 1);
+    loop->advance(SwitcherRehearsal::settleDelay);
+    EXPECT_EQ(rehearsals(), 2);
 
     // Never over a presented overlay.
     overlay->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
     rehearsal->rehearse();
-    EXPECT_EQ(rehearsals(), 1);
+    EXPECT_EQ(rehearsals(), 2);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <QCoreApplication>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace wendlo {
@@ -120,18 +122,27 @@ TEST(QtSwitcherOverlayPanel, WhileOrderedOutItsContentIsNotDrawnAndIsDrawnWhenOr
     EXPECT_GT(content->paints, paintsWhenOrderedOut);
 }
 
-// Qt counts the natively unmapped window as shown, so what is drawn ahead stays drawn.
-TEST(QtSwitcherOverlayPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentation) {
-    testing::qtTestApplication();
+// As on X11: a panel whose content counts its paints, mapped natively, with the mappings recorded.
+struct NativelyMappedPanel : ::testing::Test {
     using Visibility = QtSwitcherOverlayPanel::NativeVisibility;
-    auto owned = std::make_unique<CountingWidget>();
+
+    explicit NativelyMappedPanel(QtSwitcherOverlayPanel::HideGate hideGate = {}) {
+        panel.setDesktopHooks(
+            {.hideGate = std::move(hideGate),
+             .nativeMapping = [this](QWindow&, Visibility visibility) { mappings.push_back(visibility); }});
+        panel.setFrame(Rect::make(100, 100, 300, 200), false);
+    }
+
+    const bool applicationReady = (testing::qtTestApplication(), true);
+    std::unique_ptr<CountingWidget> owned = std::make_unique<CountingWidget>();
     CountingWidget* content = owned.get();
     QtSwitcherOverlayPanel panel{std::move(owned), [](Size, Rect) {}, 10,
                                  [] { return Rect::make(0, 0, 1000, 800); }};
     std::vector<Visibility> mappings;
-    panel.setDesktopHooks(
-        {.nativeMapping = [&](QWindow&, Visibility visibility) { mappings.push_back(visibility); }});
-    panel.setFrame(Rect::make(100, 100, 300, 200), false);
+};
+
+// Qt counts the natively unmapped window as shown, so what is drawn ahead stays drawn.
+TEST_F(NativelyMappedPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentation) {
 
     // The first time, the window is shown through Qt off every screen, only to be taken down.
     panel.drawContentAhead();
@@ -166,6 +177,41 @@ TEST(QtSwitcherOverlayPanel, DrawnAheadTheContentIsOnlyShownByTheNextPresentatio
     panel.orderFrontRegardless();
     QCoreApplication::processEvents();
     EXPECT_EQ(content->paints, paintsAhead + 2);
+    EXPECT_EQ(mappings.back(), Visibility::mapped);
+}
+
+// A drawing ahead soon after a dismissal, while the hide gate still holds the window on screen,
+// neither moves the window nor draws the next presentation into it: both wait until it is down.
+struct NativelyMappedPanelBehindAHideGate : NativelyMappedPanel {
+    NativelyMappedPanelBehindAHideGate()
+        : NativelyMappedPanel([this](std::function<void()> hide) { waitingHide = std::move(hide); }) {}
+    std::function<void()> waitingHide;
+};
+
+TEST_F(NativelyMappedPanelBehindAHideGate, DrawnAheadWhileTheOrderedOutWindowIsStillUpItWaitsUntilItIsDown) {
+    panel.drawContentAhead();
+    QCoreApplication::processEvents();
+    panel.setFrame(Rect::make(100, 100, 300, 200), true);
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+
+    panel.orderOut();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitingHide) << "the window waits for the gate";
+    const int paintsWhenOrderedOut = content->paints;
+    panel.setFrame(Rect::make(200, 150, 400, 200), false);
+    panel.drawContentAhead();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.window().geometry(), QRect(100, 100, 300, 200)) << "still where it was shown";
+    EXPECT_EQ(content->paints, paintsWhenOrderedOut);
+
+    std::exchange(waitingHide, {})();
+    EXPECT_EQ(mappings.back(), Visibility::unmapped);
+    EXPECT_EQ(panel.window().geometry(), QRect(200, 150, 400, 200));
+    EXPECT_EQ(content->paints, paintsWhenOrderedOut + 1) << "drawn ahead once down";
+    panel.orderFrontRegardless();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->paints, paintsWhenOrderedOut + 1);
     EXPECT_EQ(mappings.back(), Visibility::mapped);
 }
 

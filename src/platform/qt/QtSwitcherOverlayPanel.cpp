@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace wendlo {
 
@@ -64,6 +65,11 @@ QtSwitcherOverlayPanel::~QtSwitcherOverlayPanel() = default;
 
 void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     frame_ = frame;
+    if (stillUpAfterOrderOut()) {
+        // Laid out, moved and reshaped once it is down: on screen it keeps the presentation it showed.
+        frameOnceDown_ = true;
+        return;
+    }
     // Drawn from a whole point, so that the material, the texts and the images land on whole pixels
     // of the window instead of being resampled half a pixel off.
     drawnFrame_ = Rect{{std::round(frame.minX()), std::round(frame.minY())}, frame.size};
@@ -96,9 +102,21 @@ void QtSwitcherOverlayPanel::applyShape() {
     window_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
+bool QtSwitcherOverlayPanel::stillUpAfterOrderOut() const {
+    return hooks_.nativeMapping && orderedOut_ && !nativelyDown_;
+}
+
+void QtSwitcherOverlayPanel::applyFrameKeptForOnceDown() {
+    if (std::exchange(frameOnceDown_, false)) {
+        setFrame(frame_, false);
+    }
+}
+
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
     const bool wasOrderedOut = orderedOut_;
     orderedOut_ = false;
+    drawAheadOnceDown_ = false;
+    applyFrameKeptForOnceDown();
     // Drawn whole for this presentation, unless drawn ahead: then only what changed since is drawn.
     content_->setUpdatesEnabled(true);
     // Qt counts a natively unmapped window as visible: it is the first show that goes through Qt.
@@ -106,8 +124,10 @@ void QtSwitcherOverlayPanel::orderFrontRegardless() {
         if (wasOrderedOut) {
             hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::mapped);
         }
+        nativelyDown_ = false;
         return;
     }
+    nativelyDown_ = false;
     window_->show();
     // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
@@ -141,14 +161,24 @@ void QtSwitcherOverlayPanel::hideIfStillOrderedOut() {
     if (!orderedOut_) {
         return;
     }
+    nativelyDown_ = true;
     if (hooks_.nativeMapping && window_->isVisible()) {
         hooks_.nativeMapping(*window_->windowHandle(), NativeVisibility::unmapped);
+        applyFrameKeptForOnceDown();
+        if (std::exchange(drawAheadOnceDown_, false)) {
+            drawContentAhead();
+        }
         return;
     }
     window_->hide();
 }
 
 void QtSwitcherOverlayPanel::drawContentAhead() {
+    if (stillUpAfterOrderOut()) {
+        // Drawn now, the next presentation would show where the last one is still on screen.
+        drawAheadOnceDown_ = true;
+        return;
+    }
     if (hooks_.nativeMapping) {
         // Qt counts the natively unmapped window as shown: this drawing goes to its backing store,
         // and the next map only copies that to the screen.

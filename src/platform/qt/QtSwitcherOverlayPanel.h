@@ -31,7 +31,8 @@ namespace wendlo {
 // store. From a dismissal on, the content is not drawn (the window is still up for a moment), until
 // `drawContentAhead` draws the next presentation into the store, or the next `orderFrontRegardless`
 // draws it whole; after drawing ahead, what changes before the next presentation is drawn again, and
-// only that.
+// only that. Drawing ahead and a new frame asked for while the ordered-out window is still on screen
+// wait until it is down, so that a drawing ahead can follow a dismissal at once.
 class QtSwitcherOverlayPanel final : public SwitcherOverlayPanel {
 public:
     // Lays the content out for the whole panel's size and the part of it on screen (panel coordinates).
@@ -72,6 +73,9 @@ public:
 private:
     void applyShape();
     void hideIfStillOrderedOut();
+    // Ordered out, with the native window still on screen until the hide gate lets it go.
+    bool stillUpAfterOrderOut() const;
+    void applyFrameKeptForOnceDown();
 
     std::unique_ptr<QWidget> window_;
     QWidget* content_;
@@ -84,6 +88,10 @@ private:
     Rect drawnFrame_; // the frame from its nearest whole point
     DesktopHooks hooks_;
     bool orderedOut_ = true;
+    bool nativelyDown_ = true; // the native window is not on screen
+    // Asked for while the window was still up after an order-out; done as it goes down.
+    bool frameOnceDown_ = false;
+    bool drawAheadOnceDown_ = false;
     bool shapedOpaque_ = false; // an opaque window with the panel's shape, never translucent
     // Outlived by a hide that is still waiting for its gate.
     std::shared_ptr<int> lifetime_ = std::make_shared<int>();
