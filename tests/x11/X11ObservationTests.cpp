@@ -235,6 +235,10 @@ TEST_F(X11WindowManagerReplacementTest, RecencySurvivesTheWindowManagerBeingRepl
     ASSERT_TRUE(desktop->waitUntilManaged(client));
     const std::vector<xcb_window_t> windows = desktop->windowsOf(client);
     ASSERT_TRUE(waitForModel(windows));
+    // The window manager focuses each new window after managing it, in the order they were mapped:
+    // until the last one has the focus, a focus change of its own may still follow the test's.
+    ASSERT_TRUE(desktop->waitUntil([&] { return desktop->activeWindow() == windows.back(); }));
+    ASSERT_TRUE(runUntil([&] { return platform->session->activeWindow() == windows.back(); }));
     RecencyTracking recency(*platform);
     const auto ordered = [&] { return titlesOf(recency.ordered()); };
     for (const xcb_window_t window : {windows[1], windows[2], windows[0]}) {
@@ -263,7 +267,9 @@ TEST_F(X11WindowManagerReplacementTest, RecencySurvivesTheWindowManagerBeingRepl
         });
 
     ASSERT_TRUE(desktop->replaceWindowManager([] { QCoreApplication::processEvents(); }));
-    ASSERT_TRUE(runUntil([&] { return ordered().size() == 3; }));
+    // Waited on without the tracker: each ordering counts the windows it misses, and the new window
+    // manager lists the windows one by one.
+    ASSERT_TRUE(runUntil([&] { return recency.enumeration.enumerateSwitchableWindows().size() == 3; }));
     // The new window manager may focus a window of its own choosing: that one is then first.
     std::vector<std::string> expected{"first", "third", "second"};
     if (const std::string active = desktop->title(desktop->activeWindow()); !active.empty()) {

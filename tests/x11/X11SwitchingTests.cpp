@@ -600,8 +600,14 @@ TEST_F(X11ActivationTest, AWindowThatTakesNoInputIsRaisedWithoutAMarkAndLeavesTh
         log_->contains(LogCategory::windowActivation, LogLevel::debug,
                        "window " + std::to_string(clock) + " takes no input; raised without the focus"));
 
-    ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == inbox; }))
-        << "the clock never had the focus; Inbox still leads";
+    // Until its wait for the focus ends, the tracker keeps the clock where the activation put it; the
+    // window manager handing the focus back to Inbox meanwhile does not end the wait.
+    ASSERT_TRUE(runUntil([&] {
+        const auto ordered =
+            delegate->recencyTracker()->orderedByRecency(enumeration->enumerateSwitchableWindows());
+        return !ordered.empty() && ordered.front().windowIdentifier == inbox &&
+               ordered.back().windowIdentifier == clock;
+    })) << "the clock never had the focus; Inbox still leads and the clock goes last";
     const auto& coordinator = delegate->switcherSessionCoordinator();
     keys->press("LALT");
     keys->tap("TAB");
