@@ -54,15 +54,23 @@ struct RecencyTracking {
 };
 
 TEST_F(X11ObservationTest, FocusEventsOrderWindowsByRealFocusChanges) {
-    const pid_t mail = desktop->startClient(
+    // One client after the other, each once the window manager has focused its last new window, so
+    // that no focus change of the window manager's own follows the test's.
+    const auto startFocused = [&](const std::vector<std::string>& arguments) {
+        const pid_t client = desktop->startClient(arguments);
+        EXPECT_TRUE(desktop->waitUntilManaged(client));
+        const auto windows = desktop->windowsOf(client);
+        EXPECT_TRUE(!windows.empty() && waitForModel(windows));
+        EXPECT_TRUE(!windows.empty() &&
+                    desktop->waitUntil([&] { return desktop->activeWindow() == windows.back(); }));
+        return windows;
+    };
+    const auto mailWindows = startFocused(
         {"--class", "mail", "Mail", "--window", "--title", "Inbox", "--window", "--title", "Draft"});
-    const pid_t shell = desktop->startClient({"--class", "term", "Terminal", "--window", "--title", "shell"});
-    ASSERT_TRUE(desktop->waitUntilManaged(mail));
-    ASSERT_TRUE(desktop->waitUntilManaged(shell));
-    const auto mailWindows = desktop->windowsOf(mail);
-    const xcb_window_t shellWindow = desktop->windowsOf(shell)[0];
-    ASSERT_TRUE(waitForModel(mailWindows));
-    ASSERT_TRUE(waitForModel({shellWindow}));
+    const auto shellWindows = startFocused({"--class", "term", "Terminal", "--window", "--title", "shell"});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const xcb_window_t shellWindow = shellWindows[0];
+    ASSERT_TRUE(runUntil([&] { return platform->session->activeWindow() == shellWindow; }));
 
     RecencyTracking recency(*platform);
     // Focus moves as a pager (or a click) moves it, not through the engine.
