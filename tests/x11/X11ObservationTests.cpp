@@ -54,15 +54,23 @@ struct RecencyTracking {
 };
 
 TEST_F(X11ObservationTest, FocusEventsOrderWindowsByRealFocusChanges) {
-    const pid_t mail = desktop->startClient(
+    // One client after the other, each once the window manager has focused its last new window, so
+    // that no focus change of the window manager's own follows the test's.
+    const auto startFocused = [&](const std::vector<std::string>& arguments) {
+        const pid_t client = desktop->startClient(arguments);
+        EXPECT_TRUE(desktop->waitUntilManaged(client));
+        const auto windows = desktop->windowsOf(client);
+        EXPECT_TRUE(!windows.empty() && waitForModel(windows));
+        EXPECT_TRUE(!windows.empty() &&
+                    desktop->waitUntil([&] { return desktop->activeWindow() == windows.back(); }));
+        return windows;
+    };
+    const auto mailWindows = startFocused(
         {"--class", "mail", "Mail", "--window", "--title", "Inbox", "--window", "--title", "Draft"});
-    const pid_t shell = desktop->startClient({"--class", "term", "Terminal", "--window", "--title", "shell"});
-    ASSERT_TRUE(desktop->waitUntilManaged(mail));
-    ASSERT_TRUE(desktop->waitUntilManaged(shell));
-    const auto mailWindows = desktop->windowsOf(mail);
-    const xcb_window_t shellWindow = desktop->windowsOf(shell)[0];
-    ASSERT_TRUE(waitForModel(mailWindows));
-    ASSERT_TRUE(waitForModel({shellWindow}));
+    const auto shellWindows = startFocused({"--class", "term", "Terminal", "--window", "--title", "shell"});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const xcb_window_t shellWindow = shellWindows[0];
+    ASSERT_TRUE(runUntil([&] { return platform->session->activeWindow() == shellWindow; }));
 
     RecencyTracking recency(*platform);
     // Focus moves as a pager (or a click) moves it, not through the engine.
@@ -235,6 +243,10 @@ TEST_F(X11WindowManagerReplacementTest, RecencySurvivesTheWindowManagerBeingRepl
     ASSERT_TRUE(desktop->waitUntilManaged(client));
     const std::vector<xcb_window_t> windows = desktop->windowsOf(client);
     ASSERT_TRUE(waitForModel(windows));
+    // The window manager focuses each new window after managing it, in the order they were mapped:
+    // until the last one has the focus, a focus change of its own may still follow the test's.
+    ASSERT_TRUE(desktop->waitUntil([&] { return desktop->activeWindow() == windows.back(); }));
+    ASSERT_TRUE(runUntil([&] { return platform->session->activeWindow() == windows.back(); }));
     RecencyTracking recency(*platform);
     const auto ordered = [&] { return titlesOf(recency.ordered()); };
     for (const xcb_window_t window : {windows[1], windows[2], windows[0]}) {
@@ -263,7 +275,9 @@ TEST_F(X11WindowManagerReplacementTest, RecencySurvivesTheWindowManagerBeingRepl
         });
 
     ASSERT_TRUE(desktop->replaceWindowManager([] { QCoreApplication::processEvents(); }));
-    ASSERT_TRUE(runUntil([&] { return ordered().size() == 3; }));
+    // Waited on without the tracker: each ordering counts the windows it misses, and the new window
+    // manager lists the windows one by one.
+    ASSERT_TRUE(runUntil([&] { return recency.enumeration.enumerateSwitchableWindows().size() == 3; }));
     // The new window manager may focus a window of its own choosing: that one is then first.
     std::vector<std::string> expected{"first", "third", "second"};
     if (const std::string active = desktop->title(desktop->activeWindow()); !active.empty()) {

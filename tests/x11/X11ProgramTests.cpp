@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,7 +63,19 @@ protected:
                                                       "XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),
                                                       "XDG_CONFIG_HOME=" + (folder_ / "config").string()},
                                                      (folder_ / "wendlo.log").string());
-        return program > 0 && desktop_->waitUntilAltTabIsGrabbed(20s);
+        if (program <= 0) {
+            return false;
+        }
+        // Probed only once the program has made its grabs: the probe holds Alt+Tab for a moment, and
+        // a grab of the program's at that moment would be refused. (Where the log goes to the
+        // journal instead, the wait runs out and the probe goes ahead.)
+        desktop_->waitUntil([&] { return programLogContains("launch complete"); }, 20s);
+        return desktop_->waitUntilAltTabIsGrabbed(20s);
+    }
+    bool programLogContains(const std::string& text) const {
+        std::ifstream log(folder_ / "wendlo.log");
+        const std::string content{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+        return content.find(text) != std::string::npos;
     }
 
     bool becomesActive(xcb_window_t window) {

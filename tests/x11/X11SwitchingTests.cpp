@@ -630,6 +630,18 @@ TEST_F(X11ActivationTest, AWindowThatTakesNoInputIsRaisedWithoutAMarkAndLeavesTh
     const std::uint64_t before = checksDue();
     beginGestures();
     chooseWithAltTab(clock);
+    ASSERT_TRUE(runUntil([&] {
+        return log_->contains(LogCategory::recencyTracking, LogLevel::debug,
+                              "Recorded immediate focus of window " + std::to_string(clock));
+    }));
+    // As openbox does under load: the active window cleared, then handed back to Inbox, which tells
+    // nothing of the clock.
+    for (const xcb_window_t active : {xcb_window_t{XCB_WINDOW_NONE}, inbox}) {
+        xcb_change_property(desktop->connection(), XCB_PROP_MODE_REPLACE, desktop->root(),
+                            desktop->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32, 1, &active);
+        xcb_flush(desktop->connection());
+        ASSERT_TRUE(runUntil([&] { return platform->session->activeWindow() == active; }));
+    }
     ASSERT_TRUE(checksCameDue(before, 1));
     EXPECT_EQ(desktop->activeWindow(), inbox);
     EXPECT_FALSE(demandsAttention(*desktop, clock));
@@ -638,8 +650,14 @@ TEST_F(X11ActivationTest, AWindowThatTakesNoInputIsRaisedWithoutAMarkAndLeavesTh
         log_->contains(LogCategory::windowActivation, LogLevel::debug,
                        "window " + std::to_string(clock) + " takes no input; raised without the focus"));
 
-    ASSERT_TRUE(runUntil([&] { return frontOfTheRecency() == inbox; }))
-        << "the clock never had the focus; Inbox still leads";
+    // Until its wait for the focus ends, the tracker keeps the clock where the activation put it; the
+    // window manager handing the focus back to Inbox meanwhile does not end the wait.
+    ASSERT_TRUE(runUntil([&] {
+        const auto ordered =
+            delegate->recencyTracker()->orderedByRecency(enumeration->enumerateSwitchableWindows());
+        return !ordered.empty() && ordered.front().windowIdentifier == inbox &&
+               ordered.back().windowIdentifier == clock;
+    })) << "the clock never had the focus; Inbox still leads and the clock goes last";
     const auto& coordinator = delegate->switcherSessionCoordinator();
     keys->press("LALT");
     keys->tap("TAB");

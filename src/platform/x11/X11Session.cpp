@@ -603,8 +603,13 @@ void X11Session::applyActiveWindow(xcb_window_t window) {
     const X11Client* before = client(previous);
     const ProcessIdentifier previousProcess = before ? before->processIdentifier : 0;
     activeWindow_ = window;
-    if (window != noWindow) {
+    // A window manager that clears the active window and gives the focus back to the window that had
+    // it last (openbox under load) has not told where the focus went.
+    if (window != noWindow && window != activationCheckFocusBefore_) {
         openActivationCheck_ = 0;
+    }
+    if (window != noWindow) {
+        lastFocusedWindow_ = window;
     }
     if (awaitedActivation_ != noWindow && focusIsWithin(awaitedActivation_)) {
         settleActivation();
@@ -632,6 +637,7 @@ void X11Session::requestActivation(xcb_window_t window) {
     if (runLoop_ && !checkOpenForWindow) {
         openActivationCheck_ = ++activationChecks_;
         activationCheckWindow_ = window;
+        activationCheckFocusBefore_ = lastFocusedWindow_;
         runLoop_->dispatchAfter(activationFollowUpDelay,
                                 [weakSession = weak_from_this(), window, check = openActivationCheck_] {
                                     if (auto session = weakSession.lock()) {

@@ -120,7 +120,8 @@ public:
     // window that is not active `activationFollowUpDelay` seconds after the request is marked as
     // demanding attention (and that is logged). The check is left out when the window went where the
     // window manager was right to send the focus (a modal dialog of the window) or takes no input, and
-    // it ends at any later request or focus change, which then tell where the focus is.
+    // it ends at any later request or focus change to a window other than the one that last had the
+    // focus at the request, which then tell where the focus is.
     static constexpr double activationFollowUpDelay = 0.2;
     void setUserInput(std::function<xcb_timestamp_t()> latestUserInputTime, std::shared_ptr<RunLoop> runLoop);
     // For tests: how many of those checks have come due, whatever they found.
@@ -209,6 +210,10 @@ private:
     // The activation check still open; 0 when a later focus change has ended it.
     std::uint64_t openActivationCheck_ = 0;
     xcb_window_t activationCheckWindow_ = XCB_WINDOW_NONE;
+    // The last window to have the focus, and which one it was when the open check was made: the focus
+    // coming back to that one ends nothing.
+    xcb_window_t lastFocusedWindow_ = XCB_WINDOW_NONE;
+    xcb_window_t activationCheckFocusBefore_ = XCB_WINDOW_NONE;
     std::uint64_t activationChecks_ = 0;
     std::uint64_t activationChecksDue_ = 0;
     std::vector<std::function<void()>> afterActivation_;
