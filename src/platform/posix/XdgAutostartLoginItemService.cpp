@@ -2,6 +2,7 @@
 
 #include "platform/posix/AtomicFileWriter.h"
 #include "platform/posix/DesktopEntry.h"
+#include "platform/posix/FileContents.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,16 +15,6 @@
 namespace wendlo {
 
 namespace {
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
 
 bool isExecutableFile(const std::string& path) {
     struct stat information {};
@@ -103,7 +94,7 @@ XdgAutostartLoginItemService::EntryState XdgAutostartLoginItemService::entryStat
     if (!path || !std::filesystem::exists(std::filesystem::symlink_status(*path, error))) {
         return EntryState::absent;
     }
-    const std::optional<std::string> text = readFile(*path);
+    const std::optional<std::string> text = readFileContents(*path);
     const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
     const bool ours = entry && entry->boolean(ownershipKey) == true;
     return ours ? EntryState::ours : EntryState::foreign;
@@ -113,7 +104,8 @@ LoginItemStatus XdgAutostartLoginItemService::status() const {
     if (entryState() != EntryState::ours) {
         return LoginItemStatus::notRegistered;
     }
-    const std::optional<DesktopEntry> entry = DesktopEntry::parse(readFile(*entryPath()).value_or(""));
+    const std::optional<DesktopEntry> entry =
+        DesktopEntry::parse(readFileContents(*entryPath()).value_or(""));
     const auto arguments = entry ? entry->commandLine() : std::nullopt;
     return arguments && isExecutableFile(arguments->front()) ? LoginItemStatus::enabled
                                                              : LoginItemStatus::notFound;

@@ -1,6 +1,7 @@
 #include "platform/posix/XdgIconTheme.h"
 
 #include "platform/posix/DesktopEntry.h"
+#include "platform/posix/FileContents.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
 #include <algorithm>
@@ -18,16 +19,6 @@ namespace wendlo {
 namespace {
 
 constexpr std::array<std::string_view, 3> extensions = {".png", ".svg", ".xpm"};
-
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 int number(const DesktopEntry::Group& group, std::string_view key, int otherwise) {
     const std::string* value = group.rawValue(key);
@@ -133,7 +124,7 @@ const XdgIconTheme::Theme* XdgIconTheme::theme(const std::string& name) const {
     }
     std::optional<Theme> loaded;
     for (const std::string& base : baseFolders_) {
-        const auto text = readFile(base + "/" + name + "/index.theme");
+        const auto text = readFileContents(base + "/" + name + "/index.theme");
         if (!text) {
             continue;
         }
@@ -283,7 +274,7 @@ std::string configuredIconThemeName() {
         return {};
     }
     for (const char* file : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"}) {
-        if (const auto text = readFile(config + file)) {
+        if (const auto text = readFileContents(config + file)) {
             const DesktopEntry settings = DesktopEntry::parseLenient(*text);
             if (const DesktopEntry::Group* group = settings.group("Settings")) {
                 if (const std::string* name = group->rawValue("gtk-icon-theme-name");
@@ -293,7 +284,7 @@ std::string configuredIconThemeName() {
             }
         }
     }
-    if (const auto text = readFile(config + "/kdeglobals")) {
+    if (const auto text = readFileContents(config + "/kdeglobals")) {
         const DesktopEntry settings = DesktopEntry::parseLenient(*text);
         if (const DesktopEntry::Group* group = settings.group("Icons")) {
             if (const std::string* name = group->rawValue("Theme"); name && !name->empty()) {
