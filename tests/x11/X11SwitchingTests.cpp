@@ -85,10 +85,13 @@ protected:
     void focusInOrder(const std::vector<xcb_window_t>& windows) {
         for (const xcb_window_t window : windows) {
             desktop->activate(window);
+            // The session's own view of the focus too: the ordering can show the window first before
+            // its activation has reached the session, which would then arrive in the middle of a gesture.
             ASSERT_TRUE(runUntil([&] {
                 const auto ordered =
                     delegate->recencyTracker()->orderedByRecency(enumeration->enumerateSwitchableWindows());
-                return !ordered.empty() && ordered.front().windowIdentifier == window;
+                return platform->session->activeWindow() == window && !ordered.empty() &&
+                       ordered.front().windowIdentifier == window;
             })) << desktop->title(window)
                 << " never came first; active: " << desktop->title(desktop->activeWindow());
         }
