@@ -5,15 +5,15 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RunLoop.h"
 #include "platform/Workspace.h"
-#include "switcher/KeyCodeSet.h"
-#include "switcher/SwitcherInteractionStateMachine.h"
+#include "switcher/EventTapInstallation.h"
+#include "switcher/GestureRouter.h"
+#include "switcher/InterruptionObservers.h"
+#include "switcher/KeyFates.h"
 #include "switcher/SwitcherProtocols.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace wendlo {
 
@@ -35,9 +35,13 @@ namespace wendlo {
 //
 // Main thread only. The tap's callback carries out the resulting actions before it answers, a
 // beginning session's window enumeration included. The interruption observers (sleep, screens sleep,
-// session switch, screen lock) exist exactly while the tap is installed; they hold the interceptor
-// weakly. Destroying the interceptor with its tap still installed tears the tap down quietly, so that
+// session switch, screen lock) exist exactly while the tap is installed, and die with the interceptor.
+// Destroying the interceptor with its tap still installed tears the tap down quietly, so that
 // the system never calls back into a dead object.
+//
+// It puts four pieces together: the tap's installation (`EventTapInstallation`), the interruption
+// observers (`InterruptionObservers`), the fates of the keys (`KeyFates`) and the gestures
+// (`GestureRouter`); it reads each event and hands it to them.
 class GlobalShortcutInterceptor {
 public:
     GlobalShortcutInterceptor(std::shared_ptr<SwitcherSessionDriving> sessionDriver,
@@ -46,7 +50,6 @@ public:
                               std::shared_ptr<EventTapSystem> eventTaps, std::shared_ptr<RunLoop> mainRunLoop,
                               std::shared_ptr<Workspace> workspace,
                               std::shared_ptr<NotificationCenter> distributedNotificationCenter);
-    ~GlobalShortcutInterceptor();
     GlobalShortcutInterceptor(const GlobalShortcutInterceptor&) = delete;
     GlobalShortcutInterceptor& operator=(const GlobalShortcutInterceptor&) = delete;
 
@@ -56,13 +59,13 @@ public:
     // Removes the tap, if any, and resets the interaction.
     void removeEventTap();
     // Cancels the switcher session and the launcher and returns to idle, logging the reason.
-    void resetInteractionState(std::string_view reason);
+    void resetInteractionState(std::string_view reason) { gestures_.resetInteraction(reason); }
 
     // The installed tap, for the application's activation sweep.
-    const std::optional<EventTapHandle>& eventTap() const { return eventTap_; }
-    SwitcherInteractionStateMachine::State interactionState() const { return interactionStateMachine_.state; }
-    bool holdModifierIsPressed() const { return holdModifier_ && holdModifier_->isPressed; }
-    const KeyCodeSet& keyCodesWithConsumedKeyDown() const { return keyCodesWithConsumedKeyDown_; }
+    const std::optional<EventTapHandle>& eventTap() const { return installation_.tap(); }
+    SwitcherInteractionStateMachine::State interactionState() const { return gestures_.interactionState(); }
+    bool holdModifierIsPressed() const { return gestures_.holdModifierIsPressed(); }
+    const KeyCodeSet& keyCodesWithConsumedKeyDown() const { return keyFates_.swallowedKeyDowns(); }
 
     // The tap's callback, with the interceptor as its user info. Answers null to swallow the event; an
     // event with a null user info, of an unknown type, or absent passes through untouched.
@@ -70,54 +73,19 @@ public:
 
 private:
     bool handleTapEvent(EventType type, const Event* event);
-    bool handleKeyUp(const Event& event);
-    void handleFlagsChanged(const Event& event);
-    void handleTapDisabled(EventType type);
-    bool handleKeyDown(const Event& event);
-    bool keyDownIsSwallowed(std::int64_t keyCode, EventFlags flags, const Event& event, bool isAutorepeat);
-    bool handleKeyDownForLauncher(std::int64_t keyCode, EventFlags flags, const Event& event,
-                                  bool isAutorepeat);
-    bool handleKeyDownForSwitcher(std::int64_t keyCode, EventFlags flags);
-    std::optional<SwitcherInteractionEvent> interactionEvent(std::int64_t keyCode, EventFlags flags) const;
-    void perform(const SwitcherInteractionAction& action);
-    void routeKeyToLauncher(std::int64_t keyCode, const Event& event, bool isAutorepeat);
-    bool wasConsumed(std::int64_t keyCode) const { return keyCodesWithConsumedKeyDown_.contains(keyCode); }
-    EventFlags holdModifierMask() const;
-    // The hold modifier as seen now: when that differs from what was known (or nothing was), the state
-    // machine hears of the press or release.
-    void observeHoldModifier(EventFlags mask, bool isPressed);
-    bool holdModifierStateIsKnown(EventFlags mask) const {
-        return holdModifier_ && holdModifier_->mask == mask;
+    bool keyDownIsSwallowed(const Event& event);
+    std::int64_t keyCode(const Event& event) const {
+        return eventTaps_->integerValueField(event, EventField::keyboardEventKeycode);
     }
-    void clearInteraction();
-    void endLauncherIfOpen();
-    void installInterruptionObservers();
-    void removeInterruptionObservers();
-    void tearDownTap();
 
-    std::shared_ptr<SwitcherSessionDriving> sessionDriver_;
-    std::shared_ptr<LauncherSessionDriving> launcherSessionDriver_;
-    std::shared_ptr<PreferencesProviding> preferencesProvider_;
     std::shared_ptr<EventTapSystem> eventTaps_;
     std::shared_ptr<RunLoop> mainRunLoop_;
-    std::shared_ptr<Workspace> workspace_;
-    std::shared_ptr<NotificationCenter> distributedNotificationCenter_;
     Logger log_{LogCategory::shortcutInterception};
-    SwitcherInteractionStateMachine interactionStateMachine_;
-    std::optional<EventTapHandle> eventTap_;
-    std::shared_ptr<RunLoopSource> eventTapRunLoopSource_;
-    // The last state of the hold modifier the tap saw, and the modifier it was seen for.
-    struct HoldModifierObservation {
-        EventFlags mask = 0;
-        bool isPressed = false;
-    };
-    std::optional<HoldModifierObservation> holdModifier_;
-    KeyCodeSet keyCodesWithConsumedKeyDown_;
-    std::vector<NotificationObservationToken> workspaceInterruptionObservationTokens_;
-    std::vector<NotificationObservationToken> distributedInterruptionObservationTokens_;
-    // The interruption handlers hold this weakly; it dies with the interceptor.
-    std::shared_ptr<GlobalShortcutInterceptor*> lifetime_ =
-        std::make_shared<GlobalShortcutInterceptor*>(this);
+    GestureRouter gestures_;
+    KeyFates keyFates_;
+    EventTapInstallation installation_;
+    // Declared last, so that it stops first: no interruption reaches the pieces above once they go.
+    InterruptionObservers interruptionObservers_;
 };
 
 } // namespace wendlo

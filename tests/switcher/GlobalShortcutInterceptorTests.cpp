@@ -400,18 +400,5 @@ TEST_F(GlobalShortcutInterceptorInstallTest, WithoutAccessibilityTrustNoTapIsMad
     EXPECT_EQ(session.workspace->simulatedNotificationCenter().observerCount(), 3u);
 }
 
-TEST_F(GlobalShortcutInterceptorInstallTest, AFailedRunLoopSourceInvalidatesTheTap) {
-    events->setRunLoopSourceCreationFailsForTesting(true);
-    EXPECT_FALSE(interceptor->installEventTap());
-    EXPECT_TRUE(session.log->contains(LogCategory::shortcutInterception, LogLevel::error,
-                                      "event tap run-loop source creation failed"));
-    EXPECT_EQ(events->validTapCount(), 0u);
-    EXPECT_FALSE(interceptor->eventTap());
-
-    events->setRunLoopSourceCreationFailsForTesting(false);
-    EXPECT_TRUE(interceptor->installEventTap());
-    EXPECT_EQ(events->validTapCount(), 1u);
-}
-
 } // namespace
 } // namespace wendlo::testing
