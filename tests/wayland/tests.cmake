@@ -5,8 +5,10 @@ target_include_directories(wendlo_wayland_test_desktop PUBLIC ${CMAKE_CURRENT_LI
 target_link_libraries(wendlo_wayland_test_desktop PUBLIC wendlo_options wendlo_test_processes
     nlohmann_json::nlohmann_json)
 
+# The tests' own small compositor (FakeToplevelCompositor) serves with libwayland-server.
+pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)
 if(TARGET wendlo_wayland_tests)
-    target_link_libraries(wendlo_wayland_tests PRIVATE wendlo_wayland_test_desktop)
+    target_link_libraries(wendlo_wayland_tests PRIVATE wendlo_wayland_test_desktop PkgConfig::WAYLAND_SERVER)
 endif()
 
 # The program itself, which some tests run on their private desktop as a person would.
