@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/AccessibilityObservation.h"
-#include "platform/AccessibilityObserverRegistry.h"
+#include "platform/DesktopAccessibilityObservation.h"
 #include "platform/wayland/WaylandSession.h"
 
 #include <memory>
@@ -15,25 +14,15 @@ namespace wendlo {
 // "AXUIElementDestroyed"; minimised and restored give "AXWindowMiniaturized" and
 // "AXWindowDeminiaturized". Each is queued on the observer and delivered one per perform of its
 // run-loop source, signalled on `runLoop`; nothing arrives after the observer's last reference is gone.
-class WaylandAccessibilityObservation final : public AccessibilityObservation {
+class WaylandAccessibilityObservation final : public DesktopAccessibilityObservation {
 public:
     WaylandAccessibilityObservation(std::shared_ptr<WaylandSession> session,
                                     std::shared_ptr<RunLoop> runLoop);
 
-    AXError createObserver(ProcessIdentifier processIdentifier, AXObserverCallback callback,
-                           AXObserver& observer) override;
-    AXError addNotification(const AXObserver& observer, const AXUIElement& element,
-                            std::string_view notification, void* context) override;
-    AXError removeNotification(const AXObserver& observer, const AXUIElement& element,
-                               std::string_view notification) override;
-
 private:
     void handle(const WaylandSessionChange& change);
-    void post(ProcessIdentifier application, const AXUIElement& element, std::string_view notification);
 
     std::shared_ptr<WaylandSession> session_;
-    std::shared_ptr<RunLoop> runLoop_;
-    AccessibilityObserverRegistry observers_;
     Subscription sessionSubscription_;
 };
 

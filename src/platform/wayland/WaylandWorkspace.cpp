@@ -23,10 +23,11 @@ WaylandWorkspace::WaylandWorkspace(std::shared_ptr<WaylandSession> session,
                                    std::shared_ptr<XdgApplicationBundles> bundles,
                                    std::shared_ptr<NotificationCenter> center,
                                    std::shared_ptr<RunLoop> runLoop)
-    : session_(std::move(session)), bundles_(std::move(bundles)), center_(std::move(center)),
-      runLoop_(std::move(runLoop)), themeIcons_(XdgIconTheme::forEnvironment(configuredIconThemeName())) {
+    : session_(std::move(session)), bundles_(std::move(bundles)), center_(center),
+      runLoop_(std::move(runLoop)), running_(std::move(center)),
+      themeIcons_(XdgIconTheme::forEnvironment(configuredIconThemeName())) {
     for (const WaylandToplevel* toplevel : session_->toplevelsByRecency()) {
-        running_.try_emplace(toplevel->application, snapshotOf(*toplevel));
+        running_.adopt(toplevel->application, [&] { return snapshotOf(*toplevel); });
     }
     sessionSubscription_ =
         session_->observeChanges([this](const WaylandSessionChange& change) { handle(change); });
@@ -72,12 +73,7 @@ RunningApplication WaylandWorkspace::snapshotOf(const WaylandToplevel& toplevel)
 }
 
 std::vector<RunningApplication> WaylandWorkspace::runningApplications() const {
-    std::vector<RunningApplication> applications;
-    applications.reserve(running_.size());
-    for (const auto& [identifier, application] : running_) {
-        applications.push_back(application);
-    }
-    return applications;
+    return running_.all();
 }
 
 std::optional<RunningApplication> WaylandWorkspace::frontmostApplication() const {
@@ -87,8 +83,7 @@ std::optional<RunningApplication> WaylandWorkspace::frontmostApplication() const
 
 std::optional<RunningApplication>
 WaylandWorkspace::runningApplication(ProcessIdentifier processIdentifier) const {
-    const auto found = running_.find(processIdentifier);
-    return found == running_.end() ? std::nullopt : std::optional(found->second);
+    return running_.find(processIdentifier);
 }
 
 bool WaylandWorkspace::activateApplication(ProcessIdentifier processIdentifier, std::uint32_t) {
@@ -104,8 +99,8 @@ void WaylandWorkspace::openApplication(const std::string& applicationPath,
                                        std::function<void(std::optional<std::string>)> completion) {
     std::optional<std::string> error =
         openApplicationBundle(*bundles_, applicationPath, [this](const std::string& bundlePath) {
-            for (const auto& [identifier, running] : running_) {
-                if (running.bundlePath == bundlePath && activateApplication(identifier, 0)) {
+            for (const ProcessIdentifier application : running_.runningFrom(bundlePath)) {
+                if (activateApplication(application, 0)) {
                     return true;
                 }
             }
@@ -139,43 +134,22 @@ void WaylandWorkspace::handle(const WaylandSessionChange& change) {
     using Kind = WaylandSessionChange::Kind;
     switch (change.kind) {
     case Kind::toplevelAdded:
-        if (!running_.contains(change.application)) {
-            if (const WaylandToplevel* toplevel = session_->toplevel(change.window)) {
-                const RunningApplication& launched =
-                    running_.emplace(change.application, snapshotOf(*toplevel)).first->second;
-                post(WorkspaceNotification::didLaunchApplication, launched);
-            }
+        if (const WaylandToplevel* toplevel = session_->toplevel(change.window)) {
+            running_.windowAppeared(change.application, [&] { return snapshotOf(*toplevel); });
         }
         return;
-    case Kind::toplevelClosed: {
-        if (session_->applicationHasWindows(change.application)) {
-            return;
-        }
-        const auto gone = running_.find(change.application);
-        if (gone != running_.end()) {
-            const RunningApplication terminated = std::move(gone->second);
-            running_.erase(gone);
-            post(WorkspaceNotification::didTerminateApplication, terminated);
+    case Kind::toplevelClosed:
+        if (!session_->applicationHasWindows(change.application)) {
+            running_.lastWindowGone(change.application);
         }
         return;
-    }
     case Kind::activeWindowChanged:
-        if (change.application != change.previousApplication) {
-            if (auto application = runningApplication(change.application)) {
-                post(WorkspaceNotification::didActivateApplication, *application);
-            }
-        }
+        running_.activeWindowMoved(change.application, change.previousApplication);
         return;
     case Kind::minimizedChanged:
     case Kind::titleChanged:
         return;
     }
-}
-
-void WaylandWorkspace::post(std::string_view name, const RunningApplication& application) {
-    Notification notification{std::string(name), {}};
-    notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), application);
-    center_->post(notification);
 }
 
 } // namespace wendlo

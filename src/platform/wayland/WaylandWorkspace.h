@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RunLoop.h"
+#include "platform/RunningApplications.h"
 #include "platform/Workspace.h"
 #include "platform/wayland/WaylandSession.h"
 #include "platform/xdg/XdgApplicationBundles.h"
@@ -8,7 +9,6 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 namespace wendlo {
 
@@ -48,15 +48,13 @@ public:
 private:
     RunningApplication snapshotOf(const WaylandToplevel& toplevel) const;
     void handle(const WaylandSessionChange& change);
-    void post(std::string_view name, const RunningApplication& application);
 
     std::shared_ptr<WaylandSession> session_;
     std::shared_ptr<XdgApplicationBundles> bundles_;
     std::shared_ptr<NotificationCenter> center_;
     std::shared_ptr<RunLoop> runLoop_;
+    RunningApplications running_;
     XdgThemeIcons themeIcons_;
-    // What each running application looked like, so that its termination can still name it.
-    std::unordered_map<ProcessIdentifier, RunningApplication> running_;
     Subscription sessionSubscription_;
 };
 

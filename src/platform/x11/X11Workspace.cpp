@@ -23,11 +23,11 @@ std::string processName(ProcessIdentifier processIdentifier) {
 X11Workspace::X11Workspace(std::shared_ptr<X11Session> session,
                            std::shared_ptr<XdgApplicationBundles> bundles,
                            std::shared_ptr<NotificationCenter> center, std::shared_ptr<RunLoop> runLoop)
-    : session_(std::move(session)), bundles_(std::move(bundles)), center_(std::move(center)),
-      runLoop_(std::move(runLoop)), themeIcons_(session_->connection()),
+    : session_(std::move(session)), bundles_(std::move(bundles)), center_(center),
+      runLoop_(std::move(runLoop)), running_(std::move(center)), themeIcons_(session_->connection()),
       windowIcons_(std::make_unique<X11WindowIcons>(session_)) {
     for (const X11Client* client : session_->clientsFrontToBack()) {
-        running_.try_emplace(client->processIdentifier, snapshotOf(*client));
+        running_.adopt(client->processIdentifier, [&] { return snapshotOf(*client); });
     }
     sessionSubscription_ =
         session_->observeChanges([this](const X11SessionChange& change) { handle(change); });
@@ -71,12 +71,7 @@ RunningApplication X11Workspace::snapshotOf(const X11Client& client) const {
 }
 
 std::vector<RunningApplication> X11Workspace::runningApplications() const {
-    std::vector<RunningApplication> applications;
-    applications.reserve(running_.size());
-    for (const auto& [process, application] : running_) {
-        applications.push_back(application);
-    }
-    return applications;
+    return running_.all();
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
@@ -86,8 +81,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
 
 std::optional<RunningApplication>
 X11Workspace::runningApplication(ProcessIdentifier processIdentifier) const {
-    const auto found = running_.find(processIdentifier);
-    return found == running_.end() ? std::nullopt : std::optional(found->second);
+    return running_.find(processIdentifier);
 }
 
 bool X11Workspace::activateApplication(ProcessIdentifier processIdentifier, std::uint32_t) {
@@ -111,8 +105,8 @@ void X11Workspace::openApplication(const std::string& applicationPath,
 
 std::optional<std::string> X11Workspace::open(const std::string& applicationPath) {
     return openApplicationBundle(*bundles_, applicationPath, [this](const std::string& bundlePath) {
-        for (const auto& [process, running] : running_) {
-            if (running.bundlePath == bundlePath && activateApplication(process, 0)) {
+        for (const ProcessIdentifier process : running_.runningFrom(bundlePath)) {
+            if (activateApplication(process, 0)) {
                 return true;
             }
         }
@@ -134,8 +128,8 @@ ImageReference X11Workspace::windowIcon(WindowIdentifier windowIdentifier, int p
     ImageReference own = windowIcons_->icon(window, pixelSide);
     if (own && windowIcons_->largestSide(window) < ownIconSide) {
         const X11Client* client = session_->client(window);
-        const auto application = client ? running_.find(client->processIdentifier) : running_.end();
-        if (application != running_.end() && application->second.icon) {
+        const auto application = client ? running_.find(client->processIdentifier) : std::nullopt;
+        if (application && application->icon) {
             return nullptr;
         }
     }
@@ -146,34 +140,20 @@ void X11Workspace::handle(const X11SessionChange& change) {
     using Kind = X11SessionChange::Kind;
     switch (change.kind) {
     case Kind::clientAdded:
-        if (!running_.contains(change.processIdentifier)) {
-            if (const X11Client* client = session_->client(change.window)) {
-                const RunningApplication& launched =
-                    running_.emplace(change.processIdentifier, snapshotOf(*client)).first->second;
-                post(WorkspaceNotification::didLaunchApplication, launched);
-            }
+        if (const X11Client* client = session_->client(change.window)) {
+            running_.windowAppeared(change.processIdentifier, [&] { return snapshotOf(*client); });
         }
         return;
     case Kind::clientRemoved: {
         // A window that only left the client list (withdrawn, or a window manager being replaced)
         // keeps its application running.
-        if (session_->applicationHasWindows(change.processIdentifier)) {
-            return;
-        }
-        const auto gone = running_.find(change.processIdentifier);
-        if (gone != running_.end()) {
-            const RunningApplication terminated = std::move(gone->second);
-            running_.erase(gone);
-            post(WorkspaceNotification::didTerminateApplication, terminated);
+        if (!session_->applicationHasWindows(change.processIdentifier)) {
+            running_.lastWindowGone(change.processIdentifier);
         }
         return;
     }
     case Kind::activeWindowChanged:
-        if (change.processIdentifier != 0 && change.processIdentifier != change.previousProcessIdentifier) {
-            if (auto application = runningApplication(change.processIdentifier)) {
-                post(WorkspaceNotification::didActivateApplication, *application);
-            }
-        }
+        running_.activeWindowMoved(change.processIdentifier, change.previousProcessIdentifier);
         return;
     case Kind::clientWithdrawn:
     case Kind::minimizedChanged:
@@ -181,12 +161,6 @@ void X11Workspace::handle(const X11SessionChange& change) {
     case Kind::stackingChanged:
         return;
     }
-}
-
-void X11Workspace::post(std::string_view name, const RunningApplication& application) {
-    Notification notification{std::string(name), {}};
-    notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), application);
-    center_->post(notification);
 }
 
 bool X11Workspace::openURL(const URL& url) {
