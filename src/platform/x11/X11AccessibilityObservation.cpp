@@ -2,61 +2,16 @@
 
 #include "platform/x11/X11Accessibility.h"
 
-#include <algorithm>
-#include <array>
-
 namespace wendlo {
-
-namespace {
-
-constexpr std::array supportedNotifications{
-    AccessibilityNotification::focusedWindowChanged, AccessibilityNotification::applicationActivated,
-    AccessibilityNotification::windowCreated,        AccessibilityNotification::elementDestroyed,
-    AccessibilityNotification::windowMiniaturized,   AccessibilityNotification::windowDeminiaturized};
-
-} // namespace
 
 X11AccessibilityObservation::X11AccessibilityObservation(std::shared_ptr<X11Session> session,
                                                          std::shared_ptr<RunLoop> runLoop)
-    : session_(std::move(session)), runLoop_(std::move(runLoop)) {
+    : DesktopAccessibilityObservation(std::move(runLoop)), session_(std::move(session)) {
     sessionSubscription_ =
         session_->observeChanges([this](const X11SessionChange& change) { handle(change); });
 }
 
 X11AccessibilityObservation::~X11AccessibilityObservation() = default;
-
-AXError X11AccessibilityObservation::createObserver(ProcessIdentifier processIdentifier,
-                                                    AXObserverCallback callback, AXObserver& observer) {
-    if (processIdentifier == 0 || !callback) {
-        return AXError::illegalArgument;
-    }
-    if (!session_->hasWindowManager()) {
-        return AXError::apiDisabled;
-    }
-    observer = observers_.create(processIdentifier, callback);
-    return AXError::success;
-}
-
-AXError X11AccessibilityObservation::addNotification(const AXObserver& observer, const AXUIElement& element,
-                                                     std::string_view notification, void* context) {
-    if (!observers_.owns(observer)) {
-        return AXError::invalidUIElementObserver;
-    }
-    if (!element || element.processIdentifier() != observer->processIdentifier()) {
-        return AXError::illegalArgument;
-    }
-    if (std::find(supportedNotifications.begin(), supportedNotifications.end(), notification) ==
-        supportedNotifications.end()) {
-        return AXError::notificationUnsupported;
-    }
-    return observers_.subscribe(observer, element, notification, context);
-}
-
-AXError X11AccessibilityObservation::removeNotification(const AXObserver& observer,
-                                                        const AXUIElement& element,
-                                                        std::string_view notification) {
-    return observers_.unsubscribe(observer, element, notification);
-}
 
 void X11AccessibilityObservation::handle(const X11SessionChange& change) {
     using Kind = X11SessionChange::Kind;
@@ -92,11 +47,6 @@ void X11AccessibilityObservation::handle(const X11SessionChange& change) {
     case Kind::stackingChanged:
         return;
     }
-}
-
-void X11AccessibilityObservation::post(ProcessIdentifier process, const AXUIElement& element,
-                                       std::string_view notification) {
-    observers_.post(process, element, notification, *runLoop_);
 }
 
 } // namespace wendlo

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/AccessibilityObservation.h"
-#include "platform/AccessibilityObserverRegistry.h"
+#include "platform/DesktopAccessibilityObservation.h"
 #include "platform/x11/X11Session.h"
 
 #include <memory>
@@ -15,25 +14,17 @@ namespace wendlo {
 // "AXUIElementDestroyed"; a window going iconic or hidden and back gives "AXWindowMiniaturized" and
 // "AXWindowDeminiaturized". Each is queued on the observer and delivered one per perform of its
 // run-loop source, signalled on `runLoop`; nothing arrives after the observer's last reference is gone.
-class X11AccessibilityObservation final : public AccessibilityObservation {
+class X11AccessibilityObservation final : public DesktopAccessibilityObservation {
 public:
     X11AccessibilityObservation(std::shared_ptr<X11Session> session, std::shared_ptr<RunLoop> runLoop);
     ~X11AccessibilityObservation() override;
 
-    AXError createObserver(ProcessIdentifier processIdentifier, AXObserverCallback callback,
-                           AXObserver& observer) override;
-    AXError addNotification(const AXObserver& observer, const AXUIElement& element,
-                            std::string_view notification, void* context) override;
-    AXError removeNotification(const AXObserver& observer, const AXUIElement& element,
-                               std::string_view notification) override;
-
 private:
+    // Only an EWMH window manager tells what the observers hear.
+    bool isObservable() const override { return session_->hasWindowManager(); }
     void handle(const X11SessionChange& change);
-    void post(ProcessIdentifier process, const AXUIElement& element, std::string_view notification);
 
     std::shared_ptr<X11Session> session_;
-    std::shared_ptr<RunLoop> runLoop_;
-    AccessibilityObserverRegistry observers_;
     Subscription sessionSubscription_;
 };
 

@@ -1,13 +1,7 @@
 #include "platform/x11/X11Workspace.h"
 
-#include "platform/posix/JournalLogSink.h"
+#include "platform/xdg/XdgLaunching.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QString>
-#include <QStringList>
-#include <QUrl>
 #include <fstream>
 
 namespace wendlo {
@@ -24,20 +18,16 @@ std::string processName(ProcessIdentifier processIdentifier) {
     return name;
 }
 
-std::string cannotOpen(const std::string& name) {
-    return "The application “" + name + "” can’t be opened.";
-}
-
 } // namespace
 
 X11Workspace::X11Workspace(std::shared_ptr<X11Session> session,
                            std::shared_ptr<XdgApplicationBundles> bundles,
                            std::shared_ptr<NotificationCenter> center, std::shared_ptr<RunLoop> runLoop)
-    : session_(std::move(session)), bundles_(std::move(bundles)), center_(std::move(center)),
-      runLoop_(std::move(runLoop)), themeIcons_(session_->connection()),
+    : session_(std::move(session)), bundles_(std::move(bundles)), center_(center),
+      runLoop_(std::move(runLoop)), running_(std::move(center)), themeIcons_(session_->connection()),
       windowIcons_(std::make_unique<X11WindowIcons>(session_)) {
     for (const X11Client* client : session_->clientsFrontToBack()) {
-        running_.try_emplace(client->processIdentifier, snapshotOf(*client));
+        running_.adopt(client->processIdentifier, [&] { return snapshotOf(*client); });
     }
     sessionSubscription_ =
         session_->observeChanges([this](const X11SessionChange& change) { handle(change); });
@@ -81,12 +71,7 @@ RunningApplication X11Workspace::snapshotOf(const X11Client& client) const {
 }
 
 std::vector<RunningApplication> X11Workspace::runningApplications() const {
-    std::vector<RunningApplication> applications;
-    applications.reserve(running_.size());
-    for (const auto& [process, application] : running_) {
-        applications.push_back(application);
-    }
-    return applications;
+    return running_.all();
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
@@ -96,8 +81,7 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() const {
 
 std::optional<RunningApplication>
 X11Workspace::runningApplication(ProcessIdentifier processIdentifier) const {
-    const auto found = running_.find(processIdentifier);
-    return found == running_.end() ? std::nullopt : std::optional(found->second);
+    return running_.find(processIdentifier);
 }
 
 bool X11Workspace::activateApplication(ProcessIdentifier processIdentifier, std::uint32_t) {
@@ -120,50 +104,14 @@ void X11Workspace::openApplication(const std::string& applicationPath,
 }
 
 std::optional<std::string> X11Workspace::open(const std::string& applicationPath) {
-    const auto application = bundles_->applicationAt(applicationPath);
-    if (!application) {
-        const auto slash = applicationPath.find_last_of('/');
-        std::string name = slash == std::string::npos ? applicationPath : applicationPath.substr(slash + 1);
-        if (name.ends_with(".app")) {
-            name.resize(name.size() - 4);
+    return openApplicationBundle(*bundles_, applicationPath, [this](const std::string& bundlePath) {
+        for (const ProcessIdentifier process : running_.runningFrom(bundlePath)) {
+            if (activateApplication(process, 0)) {
+                return true;
+            }
         }
-        return cannotOpen(name);
-    }
-    for (const auto& [process, running] : running_) {
-        if (running.bundlePath == applicationPath && activateApplication(process, 0)) {
-            return std::nullopt;
-        }
-    }
-    const auto arguments =
-        execArguments(application->exec, application->name, application->icon, application->entryPath);
-    if (!arguments) {
-        return cannotOpen(application->name);
-    }
-    // Straight to exec, never through a shell: the entry's text cannot become a command line. What the
-    // application writes is its own: to the journal under its name, else nowhere, never into ours.
-    QProcess process;
-    QStringList qtArguments;
-    const QString program = QString::fromStdString(arguments->front());
-    const QString systemdCat = QStandardPaths::findExecutable(QStringLiteral("systemd-cat"));
-    if (JournalLogSink::isJournalAvailable() && !systemdCat.isEmpty()) {
-        process.setProgram(systemdCat);
-        qtArguments << QStringLiteral("--identifier=") + QFileInfo(program).fileName() << QStringLiteral("--")
-                    << program;
-    } else {
-        process.setProgram(program);
-    }
-    for (std::size_t index = 1; index < arguments->size(); ++index) {
-        qtArguments.push_back(QString::fromStdString((*arguments)[index]));
-    }
-    process.setArguments(qtArguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
-        return "The application “" + application->name +
-               "” could not be launched because a miscellaneous error occurred.";
-    }
-    return std::nullopt;
+        return false;
+    });
 }
 
 ImageReference X11Workspace::iconForFile(const std::string& path) const {
@@ -180,8 +128,8 @@ ImageReference X11Workspace::windowIcon(WindowIdentifier windowIdentifier, int p
     ImageReference own = windowIcons_->icon(window, pixelSide);
     if (own && windowIcons_->largestSide(window) < ownIconSide) {
         const X11Client* client = session_->client(window);
-        const auto application = client ? running_.find(client->processIdentifier) : running_.end();
-        if (application != running_.end() && application->second.icon) {
+        const auto application = client ? running_.find(client->processIdentifier) : std::nullopt;
+        if (application && application->icon) {
             return nullptr;
         }
     }
@@ -192,34 +140,20 @@ void X11Workspace::handle(const X11SessionChange& change) {
     using Kind = X11SessionChange::Kind;
     switch (change.kind) {
     case Kind::clientAdded:
-        if (!running_.contains(change.processIdentifier)) {
-            if (const X11Client* client = session_->client(change.window)) {
-                const RunningApplication& launched =
-                    running_.emplace(change.processIdentifier, snapshotOf(*client)).first->second;
-                post(WorkspaceNotification::didLaunchApplication, launched);
-            }
+        if (const X11Client* client = session_->client(change.window)) {
+            running_.windowAppeared(change.processIdentifier, [&] { return snapshotOf(*client); });
         }
         return;
     case Kind::clientRemoved: {
         // A window that only left the client list (withdrawn, or a window manager being replaced)
         // keeps its application running.
-        if (session_->applicationHasWindows(change.processIdentifier)) {
-            return;
-        }
-        const auto gone = running_.find(change.processIdentifier);
-        if (gone != running_.end()) {
-            const RunningApplication terminated = std::move(gone->second);
-            running_.erase(gone);
-            post(WorkspaceNotification::didTerminateApplication, terminated);
+        if (!session_->applicationHasWindows(change.processIdentifier)) {
+            running_.lastWindowGone(change.processIdentifier);
         }
         return;
     }
     case Kind::activeWindowChanged:
-        if (change.processIdentifier != 0 && change.processIdentifier != change.previousProcessIdentifier) {
-            if (auto application = runningApplication(change.processIdentifier)) {
-                post(WorkspaceNotification::didActivateApplication, *application);
-            }
-        }
+        running_.activeWindowMoved(change.processIdentifier, change.previousProcessIdentifier);
         return;
     case Kind::clientWithdrawn:
     case Kind::minimizedChanged:
@@ -229,61 +163,12 @@ void X11Workspace::handle(const X11SessionChange& change) {
     }
 }
 
-void X11Workspace::post(std::string_view name, const RunningApplication& application) {
-    Notification notification{std::string(name), {}};
-    notification.userInfo.emplace(std::string(WorkspaceNotification::applicationKey), application);
-    center_->post(notification);
-}
-
-namespace {
-
-// xdg-open with the URL as its one argument, never through a shell; nothing when it is not installed.
-std::unique_ptr<QProcess> urlOpener(const URL& url) {
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) {
-        return nullptr;
-    }
-    auto process = std::make_unique<QProcess>();
-    process->setProgram(opener);
-    process->setArguments({QString::fromStdString(url.absoluteString())});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    return process;
-}
-
-} // namespace
-
 bool X11Workspace::openURL(const URL& url) {
-    const auto process = urlOpener(url);
-    return process && process->startDetached();
+    return openURLWithDesktopHandler(url);
 }
 
 void X11Workspace::openURLReportingOutcome(const URL& url, std::function<void(bool opened)> completion) {
-    std::unique_ptr<QProcess> owned = urlOpener(url);
-    if (!owned) {
-        runLoop_->dispatchAsync([completion = std::move(completion)] { completion(false); });
-        return;
-    }
-    QProcess* process = owned.release(); // deleted once it has ended
-    auto answered = std::make_shared<bool>(false);
-    const auto answer = [process, answered, completion = std::move(completion)](bool opened) {
-        if (std::exchange(*answered, true)) {
-            return;
-        }
-        process->deleteLater();
-        completion(opened);
-    };
-    QObject::connect(process, &QProcess::finished, process,
-                     [answer](int exitCode, QProcess::ExitStatus status) {
-                         answer(status == QProcess::NormalExit && exitCode == 0);
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [answer](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            answer(false);
-        }
-    });
-    process->start();
+    openURLWithDesktopHandlerReportingOutcome(url, *runLoop_, std::move(completion));
 }
 
 } // namespace wendlo

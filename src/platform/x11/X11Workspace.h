@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/RunLoop.h"
+#include "platform/RunningApplications.h"
 #include "platform/Workspace.h"
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11ThemeIcons.h"
 #include "platform/x11/X11WindowIcons.h"
-#include "platform/x11/XdgApplicationBundles.h"
+#include "platform/xdg/XdgApplicationBundles.h"
 
 #include <memory>
 #include <unordered_map>
@@ -55,16 +56,14 @@ private:
     std::optional<XdgApplication> entryFor(const X11Client& client) const;
     std::optional<std::string> open(const std::string& applicationPath);
     void handle(const X11SessionChange& change);
-    void post(std::string_view name, const RunningApplication& application);
 
     std::shared_ptr<X11Session> session_;
     std::shared_ptr<XdgApplicationBundles> bundles_;
     std::shared_ptr<NotificationCenter> center_;
     std::shared_ptr<RunLoop> runLoop_;
+    RunningApplications running_;
     X11ThemeIcons themeIcons_;
     std::unique_ptr<X11WindowIcons> windowIcons_;
-    // What each running process looked like, so that its termination can still name it.
-    std::unordered_map<ProcessIdentifier, RunningApplication> running_;
     Subscription sessionSubscription_;
 };
 

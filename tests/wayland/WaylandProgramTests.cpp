@@ -1,0 +1,60 @@
+#include "ChildProcesses.h"
+#include "FakeToplevelCompositor.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wendlo::testing {
+namespace {
+
+// `wendlo` in a Wayland session whose compositor it cannot use says so on standard error, in one
+// message, and exits with status 2 before it starts anything.
+TEST(WaylandProgram, aCompositorItCannotUseEndsTheProgramWithStatusTwoAndOneMessage) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wendlo-wayland-program-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    FakeToplevelCompositor withoutLayerShell({});
+    ASSERT_FALSE(withoutLayerShell.socketPath().empty());
+    const std::string unreachable = (folder / "no-compositor").string();
+    const std::string hint = "or try the whole program on a simulated desktop with: wendlo --playground\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {unreachable, "wendlo cannot reach the Wayland compositor at WAYLAND_DISPLAY=" + unreachable +
+                          ". Start wendlo from your desktop session, " + hint},
+        {withoutLayerShell.socketPath(),
+         "wendlo cannot run on this Wayland compositor: it does not offer wl_compositor, wl_shm and "
+         "zwlr_layer_shell_v1 (a panel above the windows). Wendlo runs on compositors built on wlroots, such "
+         "as "
+         "sway, labwc, Wayfire, river and Hyprland; GNOME and KDE Plasma offer neither of the wlroots "
+         "protocols. "
+         "There, log in to an X11 session (\"Xorg\" in the login screen's session menu) and start wendlo "
+         "again, " +
+             hint},
+    };
+    for (const auto& [display, message] : cases) {
+        SCOPED_TRACE(display);
+        ChildStart start;
+        start.errorPath = (folder / "stderr").string();
+        start.environment = {"WAYLAND_DISPLAY=" + display, "XDG_RUNTIME_DIR=" + folder.string(), "DISPLAY="};
+        const Child program = startChild({WENDLO_PROGRAM}, start);
+        ASSERT_GT(program.process, 0);
+        ASSERT_TRUE(endsWithin(program.process, std::chrono::seconds(10)));
+        int status = 0;
+        while (::waitpid(program.process, &status, 0) < 0 && errno == EINTR) {
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        std::ifstream error(folder / "stderr");
+        std::stringstream text;
+        text << error.rdbuf();
+        EXPECT_EQ(text.str(), message);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace wendlo::testing
