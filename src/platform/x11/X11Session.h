@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace wendlo {
@@ -37,7 +36,6 @@ public:
     std::vector<const X11Client*> clientsFrontToBack() const { return model_->clientsFrontToBack(); }
     const X11Client* client(xcb_window_t window) const { return model_->client(window); }
     xcb_window_t activeWindow() const { return model_->activeWindow(); }
-    std::uint32_t currentDesktop() const { return model_->currentDesktop(); }
     std::optional<xcb_window_t> mainWindowOf(ProcessIdentifier processIdentifier) const {
         return model_->mainWindowOf(processIdentifier);
     }
@@ -55,12 +53,10 @@ public:
     // before it makes windows (see X11ApplicationIdentifiers).
     ProcessIdentifier ownApplicationIdentifier() const { return applications_->ownApplicationIdentifier(); }
     void adoptOwnConnection(xcb_connection_t* connection);
-    bool isOwnWindow(xcb_window_t window) const { return applications_->isOwnWindow(window); }
 
     // The window manager, from _NET_SUPPORTING_WM_CHECK; empty without an EWMH window manager.
     bool hasWindowManager() const { return windowManager_->isPresent(); }
     const std::string& windowManagerName() const { return windowManager_->name(); }
-    bool windowManagerSupports(std::string_view atomName) const { return windowManager_->supports(atomName); }
 
     // Requests to the window manager (see X11WindowManagerRequests); an activation is followed as
     // X11ActivationSettling says, and its window is its application's main window from then on.
@@ -69,8 +65,6 @@ public:
     void requestRaise(xcb_window_t window) { requests_->requestRaise(window); }
     // The user's input behind the requests (the server time of the key the program acts on, else
     // XCB_CURRENT_TIME), and the run loop their activations are followed on.
-    static constexpr double activationFollowUpDelay = X11ActivationSettling::activationFollowUpDelay;
-    static constexpr double activationSettleLimit = X11ActivationSettling::activationSettleLimit;
     void setUserInput(std::function<xcb_timestamp_t()> latestUserInputTime, std::shared_ptr<RunLoop> runLoop);
     void whenActivationSettles(std::function<void()> action) {
         settling_->whenActivationSettles(std::move(action));
