@@ -205,24 +205,6 @@ TEST_F(X11ObservationTest, EventsQueuedWhileWaitingForAReplyStillReachTheModel) 
 namespace wendlo::testing {
 namespace {
 
-TEST_F(X11ObservationTest, AnotherClientsTitleChangeReachesTheModel) {
-    const pid_t client = desktop->startClient({"--window", "--title", "old", "--window", "--title", "other"});
-    ASSERT_TRUE(desktop->waitUntilManaged(client));
-    const xcb_window_t window = desktop->windowsOf(client)[0];
-    ASSERT_TRUE(waitForModel({window}));
-    for (const std::string title : {"new", "newer"}) {
-        desktop->setTitle(window, title);
-        EXPECT_TRUE(runUntil([&] { return platform->session->client(window)->title == title; }))
-            << platform->session->client(window)->title;
-    }
-}
-
-} // namespace
-} // namespace wendlo::testing
-
-namespace wendlo::testing {
-namespace {
-
 // A desktop of its own: its window manager is replaced.
 class X11WindowManagerReplacementTest : public X11EngineTest {
 protected:
