@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,9 @@ bool isExecutableFile(const std::string& path) {
     return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &information) == 0 &&
            S_ISREG(information.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
+
+// Ours is a few hundred bytes; a larger entry in its place is someone else's, read as not ours.
+constexpr std::size_t maximumEntrySize = 1024 * 1024;
 
 constexpr const char* noFolderDescription =
     "no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute path";
@@ -94,7 +95,7 @@ XdgAutostartLoginItemService::EntryState XdgAutostartLoginItemService::entryStat
     if (!path || !std::filesystem::exists(std::filesystem::symlink_status(*path, error))) {
         return EntryState::absent;
     }
-    const std::optional<std::string> text = readFileContents(*path);
+    const Expected<std::string> text = readFileContents(*path, maximumEntrySize);
     const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
     const bool ours = entry && entry->boolean(ownershipKey) == true;
     return ours ? EntryState::ours : EntryState::foreign;
@@ -105,7 +106,7 @@ LoginItemStatus XdgAutostartLoginItemService::status() const {
         return LoginItemStatus::notRegistered;
     }
     const std::optional<DesktopEntry> entry =
-        DesktopEntry::parse(readFileContents(*entryPath()).value_or(""));
+        DesktopEntry::parse(readFileContents(*entryPath(), maximumEntrySize).valueOr(""));
     const auto arguments = entry ? entry->commandLine() : std::nullopt;
     return arguments && isExecutableFile(arguments->front()) ? LoginItemStatus::enabled
                                                              : LoginItemStatus::notFound;
