@@ -1,12 +1,11 @@
 #include "app/simulation/Scenario.h"
 
 #include "platform/PathComponents.h"
+#include "platform/posix/FileContents.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_set>
 
 namespace wendlo {
@@ -482,13 +481,14 @@ ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileNam
 }
 
 ScenarioLoadResult loadScenarioFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // A desktop of a thousand windows is a few hundred kilobytes; a file beyond this is not a scenario.
+    constexpr std::size_t maximumScenarioSize = 16 * 1024 * 1024;
+    const Expected<std::string> text = readFileContents(path, maximumScenarioSize);
+    if (!text) {
+        // The command's own words for every reason, a file too large among them.
         return {std::nullopt, path + ": cannot be read"};
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return parseScenario(contents.str(), path);
+    return parseScenario(*text, path);
 }
 
 void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop) {

@@ -1,14 +1,13 @@
 #include "app/simulation/SimulateCommand.h"
 
 #include "app/simulation/SimulationRunner.h"
+#include "platform/posix/FileContents.h"
 
 #include <QApplication>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #ifndef WENDLO_DEFAULT_SCENARIO
 #define WENDLO_DEFAULT_SCENARIO "scenarios/default.json"
@@ -130,15 +129,15 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
     ScriptParseResult script;
     std::string scriptName = "--actions";
     if (!options.scriptPath.empty()) {
-        std::ifstream file(options.scriptPath, std::ios::binary);
-        if (!file) {
+        // A script is typed by hand, a line an action; a file beyond this is not one.
+        constexpr std::size_t maximumScriptSize = 16 * 1024 * 1024;
+        const Expected<std::string> text = readFileContents(options.scriptPath, maximumScriptSize);
+        if (!text) {
             errors << options.scriptPath << ": cannot be read\n";
             return 1;
         }
-        std::ostringstream contents;
-        contents << file.rdbuf();
         scriptName = options.scriptPath;
-        script = parseSimulationScript(contents.str(), scriptName, SimulationRunner::keyCodeNamed);
+        script = parseSimulationScript(*text, scriptName, SimulationRunner::keyCodeNamed);
     } else if (options.hasInlineActions) {
         script = parseInlineActions(options.inlineActions, SimulationRunner::keyCodeNamed);
     }

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/posix/FileContents.h"
 #include "platform/posix/JournalLogSink.h"
 
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <fstream>
 
 namespace wendlo {
 
@@ -18,10 +18,11 @@ std::string processName(ProcessIdentifier processIdentifier) {
     if (processIdentifier <= 0) {
         return {};
     }
-    std::ifstream comm("/proc/" + std::to_string(processIdentifier) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
+    // The kernel keeps 15 bytes of the name and ends it with a newline.
+    constexpr std::size_t maximumCommSize = 64;
+    const std::string comm =
+        readFileContents("/proc/" + std::to_string(processIdentifier) + "/comm", maximumCommSize).valueOr("");
+    return comm.substr(0, comm.find('\n'));
 }
 
 std::string cannotOpen(const std::string& name) {
