@@ -160,7 +160,7 @@ TEST(PropertyListCoding, EveryTruncationAndEveryFlippedByteDecodesOrReadsAsNothi
         {"other",
          CFValue::array({CFValue::integer(-5), CFValue::floatingPoint(2.5), CFValue::boolean(true)})},
     };
-    const std::optional<std::string> encoded = encodePropertyListDomain(domain);
+    const Expected<std::string> encoded = encodePropertyListDomain(domain);
     ASSERT_TRUE(encoded);
     ASSERT_EQ(decodePropertyListDomain(*encoded), domain);
 

@@ -183,15 +183,14 @@ void PropertyListFileUserDefaults::save() {
     if (filePath_.empty()) {
         return;
     }
-    const std::optional<std::string> bytes = encodePropertyListDomain(values_);
+    const Expected<std::string> bytes = encodePropertyListDomain(values_);
     if (bytes && !keepDamagedFile()) {
         return;
     }
-    std::optional<std::string> failure = bytes
-                                             ? AtomicFileWriter::write(filePath_, *bytes)
-                                             : std::optional<std::string>("the domain could not be encoded");
-    if (failure) {
-        log_.error("failed to write defaults file %{public}s: %{public}s", filePath_.string(), *failure);
+    const Expected<void> written = bytes ? AtomicFileWriter::write(filePath_, *bytes) : bytes.failure();
+    if (!written) {
+        log_.error("failed to write defaults file %{public}s: %{public}s", filePath_.string(),
+                   written.failure().message());
     }
 }
 

@@ -126,8 +126,8 @@ LoginItemFailure XdgAutostartLoginItemService::registerApplication() {
     if (entryState() == EntryState::foreign) {
         return path->string() + " exists and was not written by Wendlo; it is left as it is";
     }
-    if (std::optional<std::string> failure = AtomicFileWriter::write(*path, entryText(executablePath_))) {
-        return "cannot write " + path->string() + ": " + *failure;
+    if (const Expected<void> written = AtomicFileWriter::write(*path, entryText(executablePath_)); !written) {
+        return "cannot write " + path->string() + ": " + written.failure().message();
     }
     return std::nullopt;
 }
