@@ -112,43 +112,44 @@ LoginItemStatus XdgAutostartLoginItemService::status() const {
                                                              : LoginItemStatus::notFound;
 }
 
-LoginItemFailure XdgAutostartLoginItemService::registerApplication() {
+Expected<void> XdgAutostartLoginItemService::registerApplication() {
     const auto path = entryPath();
     if (!path) {
-        return noFolderDescription;
+        return Failure(noFolderDescription);
     }
     if (!isExecutableFile(executablePath_)) {
-        return "the running program's path is unknown or not an executable file: \"" + executablePath_ + "\"";
+        return Failure("the running program's path is unknown or not an executable file: \"" +
+                       executablePath_ + "\"");
     }
     if (!isValidUtf8(executablePath_)) {
-        return "the running program's path is not UTF-8, which a desktop entry cannot hold";
+        return Failure("the running program's path is not UTF-8, which a desktop entry cannot hold");
     }
     if (entryState() == EntryState::foreign) {
-        return path->string() + " exists and was not written by Wendlo; it is left as it is";
+        return Failure(path->string() + " exists and was not written by Wendlo; it is left as it is");
     }
     if (const Expected<void> written = AtomicFileWriter::write(*path, entryText(executablePath_)); !written) {
-        return "cannot write " + path->string() + ": " + written.failure().message();
+        return Failure("cannot write " + path->string() + ": " + written.failure().message());
     }
-    return std::nullopt;
+    return {};
 }
 
-LoginItemFailure XdgAutostartLoginItemService::unregisterApplication() {
+Expected<void> XdgAutostartLoginItemService::unregisterApplication() {
     const auto path = entryPath();
     if (!path) {
-        return noFolderDescription;
+        return Failure(noFolderDescription);
     }
     switch (entryState()) {
     case EntryState::absent:
-        return "not registered: " + path->string() + " does not exist";
+        return Failure("not registered: " + path->string() + " does not exist");
     case EntryState::foreign:
-        return path->string() + " was not written by Wendlo; it is left as it is";
+        return Failure(path->string() + " was not written by Wendlo; it is left as it is");
     case EntryState::ours:
         break;
     }
     if (::unlink(path->c_str()) != 0) {
-        return "cannot remove " + path->string() + ": " + std::strerror(errno);
+        return Failure("cannot remove " + path->string() + ": " + std::strerror(errno));
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace wendlo
