@@ -233,7 +233,7 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
         if (!bundle) {
             return "no installed application named \"" + action.application + "\"";
         }
-        platform_.workspace->openApplication(bundle->path, [](std::optional<std::string>) {});
+        platform_.workspace->openApplication(bundle->path, [](const Expected<void>&) {});
         break;
     }
     case Kind::quit:

@@ -25,8 +25,8 @@ std::string processName(ProcessIdentifier processIdentifier) {
     return comm.substr(0, comm.find('\n'));
 }
 
-std::string cannotOpen(const std::string& name) {
-    return "The application “" + name + "” can’t be opened.";
+Failure cannotOpen(const std::string& name) {
+    return Failure("The application “" + name + "” can’t be opened.");
 }
 
 } // namespace
@@ -111,16 +111,16 @@ bool X11Workspace::activateApplication(ProcessIdentifier processIdentifier, std:
 }
 
 void X11Workspace::openApplication(const std::string& applicationPath,
-                                   std::function<void(std::optional<std::string>)> completion) {
-    std::optional<std::string> error = open(applicationPath);
-    runLoop_->dispatchAsync([completion = std::move(completion), error = std::move(error)] {
+                                   std::function<void(Expected<void>)> completion) {
+    Expected<void> opened = open(applicationPath);
+    runLoop_->dispatchAsync([completion = std::move(completion), opened = std::move(opened)] {
         if (completion) {
-            completion(error);
+            completion(opened);
         }
     });
 }
 
-std::optional<std::string> X11Workspace::open(const std::string& applicationPath) {
+Expected<void> X11Workspace::open(const std::string& applicationPath) {
     const auto application = bundles_->applicationAt(applicationPath);
     if (!application) {
         const auto slash = applicationPath.find_last_of('/');
@@ -132,7 +132,7 @@ std::optional<std::string> X11Workspace::open(const std::string& applicationPath
     }
     for (const auto& [process, running] : running_) {
         if (running.bundlePath == applicationPath && activateApplication(process, 0)) {
-            return std::nullopt;
+            return {};
         }
     }
     const auto arguments =
@@ -161,10 +161,10 @@ std::optional<std::string> X11Workspace::open(const std::string& applicationPath
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        return "The application “" + application->name +
-               "” could not be launched because a miscellaneous error occurred.";
+        return Failure("The application “" + application->name +
+                       "” could not be launched because a miscellaneous error occurred.");
     }
-    return std::nullopt;
+    return {};
 }
 
 ImageReference X11Workspace::iconForFile(const std::string& path) const {
