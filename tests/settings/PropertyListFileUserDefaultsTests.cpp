@@ -87,8 +87,7 @@ TEST_F(PropertyListFileUserDefaultsTest, PreferencesSurviveARelaunch) {
     auto relaunched = std::make_shared<PropertyListFileUserDefaults>("tech.quillon.wendlo", folder);
 
     EXPECT_EQ(PreferencesStore(relaunched).preferences(), changed);
-    EXPECT_EQ(textOf(*relaunched->dataForKey(preferencesDefaultsKey)),
-              textOf(*encodePreferences(changed).bytes));
+    EXPECT_EQ(textOf(*relaunched->dataForKey(preferencesDefaultsKey)), textOf(*encodePreferences(changed)));
 }
 
 TEST_F(PropertyListFileUserDefaultsTest, AMissingFolderIsCreatedOnTheFirstWrite) {

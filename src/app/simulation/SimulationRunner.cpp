@@ -325,8 +325,8 @@ std::string SimulationRunner::typeText(const std::string& text) {
 // accepted here: "set cardSize large", "set holdModifier control", "set triggerKeyCode 50".
 std::string SimulationRunner::setPreference(const std::string& key, const std::string& value) {
     PreferencesStore& store = *delegate_->preferencesStore();
-    const PreferencesEncoding encoding = encodePreferences(store.preferences());
-    nlohmann::json record = nlohmann::json::parse(encoding.bytes->begin(), encoding.bytes->end());
+    const Expected<CFData> encoded = encodePreferences(store.preferences());
+    nlohmann::json record = nlohmann::json::parse(encoded->begin(), encoded->end());
     nlohmann::json parsedValue = nlohmann::json::parse(value, nullptr, false);
     if (parsedValue.is_discarded()) {
         parsedValue = value;

@@ -10,12 +10,12 @@ namespace {
 
 // The stored record's fields, "shortcutConfiguration" opened up, as key → JSON text.
 std::map<std::string, std::string> storedFields(const SwitcherPreferences& preferences) {
-    const PreferencesEncoding encoding = encodePreferences(preferences);
+    const Expected<CFData> encoded = encodePreferences(preferences);
     std::map<std::string, std::string> fields;
-    if (!encoding.bytes) {
+    if (!encoded) {
         return fields;
     }
-    const nlohmann::json record = nlohmann::json::parse(encoding.bytes->begin(), encoding.bytes->end());
+    const nlohmann::json record = nlohmann::json::parse(encoded->begin(), encoded->end());
     for (const auto& [key, value] : record.items()) {
         if (value.is_object()) {
             for (const auto& [innerKey, innerValue] : value.items()) {
