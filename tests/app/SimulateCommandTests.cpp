@@ -1,5 +1,6 @@
 #include "app/simulation/SimulateCommand.h"
 #include "app/simulation/SimulationRunner.h"
+#include "support/ExpectedText.h"
 #include "support/QtTestApplication.h"
 
 #include <QImage>
@@ -187,9 +188,10 @@ TEST(SimulationRunnerTest, TextThatIsNotUtf8IsRefusedBeforeAnyKeyIsPressed) {
         SCOPED_TRACE(text);
         ScriptAction action{ScriptAction::Kind::type, "type"};
         action.typedText = text;
-        std::string error;
-        EXPECT_EQ(runner.perform(action, error), std::vector<std::string>{});
-        EXPECT_EQ(error, "the simulated keyboard cannot type text that is not valid UTF-8");
+        const SimulationRunner::PerformedAction performed = runner.perform(action);
+        EXPECT_EQ(performed.lines, std::vector<std::string>{});
+        EXPECT_EQ(testing::failureText(performed.outcome),
+                  "the simulated keyboard cannot type text that is not valid UTF-8");
     }
 }
 

@@ -44,12 +44,12 @@ std::vector<std::string> DesktopScenarioTest::act(std::string_view actions) {
     }
     std::vector<std::string> lines;
     for (const ScriptAction& action : script.actions) {
-        std::string error;
-        for (std::string& line : runner_->perform(action, error)) {
+        SimulationRunner::PerformedAction performed = runner_->perform(action);
+        for (std::string& line : performed.lines) {
             lines.push_back(std::move(line));
         }
-        if (!error.empty()) {
-            ADD_FAILURE() << action.text << ": " << error;
+        if (!performed.outcome) {
+            ADD_FAILURE() << action.text << ": " << performed.outcome.failure().message();
             break;
         }
     }

@@ -170,10 +170,11 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
     for (std::size_t index = 0; index < script.actions.size(); ++index) {
         const ScriptAction& action = script.actions[index];
         output << "> " << action.text << "\n";
-        std::string error;
-        print(output, runner.perform(action, error));
-        if (!error.empty()) {
-            errors << scriptName << ":" << action.lineNumber << ": " << printableInMessage(error) << "\n";
+        const SimulationRunner::PerformedAction performed = runner.perform(action);
+        print(output, performed.lines);
+        if (!performed.outcome) {
+            errors << scriptName << ":" << action.lineNumber << ": "
+                   << printableInMessage(performed.outcome.failure().message()) << "\n";
             return 1;
         }
         if (screenshots && runner.takeOverlayChanged()) {
