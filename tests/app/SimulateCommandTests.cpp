@@ -56,7 +56,7 @@ TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
 }
 
 TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
-    Scenario scenario = *loadScenarioFile(defaultScenario).scenario;
+    Scenario scenario = *loadScenarioFile(defaultScenario);
     scenario.accessibilityGranted = false;
     SimulationRunner runner(scenario);
     const std::vector<std::string> launched = runner.launch();
@@ -180,9 +180,9 @@ TEST(SimulateCommandTest, EachActionsOutputIsFlushedAtOnce) {
 
 // Malformed bytes are refused whole, not read as some other character and typed.
 TEST(SimulationRunnerTest, TextThatIsNotUtf8IsRefusedBeforeAnyKeyIsPressed) {
-    const ScenarioLoadResult scenario = loadScenarioFile(defaultScenario);
-    ASSERT_TRUE(scenario.scenario) << scenario.error;
-    SimulationRunner runner(*scenario.scenario);
+    const Expected<Scenario> scenario = loadScenarioFile(defaultScenario);
+    ASSERT_TRUE(scenario) << scenario.failure().message();
+    SimulationRunner runner(*scenario);
     runner.launch();
     for (const char* text : {"a\x80", "\xc3", "\xe2\x82", "\xf0\x9f\x98"}) {
         SCOPED_TRACE(text);

@@ -120,13 +120,13 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
     if (!parseOptions(arguments, options, errors)) {
         return 1;
     }
-    const ScenarioLoadResult scenario = loadScenarioFile(options.scenarioPath);
-    if (!scenario.scenario) {
-        errors << scenario.error << "\n";
+    const Expected<Scenario> scenario = loadScenarioFile(options.scenarioPath);
+    if (!scenario) {
+        errors << scenario.failure().message() << "\n";
         return 1;
     }
 
-    ScriptParseResult script;
+    Expected<std::vector<ScriptAction>> script = std::vector<ScriptAction>();
     std::string scriptName = "--actions";
     if (!options.scriptPath.empty()) {
         // A script is typed by hand, a line an action; a file beyond this is not one.
@@ -141,8 +141,8 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
     } else if (options.hasInlineActions) {
         script = parseInlineActions(options.inlineActions, SimulationRunner::keyCodeNamed);
     }
-    if (!script.error.empty()) {
-        errors << script.error << "\n";
+    if (!script) {
+        errors << script.failure().message() << "\n";
         return 1;
     }
 
@@ -162,13 +162,13 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
         }
     }
 
-    SimulationRunner runner(*scenario.scenario, screenshots ? SimulationOverlay::renderedPanel
-                                                            : SimulationOverlay::recordingPanel);
+    SimulationRunner runner(*scenario, screenshots ? SimulationOverlay::renderedPanel
+                                                   : SimulationOverlay::recordingPanel);
     output << "> launch " << options.scenarioPath << "\n";
     print(output, runner.launch());
     runner.takeOverlayChanged();
-    for (std::size_t index = 0; index < script.actions.size(); ++index) {
-        const ScriptAction& action = script.actions[index];
+    for (std::size_t index = 0; index < script->size(); ++index) {
+        const ScriptAction& action = (*script)[index];
         output << "> " << action.text << "\n";
         const SimulationRunner::PerformedAction performed = runner.perform(action);
         print(output, performed.lines);

@@ -276,9 +276,9 @@ std::string_view trimmed(std::string_view text) {
 
 // `separators` end a line; a carriage return followed by a line feed ends one line, not two, so that
 // files with Unix, Windows and classic Mac OS line endings read alike.
-ScriptParseResult parseLines(std::string_view text, std::string_view separators, std::string_view fileName,
-                             const KeyNameLookup& keyNamed) {
-    ScriptParseResult result;
+Expected<std::vector<ScriptAction>> parseLines(std::string_view text, std::string_view separators,
+                                               std::string_view fileName, const KeyNameLookup& keyNamed) {
+    std::vector<ScriptAction> actions;
     std::size_t lineNumber = 0;
     if (text.starts_with(byteOrderMark)) {
         text.remove_prefix(byteOrderMark.size());
@@ -299,25 +299,24 @@ ScriptParseResult parseLines(std::string_view text, std::string_view separators,
             action = parser.parse(line);
         }
         if (!action) {
-            result.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " +
-                           printableInMessage(parser.problem);
-            result.actions.clear();
-            return result;
+            return Failure(std::string(fileName) + ":" + std::to_string(lineNumber) + ": " +
+                           printableInMessage(parser.problem));
         }
         action->lineNumber = lineNumber;
-        result.actions.push_back(std::move(*action));
+        actions.push_back(std::move(*action));
     }
-    return result;
+    return actions;
 }
 
 } // namespace
 
-ScriptParseResult parseSimulationScript(std::string_view text, std::string_view fileName,
-                                        const KeyNameLookup& keyNamed) {
+Expected<std::vector<ScriptAction>> parseSimulationScript(std::string_view text, std::string_view fileName,
+                                                          const KeyNameLookup& keyNamed) {
     return parseLines(text, "\n\r", fileName, keyNamed);
 }
 
-ScriptParseResult parseInlineActions(std::string_view actions, const KeyNameLookup& keyNamed) {
+Expected<std::vector<ScriptAction>> parseInlineActions(std::string_view actions,
+                                                       const KeyNameLookup& keyNamed) {
     return parseLines(actions, ";", "--actions", keyNamed);
 }
 
