@@ -14,11 +14,13 @@
 
 int main(int argc, char** argv) {
     using wendlo::CommandLine;
-    const CommandLine line = wendlo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!line.error.empty()) {
-        std::cerr << "wendlo: " << line.error << "\n\n" << wendlo::commandLineHelp();
+    const wendlo::Expected<CommandLine> parsed =
+        wendlo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        std::cerr << "wendlo: " << parsed.failure().message() << "\n\n" << wendlo::commandLineHelp();
         return 2;
     }
+    const CommandLine& line = *parsed;
     switch (line.command) {
     case CommandLine::Command::help:
         std::cout << wendlo::commandLineHelp();

@@ -28,16 +28,17 @@ struct Options {
     std::string screenshotDirectory;
 };
 
-bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::ostream& errors) {
+// Fails with what is wrong and the usage line, as the command prints them.
+Expected<Options> parseOptions(const std::vector<std::string>& arguments) {
+    Options options;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         const bool takesValue = argument == "--scenario" || argument == "--script" ||
                                 argument == "--actions" || argument == "--screenshots";
         if (!takesValue || index + 1 >= arguments.size()) {
-            errors << (takesValue ? argument + " needs a value" : "unknown argument \"" + argument + "\"")
-                   << "\n"
-                   << usage << "\n";
-            return false;
+            return Failure(
+                (takesValue ? argument + " needs a value" : "unknown argument \"" + argument + "\"") + "\n" +
+                usage);
         }
         const std::string& value = arguments[++index];
         if (argument == "--scenario") {
@@ -52,10 +53,9 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         }
     }
     if (!options.scriptPath.empty() && options.hasInlineActions) {
-        errors << "--script and --actions exclude each other\n" << usage << "\n";
-        return false;
+        return Failure(std::string("--script and --actions exclude each other\n") + usage);
     }
-    return true;
+    return options;
 }
 
 // Flushed at once, so that a long run shows each action as it happens.
@@ -116,10 +116,12 @@ std::unique_ptr<QApplication> makeOffscreenApplication() {
 
 int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& output,
                        std::ostream& errors) {
-    Options options;
-    if (!parseOptions(arguments, options, errors)) {
+    const Expected<Options> parsed = parseOptions(arguments);
+    if (!parsed) {
+        errors << parsed.failure().message() << "\n";
         return 1;
     }
+    const Options& options = *parsed;
     const Expected<Scenario> scenario = loadScenarioFile(options.scenarioPath);
     if (!scenario) {
         errors << scenario.failure().message() << "\n";
