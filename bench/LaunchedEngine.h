@@ -75,9 +75,8 @@ enum class Answers { simulatedDesktop, prepared };
 struct LaunchedEngine {
     LaunchedEngine(std::int64_t windowCount, Answers answers)
         : platform(*parseScenario(
-                        bench::generatedScenario(windowCount, bench::processCountFor(windowCount)).dump(),
-                        "generated")
-                        .scenario) {
+              bench::generatedScenario(windowCount, bench::processCountFor(windowCount)).dump(),
+              "generated")) {
         installTaskRunLoop(platform.runLoop);
         PlatformServices services = platform.services();
         if (answers == Answers::prepared) {

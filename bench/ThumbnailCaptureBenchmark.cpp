@@ -26,9 +26,8 @@ using Stopwatch = std::chrono::steady_clock;
 struct PreviewedEngine {
     explicit PreviewedEngine(std::int64_t windowCount)
         : platform(*parseScenario(
-                        bench::generatedScenario(windowCount, bench::processCountFor(windowCount)).dump(),
-                        "generated")
-                        .scenario) {
+              bench::generatedScenario(windowCount, bench::processCountFor(windowCount)).dump(),
+              "generated")) {
         installTaskRunLoop(platform.runLoop);
         platform.desktop->setScreenRecordingGranted(true);
         delegate = WendloApplicationDelegate::make(platform.services(), overlay);

@@ -109,11 +109,11 @@ void InstalledApplicationLauncherMode::activateItem(const LauncherItem& item) {
     log_.info("launching application %{public}s", item.title);
     // The mode may be gone when the launch completes; the completion keeps what it needs.
     workspace_->openApplication(
-        item.identifier, [log = log_, alertSound = alertSound_](std::optional<std::string> errorDescription) {
-            if (!errorDescription) {
+        item.identifier, [log = log_, alertSound = alertSound_](const Expected<void>& opened) {
+            if (opened) {
                 return;
             }
-            log.error("application launch failed: %{public}s", *errorDescription);
+            log.error("application launch failed: %{public}s", opened.failure().message());
             alertSound->beep();
         });
 }

@@ -7,18 +7,36 @@
 #include <limits>
 #include <new>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace wendlo {
 
+// The length of the longest start of `text` of at most `maximum` bytes that does not end inside a
+// UTF-8 sequence, so that cutting text there leaves whole characters.
+constexpr std::size_t utf8PrefixLength(std::string_view text, std::size_t maximum) noexcept {
+    if (text.size() <= maximum) {
+        return text.size();
+    }
+    const auto continues = [text](std::size_t index) {
+        return (static_cast<unsigned char>(text[index]) & 0xC0) == 0x80; // 10xxxxxx
+    };
+    // At most three continuation bytes follow the byte that starts a character.
+    std::size_t length = maximum;
+    while (length > 0 && maximum - length < 3 && continues(length)) {
+        --length;
+    }
+    return continues(length) ? maximum : length;
+}
+
 // An immutable string shared by its copies, the stand-in for CFStringRef: one pointer to a block
 // that holds the retain count, the length and the bytes (followed by a null, so that `c_str` costs
 // nothing). A copy retains the block instead of copying the bytes, so a title handed from an answer
 // to a dictionary to a reader is written once, and a value holding a string stays one pointer wide.
 // The empty string holds no block. The program runs on one thread, so the count is a plain integer.
+// The length field holds 4 GiB: longer text (no title, name or value this program handles comes near
+// it) keeps its first 4 GiB, cut between characters, rather than failing a constructor that cannot.
 class CFString {
 public:
     CFString() noexcept = default;
@@ -82,10 +100,9 @@ private:
 
         char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
 
-        static Block* make(std::string_view text) {
-            if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
-                throw std::length_error("CFString longer than its length field holds");
-            }
+        static Block* make(std::string_view whole) {
+            const std::string_view text =
+                whole.substr(0, utf8PrefixLength(whole, std::numeric_limits<std::uint32_t>::max()));
             void* memory = ::operator new(sizeof(Block) + text.size() + 1);
             Block* block = new (memory) Block{1, static_cast<std::uint32_t>(text.size())};
             std::memcpy(block->bytes(), text.data(), text.size());

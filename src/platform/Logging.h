@@ -193,6 +193,10 @@ consteval bool formatMatches(std::string_view format) {
     return next == kinds.size();
 }
 
+// Deliberately not constexpr: reached while checking a format at compile time, it stops the build
+// with its name as the message. It never runs.
+inline void logFormatPlaceholdersDoNotMatchTheArguments() {}
+
 // A format string whose placeholders were checked against the argument types at compile time.
 template <class... Args>
 struct CheckedFormat {
@@ -200,7 +204,7 @@ struct CheckedFormat {
     requires std::is_convertible_v<const Text&, std::string_view>
     consteval CheckedFormat(const Text& format) : text(format) {
         if (!formatMatches<Args...>(text)) {
-            throw "log format placeholders do not match the arguments";
+            logFormatPlaceholdersDoNotMatchTheArguments();
         }
     }
     std::string_view text;

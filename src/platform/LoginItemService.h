@@ -1,15 +1,11 @@
 #pragma once
 
-#include <optional>
-#include <string>
+#include "platform/Expected.h"
 
 namespace wendlo {
 
 // The registration of the running application itself as a login item, with the platform's values.
 enum class LoginItemStatus { notRegistered = 0, enabled = 1, requiresApproval = 2, notFound = 3 };
-
-// What a registration change gives: nothing on success, or the text describing why it failed.
-using LoginItemFailure = std::optional<std::string>;
 
 // The main application's login-item service (SMAppService mainAppService on macOS). The system's
 // registration is the only record: nothing about it is kept by the program, and `status` always reads
@@ -20,9 +16,9 @@ public:
 
     virtual LoginItemStatus status() const = 0;
     // Registering while registered succeeds and refreshes the registration.
-    virtual LoginItemFailure registerApplication() = 0;
+    virtual Expected<void> registerApplication() = 0;
     // Unregistering while not registered fails, with a description.
-    virtual LoginItemFailure unregisterApplication() = 0;
+    virtual Expected<void> unregisterApplication() = 0;
 };
 
 } // namespace wendlo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AccessibilityElement.h"
+#include "platform/Expected.h"
 #include "platform/Image.h"
 #include "platform/NotificationCenter.h"
 #include "platform/URL.h"
@@ -58,11 +59,10 @@ public:
     virtual NotificationCenter& notificationCenter() = 0;
 
     // Opens the application bundle at `applicationPath` with a default configuration, launching it or
-    // bringing it forward when it runs. The completion runs on the main queue with nothing on success
-    // or the error's description.
-    virtual void
-    openApplication(const std::string& applicationPath,
-                    std::function<void(std::optional<std::string> errorDescription)> completion) = 0;
+    // bringing it forward when it runs. The completion runs on the main queue with the outcome, a
+    // failure carrying the error's description.
+    virtual void openApplication(const std::string& applicationPath,
+                                 std::function<void(Expected<void> opened)> completion) = 0;
 
     // openURL: hands the URL to the application that handles its scheme (a System Settings pane, the
     // mail composer). True when one took it; a platform that opens no URLs answers false.

@@ -3,10 +3,11 @@
 namespace wendlo {
 
 void LaunchAtLoginConfigurator::setLaunchAtLoginEnabled(bool enabled) {
-    const LoginItemFailure failure =
+    const Expected<void> changed =
         enabled ? loginItemService_->registerApplication() : loginItemService_->unregisterApplication();
-    if (failure) {
-        log_.error("failed to set launch-at-login to %{bool}d: %{public}s", enabled, *failure);
+    if (!changed) {
+        log_.error("failed to set launch-at-login to %{bool}d: %{public}s", enabled,
+                   changed.failure().message());
         return;
     }
     if (enabled) {

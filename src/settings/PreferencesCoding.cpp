@@ -120,7 +120,7 @@ std::optional<SwitcherPreferences> decodeObject(const Json& object) {
 
 } // namespace
 
-PreferencesEncoding encodePreferences(const SwitcherPreferences& preferences) {
+Expected<CFData> encodePreferences(const SwitcherPreferences& preferences) {
     try {
         nlohmann::ordered_json shortcut;
         shortcut[Key::holdModifier] = storedValue(preferences.shortcutConfiguration.holdModifier);
@@ -134,9 +134,9 @@ PreferencesEncoding encodePreferences(const SwitcherPreferences& preferences) {
         object[Key::cardSize] = storedValue(preferences.cardSize);
         object[Key::menuBarIconVisible] = preferences.menuBarIconVisible;
         const std::string text = object.dump();
-        return {CFData(text.begin(), text.end()), {}};
+        return CFData(text.begin(), text.end());
     } catch (const nlohmann::json::exception& error) {
-        return {std::nullopt, error.what()};
+        return Failure(error.what());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CoreFoundationValue.h"
+#include "platform/Expected.h"
 #include "switcher/SwitcherRecords.h"
 
 #include <functional>
@@ -14,15 +15,11 @@ namespace wendlo {
 // "sameApplicationCyclingEnabled":true,"thumbnailsEnabled":true,"overlayLayoutStyle":"row",
 // "cardSize":"medium","menuBarIconVisible":true}
 
-// What encoding gives: the bytes, or the description of why there are none.
-struct PreferencesEncoding {
-    std::optional<CFData> bytes;
-    std::string errorDescription;
-};
-using PreferencesEncoder = std::function<PreferencesEncoding(const SwitcherPreferences&)>;
+// What encoding gives: the bytes, or the failure's description.
+using PreferencesEncoder = std::function<Expected<CFData>(const SwitcherPreferences&)>;
 
 // Every key, in the order shown above, with no whitespace.
-PreferencesEncoding encodePreferences(const SwitcherPreferences& preferences);
+Expected<CFData> encodePreferences(const SwitcherPreferences& preferences);
 
 // The record in `bytes`. Keys may come in any order; unknown keys are ignored; a key that is absent or
 // null takes its default, inside "shortcutConfiguration" too. Nothing at all when the bytes are not

@@ -24,12 +24,12 @@ void PreferencesStore::setPreferences(const SwitcherPreferences& preferences) {
 }
 
 void PreferencesStore::persistPreferences() {
-    const PreferencesEncoding encoding = encoder_(preferences_.get());
-    if (!encoding.bytes) {
-        log_.error("failed to persist preferences: %{public}s", encoding.errorDescription);
+    const Expected<CFData> encoded = encoder_(preferences_.get());
+    if (!encoded) {
+        log_.error("failed to persist preferences: %{public}s", encoded.failure().message());
         return;
     }
-    userDefaults_->setObject(CFValue::data(*encoding.bytes), preferencesDefaultsKey);
+    userDefaults_->setObject(CFValue::data(*encoded), preferencesDefaultsKey);
 }
 
 } // namespace wendlo

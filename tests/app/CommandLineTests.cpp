@@ -1,4 +1,5 @@
 #include "app/shell/CommandLine.h"
+#include "support/ExpectedText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,18 @@ TEST(CommandLineTests, ReadsEachCommand) {
         {{"--frobnicate"}, Command::run, false, std::nullopt, "unknown argument: --frobnicate"},
     };
     for (const Row& row : rows) {
-        const CommandLine line = parseCommandLine(row.arguments);
-        EXPECT_EQ(line.command, row.command);
-        EXPECT_EQ(line.verbose, row.verbose);
-        EXPECT_EQ(line.scenario, row.scenario);
-        EXPECT_EQ(line.error, row.error);
+        const Expected<CommandLine> line = parseCommandLine(row.arguments);
+        ASSERT_EQ(testing::failureText(line), row.error);
+        if (line) {
+            EXPECT_EQ(line->command, row.command);
+            EXPECT_EQ(line->verbose, row.verbose);
+            EXPECT_EQ(line->scenario, row.scenario);
+        }
     }
-    const CommandLine simulate = parseCommandLine({"simulate", "--actions", "tap tab", "--verbose"});
-    EXPECT_EQ(simulate.command, Command::simulate);
-    EXPECT_EQ(simulate.simulateArguments, (std::vector<std::string>{"--actions", "tap tab", "--verbose"}));
+    const Expected<CommandLine> simulate =
+        parseCommandLine({"simulate", "--actions", "tap tab", "--verbose"});
+    EXPECT_EQ(simulate->command, Command::simulate);
+    EXPECT_EQ(simulate->simulateArguments, (std::vector<std::string>{"--actions", "tap tab", "--verbose"}));
 }
 
 } // namespace

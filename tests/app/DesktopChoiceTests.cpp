@@ -1,4 +1,5 @@
 #include "app/shell/DesktopChoice.h"
+#include "support/ExpectedText.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,14 @@ TEST(DesktopChoice, runsWhereTheSessionOffersWhatASwitcherNeedsAndSaysWhatIsMiss
             asked = true;
             return row.missing;
         });
-        EXPECT_EQ(choice.desktop, row.desktop);
         EXPECT_EQ(asked, !row.environment.waylandDisplay.empty());
-        EXPECT_EQ(choice.refusal.empty(), row.desktop.has_value()) << choice.refusal;
+        ASSERT_EQ(choice.hasValue(), row.desktop.has_value()) << testing::failureText(choice);
+        if (choice) {
+            EXPECT_EQ(*choice, *row.desktop);
+        }
         for (const std::string& text : row.refusalSays) {
-            EXPECT_NE(choice.refusal.find(text), std::string::npos) << text << " not in: " << choice.refusal;
+            EXPECT_NE(testing::failureText(choice).find(text), std::string::npos)
+                << text << " not in: " << testing::failureText(choice);
         }
     }
 }

@@ -18,7 +18,7 @@ constexpr const char* desktopScenario = R"({
 
 class MenuActionsTest : public ::testing::Test {
 protected:
-    MenuActionsTest() : platform(*parseScenario(desktopScenario, "menu.json").scenario) {
+    MenuActionsTest() : platform(*parseScenario(desktopScenario, "menu.json")) {
         testing::qtTestApplication();
         installTaskRunLoop(platform.runLoop);
         delegate = WendloApplicationDelegate::make(platform.services());

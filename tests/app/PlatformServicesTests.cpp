@@ -7,7 +7,7 @@ namespace wendlo {
 namespace {
 
 Scenario emptyScenario() {
-    return *parseScenario(R"({"applications": [], "windows": []})", "empty.json").scenario;
+    return *parseScenario(R"({"applications": [], "windows": []})", "empty.json");
 }
 
 TEST(PlatformServicesTest, TheSimulatedDesktopsBuilderGivesACompleteSet) {

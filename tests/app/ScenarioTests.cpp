@@ -1,4 +1,5 @@
 #include "app/simulation/Scenario.h"
+#include "support/ExpectedText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +7,9 @@ namespace wendlo {
 namespace {
 
 TEST(ScenarioTest, TheDefaultScenarioLoadsAsARealisticDesktop) {
-    const ScenarioLoadResult result = loadScenarioFile(WENDLO_SCENARIOS_DIR "/default.json");
-    ASSERT_TRUE(result.scenario) << result.error;
-    const Scenario& scenario = *result.scenario;
+    const Expected<Scenario> result = loadScenarioFile(WENDLO_SCENARIOS_DIR "/default.json");
+    ASSERT_TRUE(result) << result.failure().message();
+    const Scenario& scenario = *result;
 
     SimulatedDesktop desktop;
     applyScenario(scenario, desktop);
@@ -23,22 +24,22 @@ TEST(ScenarioTest, TheDefaultScenarioLoadsAsARealisticDesktop) {
 }
 
 TEST(ScenarioTest, WindowsCarryTheirContentColourAndScreenCaptureFaults) {
-    const ScenarioLoadResult result = parseScenario(
+    const Expected<Scenario> result = parseScenario(
         R"({"applications": [{"name": "A", "processIdentifier": 5}],
             "screenCapture": {"latency": 0.25, "inventoryFails": true},
             "windows": [{"application": "A", "bounds": [0, 0, 10, 10], "colour": "#1a2B3c"},
                         {"application": "A", "bounds": [0, 0, 10, 10], "captureFails": true},
                         {"application": "A", "bounds": [0, 0, 10, 10], "absentFromCapture": true}]})",
         "desk.json");
-    ASSERT_TRUE(result.scenario) << result.error;
-    const Scenario& scenario = *result.scenario;
+    ASSERT_TRUE(result) << result.failure().message();
+    const Scenario& scenario = *result;
     EXPECT_EQ(scenario.windows[0].contentColour, 0x1A2B3Cu);
     EXPECT_FALSE(scenario.windows[1].contentColour);
     EXPECT_EQ(scenario.screenCapture.latency, 0.25);
     EXPECT_TRUE(scenario.screenCapture.inventoryFails);
     EXPECT_EQ(scenario.screenCapture.failingCaptures, std::set<WindowIdentifier>{2});
     EXPECT_EQ(scenario.screenCapture.absentWindows, std::set<WindowIdentifier>{3});
-    EXPECT_EQ(parseScenario("{}", "empty.json").scenario->screenCapture.latency, 0.004);
+    EXPECT_EQ(parseScenario("{}", "empty.json")->screenCapture.latency, 0.004);
 }
 
 struct MalformedCase {
@@ -50,9 +51,8 @@ struct MalformedCase {
 class MalformedScenarioTest : public ::testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedScenarioTest, NamesTheFileTheFieldAndWhatWasExpected) {
-    const ScenarioLoadResult result = parseScenario(GetParam().document, "desk.json");
-    EXPECT_FALSE(result.scenario);
-    EXPECT_EQ(result.error, GetParam().error);
+    const Expected<Scenario> result = parseScenario(GetParam().document, "desk.json");
+    EXPECT_EQ(testing::failureText(result), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

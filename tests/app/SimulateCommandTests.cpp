@@ -1,5 +1,6 @@
 #include "app/simulation/SimulateCommand.h"
 #include "app/simulation/SimulationRunner.h"
+#include "support/ExpectedText.h"
 #include "support/QtTestApplication.h"
 
 #include <QImage>
@@ -55,7 +56,7 @@ TEST(SimulateCommandTest, ARevocationNoticedAtActivationOpensTheWelcomeWindow) {
 }
 
 TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
-    Scenario scenario = *loadScenarioFile(defaultScenario).scenario;
+    Scenario scenario = *loadScenarioFile(defaultScenario);
     scenario.accessibilityGranted = false;
     SimulationRunner runner(scenario);
     const std::vector<std::string> launched = runner.launch();
@@ -179,17 +180,18 @@ TEST(SimulateCommandTest, EachActionsOutputIsFlushedAtOnce) {
 
 // Malformed bytes are refused whole, not read as some other character and typed.
 TEST(SimulationRunnerTest, TextThatIsNotUtf8IsRefusedBeforeAnyKeyIsPressed) {
-    const ScenarioLoadResult scenario = loadScenarioFile(defaultScenario);
-    ASSERT_TRUE(scenario.scenario) << scenario.error;
-    SimulationRunner runner(*scenario.scenario);
+    const Expected<Scenario> scenario = loadScenarioFile(defaultScenario);
+    ASSERT_TRUE(scenario) << scenario.failure().message();
+    SimulationRunner runner(*scenario);
     runner.launch();
     for (const char* text : {"a\x80", "\xc3", "\xe2\x82", "\xf0\x9f\x98"}) {
         SCOPED_TRACE(text);
         ScriptAction action{ScriptAction::Kind::type, "type"};
         action.typedText = text;
-        std::string error;
-        EXPECT_EQ(runner.perform(action, error), std::vector<std::string>{});
-        EXPECT_EQ(error, "the simulated keyboard cannot type text that is not valid UTF-8");
+        const SimulationRunner::PerformedAction performed = runner.perform(action);
+        EXPECT_EQ(performed.lines, std::vector<std::string>{});
+        EXPECT_EQ(testing::failureText(performed.outcome),
+                  "the simulated keyboard cannot type text that is not valid UTF-8");
     }
 }
 

@@ -1,10 +1,13 @@
 #include "app/simulation/SimulationScript.h"
+#include "support/ExpectedText.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
 namespace wendlo {
 namespace {
+
+using testing::failureText;
 
 std::optional<std::uint16_t> testKeys(std::string_view name) {
     static const std::map<std::string_view, std::uint16_t> keys = {
@@ -28,27 +31,28 @@ lock-screen
 grant screen-recording
 set cardSize large
 )";
-    const ScriptParseResult result = parseSimulationScript(script, "demo.txt", testKeys);
-    ASSERT_EQ(result.error, "");
-    ASSERT_EQ(result.actions.size(), 11u);
-    EXPECT_EQ(result.actions[0].keys, (std::vector<std::uint16_t>{58, 56, 48}));
-    EXPECT_EQ(result.actions[0].lineNumber, 3u);
-    EXPECT_EQ(result.actions[1].keys, std::vector<std::uint16_t>{58});
-    EXPECT_EQ(result.actions[2].seconds, 1.5);
-    EXPECT_EQ(result.actions[3].typedText, "Flight status");
-    EXPECT_EQ(result.actions[4].title, "Release notes");
-    EXPECT_EQ(result.actions[5].title, std::nullopt);
-    EXPECT_EQ(result.actions[6].title, "Apple — Start Page");
-    EXPECT_EQ(result.actions[8].kind, ScriptAction::Kind::lockScreen);
-    EXPECT_EQ(result.actions[9].capability, "screen-recording");
-    EXPECT_EQ(result.actions[10].value, "large");
+    const Expected<std::vector<ScriptAction>> result = parseSimulationScript(script, "demo.txt", testKeys);
+    ASSERT_EQ(failureText(result), "");
+    ASSERT_EQ(result->size(), 11u);
+    EXPECT_EQ((*result)[0].keys, (std::vector<std::uint16_t>{58, 56, 48}));
+    EXPECT_EQ((*result)[0].lineNumber, 3u);
+    EXPECT_EQ((*result)[1].keys, std::vector<std::uint16_t>{58});
+    EXPECT_EQ((*result)[2].seconds, 1.5);
+    EXPECT_EQ((*result)[3].typedText, "Flight status");
+    EXPECT_EQ((*result)[4].title, "Release notes");
+    EXPECT_EQ((*result)[5].title, std::nullopt);
+    EXPECT_EQ((*result)[6].title, "Apple — Start Page");
+    EXPECT_EQ((*result)[8].kind, ScriptAction::Kind::lockScreen);
+    EXPECT_EQ((*result)[9].capability, "screen-recording");
+    EXPECT_EQ((*result)[10].value, "large");
 }
 
 TEST(SimulationScriptTest, InlineActionsAreSeparatedBySemicolons) {
-    const ScriptParseResult result = parseInlineActions("press option; tap tab ;release option", testKeys);
-    ASSERT_EQ(result.error, "");
-    ASSERT_EQ(result.actions.size(), 3u);
-    EXPECT_EQ(result.actions[2].kind, ScriptAction::Kind::release);
+    const Expected<std::vector<ScriptAction>> result =
+        parseInlineActions("press option; tap tab ;release option", testKeys);
+    ASSERT_EQ(failureText(result), "");
+    ASSERT_EQ(result->size(), 3u);
+    EXPECT_EQ((*result)[2].kind, ScriptAction::Kind::release);
 }
 
 struct BadLine {
@@ -60,9 +64,8 @@ class BadScriptLineTest : public ::testing::TestWithParam<BadLine> {};
 
 TEST_P(BadScriptLineTest, FailsWithFileLineAndReason) {
     const std::string script = std::string("# first\n") + GetParam().line + "\n";
-    const ScriptParseResult result = parseSimulationScript(script, "s.txt", testKeys);
-    EXPECT_TRUE(result.actions.empty());
-    EXPECT_EQ(result.error, GetParam().error);
+    const Expected<std::vector<ScriptAction>> result = parseSimulationScript(script, "s.txt", testKeys);
+    EXPECT_EQ(failureText(result), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"type \"\"", "s.txt:2: expected the text to type"}));
 
 TEST(SimulationScriptTest, ANulByteIsShownEscapedInTheError) {
-    const ScriptParseResult result =
+    const Expected<std::vector<ScriptAction>> result =
         parseSimulationScript(std::string("press option\ntap ta\0b\n", 22), "s.txt", testKeys);
-    EXPECT_EQ(result.error, "s.txt:2: unknown key \"ta\\x00b\"");
+    EXPECT_EQ(failureText(result), "s.txt:2: unknown key \"ta\\x00b\"");
 }
 
 TEST(SimulationScriptTest, AByteOrderMarkAndEveryLineEndingAreAccepted) {
@@ -120,14 +123,15 @@ TEST(SimulationScriptTest, AByteOrderMarkAndEveryLineEndingAreAccepted) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const ScriptParseResult result = parseSimulationScript(row.script, "s.txt", testKeys);
-        ASSERT_EQ(result.error, "");
-        ASSERT_EQ(result.actions.size(), 3u);
-        EXPECT_EQ(result.actions[0].text, "press option");
-        EXPECT_EQ(result.actions[2].kind, ScriptAction::Kind::release);
-        EXPECT_EQ(result.actions[2].lineNumber, 4u);
+        const Expected<std::vector<ScriptAction>> result =
+            parseSimulationScript(row.script, "s.txt", testKeys);
+        ASSERT_EQ(failureText(result), "");
+        ASSERT_EQ(result->size(), 3u);
+        EXPECT_EQ((*result)[0].text, "press option");
+        EXPECT_EQ((*result)[2].kind, ScriptAction::Kind::release);
+        EXPECT_EQ((*result)[2].lineNumber, 4u);
     }
-    EXPECT_EQ(parseSimulationScript("press option\rtap tab\rjump\r", "s.txt", testKeys).error,
+    EXPECT_EQ(failureText(parseSimulationScript("press option\rtap tab\rjump\r", "s.txt", testKeys)),
               "s.txt:3: unknown action \"jump\"");
 }
 

@@ -23,7 +23,7 @@ TEST(WendloAppStartupTest, ADesktopWithoutOneOfItsServicesIsAStartupErrorNamingI
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
     auto platform = std::make_shared<SimulatedPlatform>(
-        *parseScenario(R"({"applications": [], "windows": []})", "empty.json").scenario);
+        *parseScenario(R"({"applications": [], "windows": []})", "empty.json"));
     const DesktopPlatformOpener withoutPasteboard = [platform]() -> std::optional<DesktopPlatform> {
         DesktopPlatform desktop{platform->services(), platform, {}, {}};
         desktop.services.pasteboard.reset();

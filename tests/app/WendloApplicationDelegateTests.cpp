@@ -43,7 +43,7 @@ protected:
     }
 
     static Scenario scenario(bool accessibilityGranted) {
-        Scenario parsed = *parseScenario(twoApplications, "test.json").scenario;
+        Scenario parsed = *parseScenario(twoApplications, "test.json");
         parsed.accessibilityGranted = accessibilityGranted;
         return parsed;
     }
@@ -205,7 +205,7 @@ TEST_F(WendloApplicationDelegateTest, RevocationDuringASessionClosesTheOverlayAc
 // of the windows, once the desktop has settled.
 TEST(WendloApplicationDelegateDrawingAhead, TheNextSwitcherIsDrawnAheadAtLaunchAfterAGestureAndAfterAChange) {
     testing::qtTestApplication();
-    SimulatedPlatform platform(*parseScenario(twoApplications, "test.json").scenario);
+    SimulatedPlatform platform(*parseScenario(twoApplications, "test.json"));
     installTaskRunLoop(platform.runLoop);
     PlatformServices services = platform.services();
     auto panel = std::make_shared<SimulatedSwitcherOverlayPanel>();

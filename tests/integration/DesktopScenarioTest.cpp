@@ -3,21 +3,21 @@
 namespace wendlo::testing {
 
 Scenario defaultScenario() {
-    ScenarioLoadResult result = loadScenarioFile(WENDLO_SCENARIOS_DIR "/default.json");
-    if (!result.scenario) {
-        ADD_FAILURE() << result.error;
+    Expected<Scenario> result = loadScenarioFile(WENDLO_SCENARIOS_DIR "/default.json");
+    if (!result) {
+        ADD_FAILURE() << result.failure().message();
         return {};
     }
-    return std::move(*result.scenario);
+    return std::move(*result);
 }
 
 Scenario scenarioFromJson(std::string_view json) {
-    ScenarioLoadResult result = parseScenario(json, "inline.json");
-    if (!result.scenario) {
-        ADD_FAILURE() << result.error;
+    Expected<Scenario> result = parseScenario(json, "inline.json");
+    if (!result) {
+        ADD_FAILURE() << result.failure().message();
         return {};
     }
-    return std::move(*result.scenario);
+    return std::move(*result);
 }
 
 std::vector<std::string> linesStartingWith(const std::vector<std::string>& lines, std::string_view prefix) {
@@ -37,19 +37,20 @@ void DesktopScenarioTest::startDesktop(const Scenario& scenario) {
 }
 
 std::vector<std::string> DesktopScenarioTest::act(std::string_view actions) {
-    const ScriptParseResult script = parseInlineActions(actions, SimulationRunner::keyCodeNamed);
-    if (!script.error.empty()) {
-        ADD_FAILURE() << script.error;
+    const Expected<std::vector<ScriptAction>> script =
+        parseInlineActions(actions, SimulationRunner::keyCodeNamed);
+    if (!script) {
+        ADD_FAILURE() << script.failure().message();
         return {};
     }
     std::vector<std::string> lines;
-    for (const ScriptAction& action : script.actions) {
-        std::string error;
-        for (std::string& line : runner_->perform(action, error)) {
+    for (const ScriptAction& action : *script) {
+        SimulationRunner::PerformedAction performed = runner_->perform(action);
+        for (std::string& line : performed.lines) {
             lines.push_back(std::move(line));
         }
-        if (!error.empty()) {
-            ADD_FAILURE() << action.text << ": " << error;
+        if (!performed.outcome) {
+            ADD_FAILURE() << action.text << ": " << performed.outcome.failure().message();
             break;
         }
     }

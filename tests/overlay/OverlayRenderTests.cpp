@@ -279,7 +279,7 @@ public:
     }
     bool activateApplication(ProcessIdentifier, std::uint32_t) override { return false; }
     NotificationCenter& notificationCenter() override { return center_; }
-    void openApplication(const std::string&, std::function<void(std::optional<std::string>)>) override {}
+    void openApplication(const std::string&, std::function<void(Expected<void>)>) override {}
     ImageReference iconForFile(const std::string&) const override { return nullptr; }
     ImageReference windowIcon(WindowIdentifier window, int pixelSide) const override {
         sides.push_back(pixelSide);

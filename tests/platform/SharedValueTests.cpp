@@ -30,6 +30,30 @@ TEST(CFStringTest, CopiesShareTheBytesAndEveryLengthReadsBack) {
     EXPECT_EQ(CFString("Width"), std::string("Width"));
 }
 
+// What a text longer than the length field keeps: whole characters only.
+TEST(CFStringTest, TextCutToALengthEndsBetweenCharacters) {
+    const struct {
+        const char* name;
+        std::string_view text;
+        std::size_t maximum;
+        std::size_t expected;
+    } rows[] = {
+        {"shorter than the limit", "abc", 5, 3},
+        {"ASCII cut anywhere", "abc", 2, 2},
+        {"before a two-byte character", "a\xc3\xa9", 2, 1},
+        {"before a three-byte character", "a\xe2\x82\xac", 3, 1},
+        {"after a whole three-byte character",
+         "a\xe2\x82\xac"
+         "b",
+         4, 4},
+        {"nothing of a four-byte character", "\xf0\x9f\x98\x80", 3, 0},
+        {"malformed run of continuation bytes", "\x80\x80\x80\x80\x80", 4, 4},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(utf8PrefixLength(row.text, row.maximum), row.expected) << row.name;
+    }
+}
+
 // Counts the instances alive, so that a handle that frees too early or never shows.
 struct Counted {
     static inline int alive = 0;

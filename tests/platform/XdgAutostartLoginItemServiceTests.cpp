@@ -1,5 +1,6 @@
 #include "platform/posix/DesktopEntry.h"
 #include "platform/posix/XdgAutostartLoginItemService.h"
+#include "support/ExpectedText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@ namespace wendlo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::failureText;
 
 std::string readText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -77,7 +79,7 @@ TEST(XdgAutostartFolder, FollowsXdgConfigHomeThenHomeAndIgnoresRelativePaths) {
 TEST_F(XdgAutostartTest, RegisterWritesAnEntryThatRunsThisProgramAndNothingElse) {
     auto autostartService = service(program.string());
     EXPECT_EQ(autostartService.status(), LoginItemStatus::notRegistered);
-    ASSERT_EQ(autostartService.registerApplication(), std::nullopt);
+    ASSERT_EQ(failureText(autostartService.registerApplication()), "");
     EXPECT_EQ(autostartService.status(), LoginItemStatus::enabled);
 
     EXPECT_EQ(readText(entry), "[Desktop Entry]\n"
@@ -103,12 +105,12 @@ TEST_F(XdgAutostartTest, RegisterWritesAnEntryThatRunsThisProgramAndNothingElse)
 }
 
 TEST_F(XdgAutostartTest, RegisteringAgainReplacesTheEntryInOneStep) {
-    ASSERT_EQ(service(program.string()).registerApplication(), std::nullopt);
+    ASSERT_EQ(failureText(service(program.string()).registerApplication()), "");
     const fs::path moved = root / "bin dir" / "wendlo-2";
     fs::copy_file(program, moved);
     struct stat before {};
     ::stat(entry.c_str(), &before);
-    ASSERT_EQ(service(moved.string()).registerApplication(), std::nullopt);
+    ASSERT_EQ(failureText(service(moved.string()).registerApplication()), "");
     struct stat after {};
     ::stat(entry.c_str(), &after);
     EXPECT_NE(before.st_ino, after.st_ino); // a new file renamed over the old one, not rewritten in place
@@ -120,18 +122,18 @@ TEST_F(XdgAutostartTest, RegisteringAgainReplacesTheEntryInOneStep) {
 
 TEST_F(XdgAutostartTest, StatusIsEnabledOnlyWhileTheProgramTheEntryRunsExists) {
     auto autostartService = service(program.string());
-    ASSERT_EQ(autostartService.registerApplication(), std::nullopt);
+    ASSERT_EQ(failureText(autostartService.registerApplication()), "");
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(autostartService.status(), LoginItemStatus::notFound);
     fs::remove(program);
     EXPECT_EQ(autostartService.status(), LoginItemStatus::notFound);
-    ASSERT_EQ(autostartService.unregisterApplication(), std::nullopt);
+    ASSERT_EQ(failureText(autostartService.unregisterApplication()), "");
     EXPECT_FALSE(fs::exists(entry));
     EXPECT_EQ(autostartService.status(), LoginItemStatus::notRegistered);
 }
 
 TEST_F(XdgAutostartTest, UnregisteringWhenNotRegisteredIsADescribedFailure) {
-    EXPECT_EQ(service(program.string()).unregisterApplication(),
+    EXPECT_EQ(failureText(service(program.string()).unregisterApplication()),
               "not registered: " + entry.string() + " does not exist");
 }
 
@@ -142,13 +144,13 @@ TEST_F(XdgAutostartTest, AForeignEntryOfTheSameNameIsLeftAlone) {
     writeText(entry, foreign);
     auto autostartService = service(program.string());
     EXPECT_EQ(autostartService.status(), LoginItemStatus::notRegistered);
-    EXPECT_EQ(autostartService.registerApplication(),
+    EXPECT_EQ(failureText(autostartService.registerApplication()),
               entry.string() + " exists and was not written by Wendlo; it is left as it is");
-    EXPECT_EQ(autostartService.unregisterApplication(),
+    EXPECT_EQ(failureText(autostartService.unregisterApplication()),
               entry.string() + " was not written by Wendlo; it is left as it is");
     EXPECT_EQ(readText(entry), foreign);
     writeText(entry, "garbage that is no desktop entry");
-    EXPECT_TRUE(autostartService.registerApplication().has_value());
+    EXPECT_FALSE(autostartService.registerApplication());
     EXPECT_EQ(readText(entry), "garbage that is no desktop entry");
 }
 
@@ -156,14 +158,13 @@ TEST_F(XdgAutostartTest, AFolderThatCannotBeMadeOrWrittenIsADescribedFailure) {
     // The configuration home is a file: the autostart folder cannot exist.
     writeText(root / "config", "");
     auto blocked = service(program.string());
-    const auto failure = blocked.registerApplication();
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->rfind("cannot write " + entry.string() + ": create folder", 0), 0u) << *failure;
+    const std::string failure = failureText(blocked.registerApplication());
+    EXPECT_EQ(failure.rfind("cannot write " + entry.string() + ": create folder", 0), 0u) << failure;
     EXPECT_EQ(blocked.status(), LoginItemStatus::notRegistered);
 
-    EXPECT_EQ(XdgAutostartLoginItemService(std::nullopt, program.string()).registerApplication(),
+    EXPECT_EQ(failureText(XdgAutostartLoginItemService(std::nullopt, program.string()).registerApplication()),
               "no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute path");
-    EXPECT_TRUE(XdgAutostartLoginItemService(autostart, "relative/wendlo").registerApplication().has_value());
+    EXPECT_FALSE(XdgAutostartLoginItemService(autostart, "relative/wendlo").registerApplication());
 }
 
 TEST_F(XdgAutostartTest, AReadOnlyFolderIsADescribedFailure) {
@@ -172,9 +173,8 @@ TEST_F(XdgAutostartTest, AReadOnlyFolderIsADescribedFailure) {
     }
     fs::create_directories(autostart);
     fs::permissions(autostart, fs::perms::owner_read | fs::perms::owner_exec);
-    const auto failure = service(program.string()).registerApplication();
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->find("Permission denied"), std::string::npos) << *failure;
+    const std::string failure = failureText(service(program.string()).registerApplication());
+    EXPECT_NE(failure.find("Permission denied"), std::string::npos) << failure;
     EXPECT_FALSE(fs::exists(entry));
 }
 
@@ -182,7 +182,7 @@ TEST_F(XdgAutostartTest, ARegisteredEntryWouldRunTheRunningProgram) {
     const auto running = XdgAutostartLoginItemService::runningExecutablePath();
     ASSERT_TRUE(running);
     EXPECT_TRUE(fs::path(*running).is_absolute());
-    ASSERT_EQ(service(*running).registerApplication(), std::nullopt);
+    ASSERT_EQ(failureText(service(*running).registerApplication()), "");
     EXPECT_EQ(service(*running).status(), LoginItemStatus::enabled);
     for (const auto& file : fs::directory_iterator(autostart)) {
         const auto parsed = DesktopEntry::parse(readText(file.path()));
@@ -205,12 +205,12 @@ TEST_F(XdgAutostartTest, AnEntryAnEarlierVersionWroteIsOurs) {
                          buildTreeProgram.string() + "\"\nX-Wendlo-Autostart=true\n");
     auto installed = service(program.string());
     EXPECT_EQ(installed.status(), LoginItemStatus::enabled);
-    ASSERT_EQ(installed.registerApplication(), std::nullopt);
+    ASSERT_EQ(failureText(installed.registerApplication()), "");
     EXPECT_EQ(DesktopEntry::parse(readText(entry))->commandLine(),
               std::vector<std::string>{program.string()});
     fs::remove(buildTreeProgram);
     EXPECT_EQ(installed.status(), LoginItemStatus::enabled);
-    EXPECT_EQ(installed.unregisterApplication(), std::nullopt);
+    EXPECT_EQ(failureText(installed.unregisterApplication()), "");
     EXPECT_FALSE(fs::exists(entry));
 }
 

@@ -21,11 +21,11 @@ const std::string defaultScenario = WENDLO_SCENARIOS_DIR "/default.json";
 struct PlaygroundFixture : ::testing::Test {
     PlaygroundFixture() {
         wendlo::testing::qtTestApplication();
-        const ScenarioLoadResult loaded = loadScenarioFile(defaultScenario);
-        EXPECT_TRUE(loaded.scenario) << loaded.error;
+        const Expected<Scenario> loaded = loadScenarioFile(defaultScenario);
+        EXPECT_TRUE(loaded) << loaded.failure().message();
         PlaygroundSession::Options options;
         options.timeSource = [this] { return wallClock; };
-        session = std::make_unique<PlaygroundSession>(*loaded.scenario, options);
+        session = std::make_unique<PlaygroundSession>(*loaded, options);
         session->window().resize(780, 560);
         session->launch();
     }

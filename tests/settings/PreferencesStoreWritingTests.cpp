@@ -83,7 +83,7 @@ TEST_P(PreferencesStoreFieldChange, ChangingOneFieldInPlaceWritesTheWholeRecordO
 
     EXPECT_EQ(notified, std::vector<SwitcherPreferences>{expected});
     EXPECT_EQ(userDefaults->writeCount(), 1u);
-    EXPECT_EQ(storedText(), textOf(*encodePreferences(expected).bytes));
+    EXPECT_EQ(storedText(), textOf(*encodePreferences(expected)));
     EXPECT_EQ(PreferencesStore(userDefaults).preferences(), expected);
 }
 
@@ -121,7 +121,7 @@ TEST_F(PreferencesStoreWriting, AChangeAbandonedPartWayStoresNothing) {
 
 TEST_F(PreferencesStoreWriting, AnEncodingFailureIsLoggedWritesNothingAndKeepsTheChangeInMemory) {
     PreferencesStore store(userDefaults, [](const SwitcherPreferences&) {
-        return PreferencesEncoding{std::nullopt, "the encoder broke"};
+        return Expected<CFData>(Failure("the encoder broke"));
     });
     auto subscription = recordNotifications(store);
     const SwitcherPreferences changed =
@@ -156,10 +156,10 @@ TEST_F(PreferencesStoreWriting, AnObserverThatWritesWhileNotifiedLeavesTheLastRe
 }
 
 TEST_F(PreferencesStoreWriting, TheDefaultsEncodeAsAFreshInstallationWouldHaveStoredThem) {
-    const PreferencesEncoding encoding = encodePreferences(SwitcherPreferences{});
-    ASSERT_TRUE(encoding.bytes);
-    EXPECT_EQ(textOf(*encoding.bytes), freshInstallationBytes);
-    EXPECT_EQ(decodePreferences(*encoding.bytes), SwitcherPreferences{});
+    const Expected<CFData> encoded = encodePreferences(SwitcherPreferences{});
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(textOf(*encoded), freshInstallationBytes);
+    EXPECT_EQ(decodePreferences(*encoded), SwitcherPreferences{});
 }
 
 } // namespace

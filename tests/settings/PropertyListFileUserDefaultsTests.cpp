@@ -87,8 +87,7 @@ TEST_F(PropertyListFileUserDefaultsTest, PreferencesSurviveARelaunch) {
     auto relaunched = std::make_shared<PropertyListFileUserDefaults>("tech.quillon.wendlo", folder);
 
     EXPECT_EQ(PreferencesStore(relaunched).preferences(), changed);
-    EXPECT_EQ(textOf(*relaunched->dataForKey(preferencesDefaultsKey)),
-              textOf(*encodePreferences(changed).bytes));
+    EXPECT_EQ(textOf(*relaunched->dataForKey(preferencesDefaultsKey)), textOf(*encodePreferences(changed)));
 }
 
 TEST_F(PropertyListFileUserDefaultsTest, AMissingFolderIsCreatedOnTheFirstWrite) {
@@ -160,7 +159,7 @@ TEST(PropertyListCoding, EveryTruncationAndEveryFlippedByteDecodesOrReadsAsNothi
         {"other",
          CFValue::array({CFValue::integer(-5), CFValue::floatingPoint(2.5), CFValue::boolean(true)})},
     };
-    const std::optional<std::string> encoded = encodePropertyListDomain(domain);
+    const Expected<std::string> encoded = encodePropertyListDomain(domain);
     ASSERT_TRUE(encoded);
     ASSERT_EQ(decodePropertyListDomain(*encoded), domain);
 

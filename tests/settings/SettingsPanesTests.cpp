@@ -2,6 +2,7 @@
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsPaneTexts.h"
 #include "settings/window/SettingsWindowController.h"
+#include "support/ExpectedText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QScrollBar>
@@ -421,13 +422,13 @@ TEST_F(SettingsWindowTest, TheOpenSettingsNotificationChoosesThePaneAndIgnoresAn
 
 TEST_F(SettingsWindowTest, ControllerOperatesControlsOfTheShownPaneByLabel) {
     SettingsWindowController controller(services());
-    EXPECT_EQ(controller.toggle("Show menu bar icon").error, "the settings window is not open");
+    EXPECT_EQ(failureText(controller.toggle("Show menu bar icon")), "the settings window is not open");
     controller.showWindow();
-    EXPECT_EQ(controller.toggle("Show menu bar icon").change, "\"Show menu bar icon\": on → off");
-    EXPECT_EQ(controller.pick("Card size", "Large").change, "\"Card size\": Medium → Large");
-    EXPECT_EQ(controller.pick("Card size", "Huge").error,
+    EXPECT_EQ(controller.toggle("Show menu bar icon").valueOr(""), "\"Show menu bar icon\": on → off");
+    EXPECT_EQ(controller.pick("Card size", "Large").valueOr(""), "\"Card size\": Medium → Large");
+    EXPECT_EQ(failureText(controller.pick("Card size", "Huge")),
               "\"Card size\" has no option \"Huge\" (Small, Medium, Large)");
-    EXPECT_EQ(controller.toggle("Cycle backward with Shift-Tab").error,
+    EXPECT_EQ(failureText(controller.toggle("Cycle backward with Shift-Tab")),
               "the General pane has no switch \"Cycle backward with Shift-Tab\"");
     EXPECT_THAT(storedRecord(), HasSubstr(R"("cardSize":"large","menuBarIconVisible":false)"));
 }

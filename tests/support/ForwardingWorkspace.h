@@ -25,8 +25,7 @@ public:
         return inner_->activateApplication(processIdentifier, options);
     }
     NotificationCenter& notificationCenter() override { return inner_->notificationCenter(); }
-    void openApplication(const std::string& path,
-                         std::function<void(std::optional<std::string>)> completion) override {
+    void openApplication(const std::string& path, std::function<void(Expected<void>)> completion) override {
         inner_->openApplication(path, std::move(completion));
     }
     ImageReference iconForFile(const std::string& path) const override { return inner_->iconForFile(path); }

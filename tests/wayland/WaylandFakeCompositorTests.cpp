@@ -58,12 +58,12 @@ TEST(WaylandDesktopChoice, aCompositorWithoutTheLayerShellIsRefusedByName) {
               (std::vector<std::string>{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1"}));
     const DesktopChoice choice = chooseDesktop({compositor.socketPath(), "", "wayland"},
                                                [&] { return missingSwitcherGlobals(*offered); });
-    EXPECT_FALSE(choice.desktop);
-    EXPECT_NE(
-        choice.refusal.find("it does not offer wl_compositor, wl_shm and zwlr_layer_shell_v1 (a panel above "
-                            "the windows)."),
-        std::string::npos)
-        << choice.refusal;
+    ASSERT_FALSE(choice);
+    EXPECT_NE(choice.failure().message().find(
+                  "it does not offer wl_compositor, wl_shm and zwlr_layer_shell_v1 (a panel above "
+                  "the windows)."),
+              std::string::npos)
+        << choice.failure().message();
 }
 
 } // namespace

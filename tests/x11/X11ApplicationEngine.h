@@ -73,7 +73,7 @@ public:
              {std::pair{SettingsPane::general, "general"}, std::pair{SettingsPane::shortcuts, "shortcuts"},
               std::pair{SettingsPane::about, "about"}}) {
             settings.window()->selectPane(pane);
-            EXPECT_FALSE(settings.renderToPng((output / (prefix + "-settings-" + name + ".png")).string()));
+            EXPECT_TRUE(settings.renderToPng((output / (prefix + "-settings-" + name + ".png")).string()));
         }
     }
 

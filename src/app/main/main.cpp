@@ -16,11 +16,13 @@
 
 int main(int argc, char** argv) {
     using wendlo::CommandLine;
-    const CommandLine line = wendlo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!line.error.empty()) {
-        std::cerr << "wendlo: " << line.error << "\n\n" << wendlo::commandLineHelp();
+    const wendlo::Expected<CommandLine> parsed =
+        wendlo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        std::cerr << "wendlo: " << parsed.failure().message() << "\n\n" << wendlo::commandLineHelp();
         return 2;
     }
+    const CommandLine& line = *parsed;
     switch (line.command) {
     case CommandLine::Command::help:
         std::cout << wendlo::commandLineHelp();
@@ -44,11 +46,11 @@ int main(int argc, char** argv) {
             }
             return wendlo::missingSwitcherGlobals(*offered);
         });
-    if (!choice.desktop) {
-        std::cerr << choice.refusal << "\n";
+    if (!choice) {
+        std::cerr << choice.failure().message() << "\n";
         return 2;
     }
-    const bool wayland = *choice.desktop == wendlo::DesktopKind::wayland;
+    const bool wayland = *choice == wendlo::DesktopKind::wayland;
     // Qt's own windows go where the engine's desktop is (Qt would try X11 first without a session type).
     if (wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "wayland");

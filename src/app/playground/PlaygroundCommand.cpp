@@ -14,9 +14,9 @@ namespace wendlo {
 
 int runPlayground(const std::optional<std::string>& scenarioPath, bool verbose) {
     const std::string path = scenarioPath.value_or(WENDLO_DEFAULT_SCENARIO);
-    const ScenarioLoadResult scenario = loadScenarioFile(path);
-    if (!scenario.scenario) {
-        std::cerr << scenario.error << "\n";
+    const Expected<Scenario> scenario = loadScenarioFile(path);
+    if (!scenario) {
+        std::cerr << scenario.failure().message() << "\n";
         return 1;
     }
     std::unique_ptr<QApplication> ownApplication;
@@ -30,7 +30,7 @@ int runPlayground(const std::optional<std::string>& scenarioPath, bool verbose) 
     options.scanCodes = nativeScanCodesOf(QGuiApplication::platformName().toUtf8().constData());
     options.standardErrorLevel = verbose ? LogLevel::debug : LogLevel::info;
     options.printOverlay = verbose;
-    PlaygroundSession session(*scenario.scenario, options);
+    PlaygroundSession session(*scenario, options);
     // Quits from the event loop, once the close has been handled.
     session.window().setOnClosed([] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,

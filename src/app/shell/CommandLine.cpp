@@ -2,7 +2,7 @@
 
 namespace wendlo {
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+Expected<CommandLine> parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     if (!arguments.empty() && arguments.front() == "simulate") {
         line.command = CommandLine::Command::simulate;
@@ -23,8 +23,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 line.scenario = arguments[++index];
             }
         } else {
-            line.error = "unknown argument: " + argument;
-            return line;
+            return Failure("unknown argument: " + argument);
         }
     }
     return line;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +15,10 @@ struct CommandLine {
     bool verbose = false;                // debug lines too
     std::optional<std::string> scenario; // the playground's desktop
     std::vector<std::string> simulateArguments;
-    std::string error; // non-empty: the arguments were not understood
 };
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// Fails with what was not understood ("unknown argument: --frobnicate").
+Expected<CommandLine> parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of `wendlo --help`.
 std::string commandLineHelp();

@@ -55,28 +55,26 @@ chooseDesktop(const SessionEnvironment& environment,
     if (!environment.waylandDisplay.empty()) {
         const std::optional<std::vector<std::string>> missing = missingWaylandProtocols();
         if (!missing) {
-            return {std::nullopt, "wendlo cannot reach the Wayland compositor at WAYLAND_DISPLAY=" +
-                                      environment.waylandDisplay +
-                                      ". Start wendlo from your desktop session, " + playgroundHint};
+            return Failure("wendlo cannot reach the Wayland compositor at WAYLAND_DISPLAY=" +
+                           environment.waylandDisplay + ". Start wendlo from your desktop session, " +
+                           playgroundHint);
         }
         if (!missing->empty()) {
-            return {std::nullopt, missingProtocolsRefusal(*missing)};
+            return Failure(missingProtocolsRefusal(*missing));
         }
-        return {DesktopKind::wayland, {}};
+        return DesktopKind::wayland;
     }
     if (environment.sessionType == "wayland") {
-        return {std::nullopt,
-                "wendlo cannot see this Wayland session: WAYLAND_DISPLAY is not set. Start wendlo "
-                "from your desktop session, " +
-                    std::string(playgroundHint)};
+        return Failure("wendlo cannot see this Wayland session: WAYLAND_DISPLAY is not set. Start wendlo "
+                       "from your desktop session, " +
+                       std::string(playgroundHint));
     }
     if (environment.x11Display.empty()) {
-        return {std::nullopt,
-                "wendlo needs a desktop session: neither WAYLAND_DISPLAY nor DISPLAY is set. Start "
-                "wendlo from your desktop, " +
-                    std::string(playgroundHint)};
+        return Failure("wendlo needs a desktop session: neither WAYLAND_DISPLAY nor DISPLAY is set. Start "
+                       "wendlo from your desktop, " +
+                       std::string(playgroundHint));
     }
-    return {DesktopKind::x11, {}};
+    return DesktopKind::x11;
 }
 
 } // namespace wendlo

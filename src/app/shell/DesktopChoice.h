@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,12 +20,9 @@ struct SessionEnvironment {
     static SessionEnvironment current();
 };
 
-// The desktop to run on, or (with no desktop) the one message that says why the program cannot run
-// here and what to do, for standard error and exit status 2.
-struct DesktopChoice {
-    std::optional<DesktopKind> desktop;
-    std::string refusal;
-};
+// The desktop to run on, or the failure whose message says why the program cannot run here and what
+// to do, for standard error and exit status 2.
+using DesktopChoice = Expected<DesktopKind>;
 
 // A Wayland session ($WAYLAND_DISPLAY set) is run on when its compositor offers what a switcher
 // needs (`missingWaylandProtocols` asks it: the interfaces it lacks, nothing when it cannot be

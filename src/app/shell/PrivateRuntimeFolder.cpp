@@ -17,38 +17,39 @@ std::string absoluteEnvironmentPath(const char* name) {
 
 } // namespace
 
-std::optional<std::string> privateFolderProblem(const std::string& path) {
+Expected<void> checkPrivateFolder(const std::string& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
-        return path + " cannot be read: " + std::strerror(errno);
+        return Failure(path + " cannot be read: " + std::strerror(errno));
     }
     if (!S_ISDIR(status.st_mode)) {
-        return path + " is not a folder";
+        return Failure(path + " is not a folder");
     }
     if (status.st_uid != ::geteuid()) {
-        return path + " belongs to another user (uid " + std::to_string(status.st_uid) + ")";
+        return Failure(path + " belongs to another user (uid " + std::to_string(status.st_uid) + ")");
     }
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return path + " can be written by other users";
+        return Failure(path + " can be written by other users");
     }
-    return std::nullopt;
+    return {};
 }
 
-PrivateRuntimeFolder PrivateRuntimeFolder::locate() {
-    if (std::string runtime = absoluteEnvironmentPath("XDG_RUNTIME_DIR"); !runtime.empty()) {
-        std::optional<std::string> problem = privateFolderProblem(runtime);
-        return {std::move(runtime), std::move(problem)};
+Expected<std::string> locatePrivateRuntimeFolder() {
+    std::string folder = absoluteEnvironmentPath("XDG_RUNTIME_DIR");
+    if (folder.empty()) {
+        std::string temporary = absoluteEnvironmentPath("TMPDIR");
+        if (temporary.empty()) {
+            temporary = "/tmp";
+        }
+        folder = temporary + "/tech.quillon.wendlo-" + std::to_string(::geteuid());
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            return Failure(folder + " cannot be made: " + std::strerror(errno));
+        }
     }
-    std::string temporary = absoluteEnvironmentPath("TMPDIR");
-    if (temporary.empty()) {
-        temporary = "/tmp";
+    if (Expected<void> checked = checkPrivateFolder(folder); !checked) {
+        return checked.failure();
     }
-    std::string folder = temporary + "/tech.quillon.wendlo-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return {folder, folder + " cannot be made: " + std::strerror(errno)};
-    }
-    std::optional<std::string> problem = privateFolderProblem(folder);
-    return {std::move(folder), std::move(problem)};
+    return folder;
 }
 
 } // namespace wendlo

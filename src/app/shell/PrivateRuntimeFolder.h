@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include "platform/Expected.h"
+
 #include <string>
 
 namespace wendlo {
@@ -9,15 +10,11 @@ namespace wendlo {
 // $XDG_RUNTIME_DIR when it is set to an absolute path, else "tech.quillon.wendlo-UID" in the temporary
 // folder ($TMPDIR, else /tmp), made with mode 0700 when missing. Since anyone can make that name in a
 // shared temporary folder, the folder is used only when it is private: a folder itself (not a link to
-// one, as `lstat` sees it), owned by this user, and writable by no one else.
-struct PrivateRuntimeFolder {
-    std::string path;
-    std::optional<std::string> problem; // why the folder is not private, as the log says it
+// one, as `lstat` sees it), owned by this user, and writable by no one else. Fails with why it is not,
+// as the log says it ("/tmp/tech.quillon.wendlo-1000 can be written by other users").
+Expected<std::string> locatePrivateRuntimeFolder();
 
-    static PrivateRuntimeFolder locate();
-};
-
-// Why `path` is not a private folder of this user, or nothing when it is one.
-std::optional<std::string> privateFolderProblem(const std::string& path);
+// Succeeds when `path` is a private folder of this user; fails with why it is not.
+Expected<void> checkPrivateFolder(const std::string& path);
 
 } // namespace wendlo

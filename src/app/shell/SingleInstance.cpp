@@ -17,13 +17,13 @@ const Logger log{LogCategory::lifecycle};
 } // namespace
 
 std::optional<std::string> SingleInstance::defaultSocketPath() {
-    const PrivateRuntimeFolder folder = PrivateRuntimeFolder::locate();
-    if (folder.problem) {
+    const Expected<std::string> folder = locatePrivateRuntimeFolder();
+    if (!folder) {
         log.error("%{public}s, so it cannot hold the single-instance lock; running without one",
-                  *folder.problem);
+                  folder.failure().message());
         return std::nullopt;
     }
-    return folder.path + "/tech.quillon.wendlo.socket";
+    return *folder + "/tech.quillon.wendlo.socket";
 }
 
 SingleInstance::SingleInstance(std::string socketPath) : socketPath_(std::move(socketPath)) {

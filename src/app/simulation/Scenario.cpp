@@ -1,12 +1,11 @@
 #include "app/simulation/Scenario.h"
 
 #include "platform/PathComponents.h"
+#include "platform/posix/FileContents.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <unordered_set>
 
 namespace wendlo {
@@ -19,9 +18,9 @@ using Json = nlohmann::json;
 // problem is reported as "applications[2].windows[0].bounds: expected …".
 class FieldReader {
 public:
-    explicit FieldReader(std::string& error) : error_(error) {}
-
     bool failed() const { return !error_.empty(); }
+    // The first problem found, "PATH: what was expected".
+    const std::string& error() const { return error_; }
 
     void fail(const std::string& path, const std::string& expectation) {
         if (error_.empty()) {
@@ -171,7 +170,7 @@ public:
     }
 
 private:
-    std::string& error_;
+    std::string error_;
 };
 
 std::optional<ActivationPolicy> activationPolicyNamed(std::string_view name) {
@@ -443,13 +442,12 @@ void readLoginItem(FieldReader& reader, const Json& root, Scenario& scenario) {
 
 } // namespace
 
-ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileName) {
+Expected<Scenario> parseScenario(std::string_view text, std::string_view fileName) {
     const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
     if (root.is_discarded()) {
-        return {std::nullopt, std::string(fileName) + ": not a JSON document"};
+        return Failure(std::string(fileName) + ": not a JSON document");
     }
-    std::string error;
-    FieldReader reader(error);
+    FieldReader reader;
     Scenario scenario;
     if (!root.is_object()) {
         reader.fail("(document)", "expected an object");
@@ -476,19 +474,20 @@ ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileNam
         scenario.frontmostProcessIdentifier = resolveApplication(reader, scenario, root, "", "frontmost");
     }
     if (reader.failed()) {
-        return {std::nullopt, std::string(fileName) + ": " + error};
+        return Failure(std::string(fileName) + ": " + reader.error());
     }
-    return {std::move(scenario), {}};
+    return scenario;
 }
 
-ScenarioLoadResult loadScenarioFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return {std::nullopt, path + ": cannot be read"};
+Expected<Scenario> loadScenarioFile(const std::string& path) {
+    // A desktop of a thousand windows is a few hundred kilobytes; a file beyond this is not a scenario.
+    constexpr std::size_t maximumScenarioSize = 16 * 1024 * 1024;
+    const Expected<std::string> text = readFileContents(path, maximumScenarioSize);
+    if (!text) {
+        // The command's own words for every reason, a file too large among them.
+        return Failure(path + ": cannot be read");
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return parseScenario(contents.str(), path);
+    return parseScenario(*text, path);
 }
 
 void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop) {

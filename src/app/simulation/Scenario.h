@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Expected.h"
 #include "platform/LoginItemService.h"
 #include "platform/simulated/SimulatedDesktop.h"
 
@@ -49,13 +50,8 @@ struct Scenario {
 };
 
 // A scenario, or why the file could not be one: "FILE: PATH.OF.FIELD: what was expected".
-struct ScenarioLoadResult {
-    std::optional<Scenario> scenario;
-    std::string error;
-};
-
-ScenarioLoadResult parseScenario(std::string_view text, std::string_view fileName);
-ScenarioLoadResult loadScenarioFile(const std::string& path);
+Expected<Scenario> parseScenario(std::string_view text, std::string_view fileName);
+Expected<Scenario> loadScenarioFile(const std::string& path);
 
 // Lays the scenario's applications, windows, screens, pointer, grants and focus onto an empty desktop.
 void applyScenario(const Scenario& scenario, SimulatedDesktop& desktop);

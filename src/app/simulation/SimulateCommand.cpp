@@ -1,14 +1,13 @@
 #include "app/simulation/SimulateCommand.h"
 
 #include "app/simulation/SimulationRunner.h"
+#include "platform/posix/FileContents.h"
 
 #include <QApplication>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #ifndef WENDLO_DEFAULT_SCENARIO
 #define WENDLO_DEFAULT_SCENARIO "scenarios/default.json"
@@ -29,16 +28,17 @@ struct Options {
     std::string screenshotDirectory;
 };
 
-bool parseOptions(const std::vector<std::string>& arguments, Options& options, std::ostream& errors) {
+// Fails with what is wrong and the usage line, as the command prints them.
+Expected<Options> parseOptions(const std::vector<std::string>& arguments) {
+    Options options;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
         const bool takesValue = argument == "--scenario" || argument == "--script" ||
                                 argument == "--actions" || argument == "--screenshots";
         if (!takesValue || index + 1 >= arguments.size()) {
-            errors << (takesValue ? argument + " needs a value" : "unknown argument \"" + argument + "\"")
-                   << "\n"
-                   << usage << "\n";
-            return false;
+            return Failure(
+                (takesValue ? argument + " needs a value" : "unknown argument \"" + argument + "\"") + "\n" +
+                usage);
         }
         const std::string& value = arguments[++index];
         if (argument == "--scenario") {
@@ -53,10 +53,9 @@ bool parseOptions(const std::vector<std::string>& arguments, Options& options, s
         }
     }
     if (!options.scriptPath.empty() && options.hasInlineActions) {
-        errors << "--script and --actions exclude each other\n" << usage << "\n";
-        return false;
+        return Failure(std::string("--script and --actions exclude each other\n") + usage);
     }
-    return true;
+    return options;
 }
 
 // Flushed at once, so that a long run shows each action as it happens.
@@ -117,33 +116,35 @@ std::unique_ptr<QApplication> makeOffscreenApplication() {
 
 int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& output,
                        std::ostream& errors) {
-    Options options;
-    if (!parseOptions(arguments, options, errors)) {
+    const Expected<Options> parsed = parseOptions(arguments);
+    if (!parsed) {
+        errors << parsed.failure().message() << "\n";
         return 1;
     }
-    const ScenarioLoadResult scenario = loadScenarioFile(options.scenarioPath);
-    if (!scenario.scenario) {
-        errors << scenario.error << "\n";
+    const Options& options = *parsed;
+    const Expected<Scenario> scenario = loadScenarioFile(options.scenarioPath);
+    if (!scenario) {
+        errors << scenario.failure().message() << "\n";
         return 1;
     }
 
-    ScriptParseResult script;
+    Expected<std::vector<ScriptAction>> script = std::vector<ScriptAction>();
     std::string scriptName = "--actions";
     if (!options.scriptPath.empty()) {
-        std::ifstream file(options.scriptPath, std::ios::binary);
-        if (!file) {
+        // A script is typed by hand, a line an action; a file beyond this is not one.
+        constexpr std::size_t maximumScriptSize = 16 * 1024 * 1024;
+        const Expected<std::string> text = readFileContents(options.scriptPath, maximumScriptSize);
+        if (!text) {
             errors << options.scriptPath << ": cannot be read\n";
             return 1;
         }
-        std::ostringstream contents;
-        contents << file.rdbuf();
         scriptName = options.scriptPath;
-        script = parseSimulationScript(contents.str(), scriptName, SimulationRunner::keyCodeNamed);
+        script = parseSimulationScript(*text, scriptName, SimulationRunner::keyCodeNamed);
     } else if (options.hasInlineActions) {
         script = parseInlineActions(options.inlineActions, SimulationRunner::keyCodeNamed);
     }
-    if (!script.error.empty()) {
-        errors << script.error << "\n";
+    if (!script) {
+        errors << script.failure().message() << "\n";
         return 1;
     }
 
@@ -163,18 +164,19 @@ int runSimulateCommand(const std::vector<std::string>& arguments, std::ostream& 
         }
     }
 
-    SimulationRunner runner(*scenario.scenario, screenshots ? SimulationOverlay::renderedPanel
-                                                            : SimulationOverlay::recordingPanel);
+    SimulationRunner runner(*scenario, screenshots ? SimulationOverlay::renderedPanel
+                                                   : SimulationOverlay::recordingPanel);
     output << "> launch " << options.scenarioPath << "\n";
     print(output, runner.launch());
     runner.takeOverlayChanged();
-    for (std::size_t index = 0; index < script.actions.size(); ++index) {
-        const ScriptAction& action = script.actions[index];
+    for (std::size_t index = 0; index < script->size(); ++index) {
+        const ScriptAction& action = (*script)[index];
         output << "> " << action.text << "\n";
-        std::string error;
-        print(output, runner.perform(action, error));
-        if (!error.empty()) {
-            errors << scriptName << ":" << action.lineNumber << ": " << printableInMessage(error) << "\n";
+        const SimulationRunner::PerformedAction performed = runner.perform(action);
+        print(output, performed.lines);
+        if (!performed.outcome) {
+            errors << scriptName << ":" << action.lineNumber << ": "
+                   << printableInMessage(performed.outcome.failure().message()) << "\n";
             return 1;
         }
         if (screenshots && runner.takeOverlayChanged()) {

@@ -149,11 +149,11 @@ std::vector<std::string> SimulationRunner::terminate() {
     return collect(frontmostBefore, platform_.desktop->beepCount());
 }
 
-std::vector<std::string> SimulationRunner::perform(const ScriptAction& action, std::string& error) {
+SimulationRunner::PerformedAction SimulationRunner::perform(const ScriptAction& action) {
     const std::string frontmostBefore = frontmostDescription();
     const int beepsBefore = platform_.desktop->beepCount();
-    error = apply(action);
-    return collect(frontmostBefore, beepsBefore);
+    Expected<void> outcome = apply(action);
+    return {collect(frontmostBefore, beepsBefore), std::move(outcome)};
 }
 
 const SimulatedApplication* SimulationRunner::applicationNamed(const std::string& name) const {
@@ -175,7 +175,7 @@ const SimulatedWindow* SimulationRunner::windowOf(const SimulatedApplication& ap
     return nullptr;
 }
 
-std::string SimulationRunner::apply(const ScriptAction& action) {
+Expected<void> SimulationRunner::apply(const ScriptAction& action) {
     using Kind = ScriptAction::Kind;
     SimulatedDesktop& desktop = *platform_.desktop;
     SimulatedKeyboard& keyboard = *platform_.keyboard;
@@ -184,12 +184,13 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
     if (!action.application.empty() && action.kind != Kind::launch) {
         application = applicationNamed(action.application);
         if (!application) {
-            return "no running application named \"" + action.application + "\"";
+            return Failure("no running application named \"" + action.application + "\"");
         }
         if (action.title && action.kind != Kind::open) {
             window = windowOf(*application, *action.title);
             if (!window) {
-                return "\"" + action.application + "\" has no window titled \"" + *action.title + "\"";
+                return Failure("\"" + action.application + "\" has no window titled \"" + *action.title +
+                               "\"");
             }
         }
     }
@@ -231,9 +232,9 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
             }
         }
         if (!bundle) {
-            return "no installed application named \"" + action.application + "\"";
+            return Failure("no installed application named \"" + action.application + "\"");
         }
-        platform_.workspace->openApplication(bundle->path, [](std::optional<std::string>) {});
+        platform_.workspace->openApplication(bundle->path, [](const Expected<void>&) {});
         break;
     }
     case Kind::quit:
@@ -286,11 +287,11 @@ std::string SimulationRunner::apply(const ScriptAction& action) {
     return {};
 }
 
-std::string SimulationRunner::typeText(const std::string& text) {
+Expected<void> SimulationRunner::typeText(const std::string& text) {
     SimulatedKeyboard& keyboard = *platform_.keyboard;
     const std::optional<std::u16string> decoded = utf16OfScriptText(text);
     if (!decoded) {
-        return "the simulated keyboard cannot type text that is not valid UTF-8";
+        return Failure("the simulated keyboard cannot type text that is not valid UTF-8");
     }
     const std::u16string& units = *decoded;
     for (std::size_t index = 0; index < units.size(); ++index) {
@@ -300,7 +301,7 @@ std::string SimulationRunner::typeText(const std::string& text) {
         index += surrogatePair ? 1 : 0;
         const auto key = keyForCharacter(character);
         if (!key) {
-            return "the simulated keyboard cannot type \"" + text + "\"";
+            return Failure("the simulated keyboard cannot type \"" + text + "\"");
         }
         const bool shift = key->flags & EventFlag::shift, option = key->flags & EventFlag::alternate;
         if (shift) {
@@ -323,10 +324,10 @@ std::string SimulationRunner::typeText(const std::string& text) {
 
 // A preference is set through its stored form, so that exactly the values the store accepts are
 // accepted here: "set cardSize large", "set holdModifier control", "set triggerKeyCode 50".
-std::string SimulationRunner::setPreference(const std::string& key, const std::string& value) {
+Expected<void> SimulationRunner::setPreference(const std::string& key, const std::string& value) {
     PreferencesStore& store = *delegate_->preferencesStore();
-    const PreferencesEncoding encoding = encodePreferences(store.preferences());
-    nlohmann::json record = nlohmann::json::parse(encoding.bytes->begin(), encoding.bytes->end());
+    const Expected<CFData> encoded = encodePreferences(store.preferences());
+    nlohmann::json record = nlohmann::json::parse(encoded->begin(), encoded->end());
     nlohmann::json parsedValue = nlohmann::json::parse(value, nullptr, false);
     if (parsedValue.is_discarded()) {
         parsedValue = value;
@@ -334,7 +335,7 @@ std::string SimulationRunner::setPreference(const std::string& key, const std::s
     // No preference holds an array or an object; refusing them here also keeps a hostile nesting away
     // from the recursive copy and encoding below.
     if (parsedValue.is_structured()) {
-        return "\"" + value + "\" is not a valid value for " + key;
+        return Failure("\"" + value + "\" is not a valid value for " + key);
     }
     nlohmann::json* target = nullptr;
     if (record.contains(key) && key != "shortcutConfiguration") {
@@ -343,14 +344,14 @@ std::string SimulationRunner::setPreference(const std::string& key, const std::s
         target = &record["shortcutConfiguration"][key];
     }
     if (!target) {
-        return "unknown preference \"" + key + "\"";
+        return Failure("unknown preference \"" + key + "\"");
     }
     *target = parsedValue;
     // Invalid UTF-8 cannot reach here from a script; replaced rather than thrown should it come another way.
     const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const auto decoded = decodePreferences(CFData(text.begin(), text.end()));
     if (!decoded) {
-        return "\"" + value + "\" is not a valid value for " + key;
+        return Failure("\"" + value + "\" is not a valid value for " + key);
     }
     store.setPreferences(*decoded);
     return {};

@@ -5,6 +5,7 @@
 #include "app/simulation/SimulationScript.h"
 #include "app/simulation/SimulationTranscript.h"
 #include "app/simulation/TranscriptOverlayPresenter.h"
+#include "platform/Expected.h"
 
 #include <QImage>
 #include <memory>
@@ -33,9 +34,13 @@ public:
 
     // What launching the application printed.
     std::vector<std::string> launch();
-    // The lines one action caused, or the reason it could not be applied (an unknown application or
-    // window, text the keyboard cannot type) in `error`.
-    std::vector<std::string> perform(const ScriptAction& action, std::string& error);
+    // The lines one action caused, and whether it could be applied: a failure names why not (an
+    // unknown application or window, text the keyboard cannot type). The lines are there either way.
+    struct PerformedAction {
+        std::vector<std::string> lines;
+        Expected<void> outcome;
+    };
+    PerformedAction perform(const ScriptAction& action);
     std::vector<std::string> terminate();
 
     SimulatedPlatform& platform() { return platform_; }
@@ -58,10 +63,10 @@ public:
     static std::optional<std::uint16_t> keyCodeNamed(std::string_view name);
 
 private:
-    std::string apply(const ScriptAction& action);
-    std::string typeText(const std::string& text);
-    std::string setPreference(const std::string& key, const std::string& value);
-    std::string applySettingsAction(const ScriptAction& action);
+    Expected<void> apply(const ScriptAction& action);
+    Expected<void> typeText(const std::string& text);
+    Expected<void> setPreference(const std::string& key, const std::string& value);
+    Expected<void> applySettingsAction(const ScriptAction& action);
     const SimulatedApplication* applicationNamed(const std::string& name) const;
     const SimulatedWindow* windowOf(const SimulatedApplication& application, const std::string& title) const;
     std::vector<std::string> collect(const std::string& frontmostBefore, int beepsBefore);

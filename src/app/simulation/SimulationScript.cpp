@@ -15,12 +15,13 @@ constexpr double longestDuration = 24 * 60 * 60;
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
+// Each step answers what it read, or the failure that names what is wrong with the line.
 struct LineParser {
     const KeyNameLookup& keyNamed;
-    std::string problem;
 
     // Splits on spaces and tabs; a double-quoted argument may contain them.
-    bool split(std::string_view line, std::vector<std::string>& words) {
+    static Expected<std::vector<std::string>> split(std::string_view line) {
+        std::vector<std::string> words;
         std::string current;
         bool inQuotes = false, inWord = false;
         for (char character : line) {
@@ -39,16 +40,15 @@ struct LineParser {
             }
         }
         if (inQuotes) {
-            problem = "unterminated quotation";
-            return false;
+            return Failure("unterminated quotation");
         }
         if (inWord) {
             words.push_back(std::move(current));
         }
-        return true;
+        return words;
     }
 
-    std::optional<std::uint16_t> key(const std::string& name) {
+    Expected<std::uint16_t> key(const std::string& name) const {
         if (name.rfind("code:", 0) == 0) {
             unsigned value = 0;
             const char* begin = name.data() + 5;
@@ -57,45 +57,41 @@ struct LineParser {
             if (error == std::errc() && rest == end && begin != end && value <= 0xFFFF) {
                 return static_cast<std::uint16_t>(value);
             }
-            problem = "bad key code \"" + name + "\" (expected code:N with N from 0 to 65535)";
-            return std::nullopt;
+            return Failure("bad key code \"" + name + "\" (expected code:N with N from 0 to 65535)");
         }
-        if (auto code = keyNamed(name)) {
-            return code;
+        if (const std::optional<std::uint16_t> code = keyNamed(name)) {
+            return *code;
         }
-        problem = "unknown key \"" + name + "\"";
-        return std::nullopt;
+        return Failure("unknown key \"" + name + "\"");
     }
 
-    std::optional<double> seconds(const std::string& word) {
+    static Expected<double> seconds(const std::string& word) {
         double value = 0;
         auto [rest, error] = std::from_chars(word.data(), word.data() + word.size(), value);
         if (error != std::errc() || rest != word.data() + word.size() || !std::isfinite(value) || value < 0) {
-            problem = "expected a number of seconds, not \"" + word + "\"";
-            return std::nullopt;
+            return Failure("expected a number of seconds, not \"" + word + "\"");
         }
         if (value > longestDuration) {
-            problem = "expected at most 86400 seconds (a day), not \"" + word + "\"";
-            return std::nullopt;
+            return Failure("expected at most 86400 seconds (a day), not \"" + word + "\"");
         }
         return value;
     }
 
-    bool arity(const std::vector<std::string>& words, std::size_t minimum, std::size_t maximum,
-               const char* usage) {
+    static Expected<void> arity(const std::vector<std::string>& words, std::size_t minimum,
+                                std::size_t maximum, const char* usage) {
         const std::size_t count = words.size() - 1;
         if (count < minimum || count > maximum) {
-            problem = std::string("expected ") + usage;
-            return false;
+            return Failure(std::string("expected ") + usage);
         }
-        return true;
+        return {};
     }
 
-    std::optional<ScriptAction> parse(std::string_view line) {
-        std::vector<std::string> words;
-        if (!split(line, words)) {
-            return std::nullopt;
+    Expected<ScriptAction> parse(std::string_view line) const {
+        const Expected<std::vector<std::string>> split = LineParser::split(line);
+        if (!split) {
+            return split.failure();
         }
+        const std::vector<std::string>& words = *split;
         using Kind = ScriptAction::Kind;
         static const std::map<std::string, Kind, std::less<>> verbs = {
             {"press", Kind::press},       {"release", Kind::release},
@@ -111,20 +107,19 @@ struct LineParser {
             {"pick", Kind::pick},         {"settings-screenshot", Kind::settingsScreenshot}};
         auto verb = verbs.find(words.front());
         if (verb == verbs.end()) {
-            problem = "unknown action \"" + words.front() + "\"";
-            return std::nullopt;
+            return Failure("unknown action \"" + words.front() + "\"");
         }
         ScriptAction action{verb->second, std::string(line)};
         switch (action.kind) {
         case Kind::press:
         case Kind::release:
-            if (!arity(words, 1, 1, "one key")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "one key"); !counted) {
+                return counted.failure();
             }
             return withKeys(std::move(action), {words[1]});
         case Kind::tap: {
-            if (!arity(words, 1, 1, "KEY[+KEY…]")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "KEY[+KEY…]"); !counted) {
+                return counted.failure();
             }
             std::vector<std::string> names;
             std::string_view chord = words[1];
@@ -137,30 +132,30 @@ struct LineParser {
             return withKeys(std::move(action), names);
         }
         case Kind::hold: {
-            if (!arity(words, 2, 2, "KEY SECONDS")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 2, 2, "KEY SECONDS"); !counted) {
+                return counted.failure();
             }
-            auto duration = seconds(words[2]);
+            const Expected<double> duration = seconds(words[2]);
             if (!duration) {
-                return std::nullopt;
+                return duration.failure();
             }
             action.seconds = *duration;
             return withKeys(std::move(action), {words[1]});
         }
         case Kind::type:
             if (words.size() < 2 || words[1].empty()) {
-                problem = "expected the text to type";
-                return std::nullopt;
+                return Failure("expected the text to type");
             }
-            if (!arity(words, 1, 1,
-                       "the text to type as one argument, in double quotes when it has spaces")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(
+                    words, 1, 1, "the text to type as one argument, in double quotes when it has spaces");
+                !counted) {
+                return counted.failure();
             }
             action.typedText = words[1];
             return action;
         case Kind::click:
-            if (!arity(words, 1, 2, "APP [TITLE]")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 2, "APP [TITLE]"); !counted) {
+                return counted.failure();
             }
             action.application = words[1];
             if (words.size() == 3) {
@@ -169,96 +164,96 @@ struct LineParser {
             return action;
         case Kind::launch:
         case Kind::quit:
-            if (!arity(words, 1, 1, "APP")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "APP"); !counted) {
+                return counted.failure();
             }
             action.application = words[1];
             return action;
         case Kind::minimise:
         case Kind::close:
         case Kind::open:
-            if (!arity(words, 2, 2, "APP TITLE")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 2, 2, "APP TITLE"); !counted) {
+                return counted.failure();
             }
             action.application = words[1];
             action.title = words[2];
             return action;
         case Kind::wait: {
-            if (!arity(words, 1, 1, "SECONDS")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "SECONDS"); !counted) {
+                return counted.failure();
             }
-            auto duration = seconds(words[1]);
+            const Expected<double> duration = seconds(words[1]);
             if (!duration) {
-                return std::nullopt;
+                return duration.failure();
             }
             action.seconds = *duration;
             return action;
         }
         case Kind::lockScreen:
         case Kind::sleep:
-            if (!arity(words, 0, 0, "no arguments")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 0, 0, "no arguments"); !counted) {
+                return counted.failure();
             }
             return action;
         case Kind::grant:
         case Kind::revoke:
-            if (!arity(words, 1, 1, "accessibility or screen-recording")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "accessibility or screen-recording");
+                !counted) {
+                return counted.failure();
             }
             if (words[1] != "accessibility" && words[1] != "screen-recording") {
-                problem =
-                    "unknown capability \"" + words[1] + "\" (expected accessibility or screen-recording)";
-                return std::nullopt;
+                return Failure("unknown capability \"" + words[1] +
+                               "\" (expected accessibility or screen-recording)");
             }
             action.capability = words[1];
             return action;
         case Kind::set:
-            if (!arity(words, 2, 2, "PREFERENCE VALUE")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 2, 2, "PREFERENCE VALUE"); !counted) {
+                return counted.failure();
             }
             action.preference = words[1];
             action.value = words[2];
             return action;
         case Kind::settings:
-            if (!arity(words, 1, 1, "general, shortcuts, about or close")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "general, shortcuts, about or close");
+                !counted) {
+                return counted.failure();
             }
             if (words[1] != "general" && words[1] != "shortcuts" && words[1] != "about" &&
                 words[1] != "close") {
-                problem = "unknown settings pane \"" + words[1] +
-                          "\" (expected general, shortcuts, about or close)";
-                return std::nullopt;
+                return Failure("unknown settings pane \"" + words[1] +
+                               "\" (expected general, shortcuts, about or close)");
             }
             action.value = words[1];
             return action;
         case Kind::toggle:
-            if (!arity(words, 1, 1, "\"LABEL\"")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "\"LABEL\""); !counted) {
+                return counted.failure();
             }
             action.control = words[1];
             return action;
         case Kind::pick:
-            if (!arity(words, 2, 2, "\"LABEL\" OPTION")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 2, 2, "\"LABEL\" OPTION"); !counted) {
+                return counted.failure();
             }
             action.control = words[1];
             action.value = words[2];
             return action;
         case Kind::settingsScreenshot:
-            if (!arity(words, 1, 1, "FILE")) {
-                return std::nullopt;
+            if (const Expected<void> counted = arity(words, 1, 1, "FILE"); !counted) {
+                return counted.failure();
             }
             action.value = words[1];
             return action;
         }
-        return std::nullopt;
+        return Failure("unknown action \"" + words.front() + "\"");
     }
 
-    std::optional<ScriptAction> withKeys(ScriptAction action, const std::vector<std::string>& names) {
+    Expected<ScriptAction> withKeys(ScriptAction action, const std::vector<std::string>& names) const {
         for (const std::string& name : names) {
-            auto code = key(name);
+            const Expected<std::uint16_t> code = key(name);
             if (!code) {
-                return std::nullopt;
+                return code.failure();
             }
             action.keys.push_back(*code);
         }
@@ -276,9 +271,9 @@ std::string_view trimmed(std::string_view text) {
 
 // `separators` end a line; a carriage return followed by a line feed ends one line, not two, so that
 // files with Unix, Windows and classic Mac OS line endings read alike.
-ScriptParseResult parseLines(std::string_view text, std::string_view separators, std::string_view fileName,
-                             const KeyNameLookup& keyNamed) {
-    ScriptParseResult result;
+Expected<std::vector<ScriptAction>> parseLines(std::string_view text, std::string_view separators,
+                                               std::string_view fileName, const KeyNameLookup& keyNamed) {
+    std::vector<ScriptAction> actions;
     std::size_t lineNumber = 0;
     if (text.starts_with(byteOrderMark)) {
         text.remove_prefix(byteOrderMark.size());
@@ -291,33 +286,28 @@ ScriptParseResult parseLines(std::string_view text, std::string_view separators,
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        LineParser parser{keyNamed, {}};
-        std::optional<ScriptAction> action;
-        if (!utf16OfScriptText(line)) {
-            parser.problem = "the line is not valid UTF-8";
-        } else {
-            action = parser.parse(line);
-        }
+        Expected<ScriptAction> action = utf16OfScriptText(line)
+                                            ? LineParser{keyNamed}.parse(line)
+                                            : Expected<ScriptAction>(Failure("the line is not valid UTF-8"));
         if (!action) {
-            result.error = std::string(fileName) + ":" + std::to_string(lineNumber) + ": " +
-                           printableInMessage(parser.problem);
-            result.actions.clear();
-            return result;
+            return Failure(std::string(fileName) + ":" + std::to_string(lineNumber) + ": " +
+                           printableInMessage(action.failure().message()));
         }
         action->lineNumber = lineNumber;
-        result.actions.push_back(std::move(*action));
+        actions.push_back(std::move(*action));
     }
-    return result;
+    return actions;
 }
 
 } // namespace
 
-ScriptParseResult parseSimulationScript(std::string_view text, std::string_view fileName,
-                                        const KeyNameLookup& keyNamed) {
+Expected<std::vector<ScriptAction>> parseSimulationScript(std::string_view text, std::string_view fileName,
+                                                          const KeyNameLookup& keyNamed) {
     return parseLines(text, "\n\r", fileName, keyNamed);
 }
 
-ScriptParseResult parseInlineActions(std::string_view actions, const KeyNameLookup& keyNamed) {
+Expected<std::vector<ScriptAction>> parseInlineActions(std::string_view actions,
+                                                       const KeyNameLookup& keyNamed) {
     return parseLines(actions, ";", "--actions", keyNamed);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -52,20 +54,16 @@ struct ScriptAction {
 // Answers the virtual key code of a key name ("option", "tab", "a", …); nothing for an unknown name.
 using KeyNameLookup = std::function<std::optional<std::uint16_t>(std::string_view)>;
 
-struct ScriptParseResult {
-    std::vector<ScriptAction> actions;
-    std::string error; // "FILE:LINE: what is wrong"; empty when the script is sound
-};
-
 // Parses a script, one action per line; "#" starts a comment line and blank lines are skipped. Lines
 // end with LF, CR LF or a lone CR, a leading byte-order mark is skipped, and a line that is not valid
 // UTF-8 is an error. Arguments are separated by spaces; "double quotes" keep spaces inside one argument
 // (`type "Flight status"`). Keys are given by name or as "code:N". Holds and waits last at most a day.
 // `actions` may also be given inline, separated by ";". Control characters of the script appear in
-// an error as "\xNN".
-ScriptParseResult parseSimulationScript(std::string_view text, std::string_view fileName,
-                                        const KeyNameLookup& keyNamed);
-ScriptParseResult parseInlineActions(std::string_view actions, const KeyNameLookup& keyNamed);
+// an error as "\xNN". A script with an error fails as a whole, with "FILE:LINE: what is wrong".
+Expected<std::vector<ScriptAction>> parseSimulationScript(std::string_view text, std::string_view fileName,
+                                                          const KeyNameLookup& keyNamed);
+Expected<std::vector<ScriptAction>> parseInlineActions(std::string_view actions,
+                                                       const KeyNameLookup& keyNamed);
 
 // The UTF-16 units of a script's text, decoded by ICU; nothing when the text is not valid UTF-8.
 std::optional<std::u16string> utf16OfScriptText(std::string_view text);

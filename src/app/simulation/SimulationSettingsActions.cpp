@@ -10,12 +10,12 @@ namespace {
 
 // The stored record's fields, "shortcutConfiguration" opened up, as key → JSON text.
 std::map<std::string, std::string> storedFields(const SwitcherPreferences& preferences) {
-    const PreferencesEncoding encoding = encodePreferences(preferences);
+    const Expected<CFData> encoded = encodePreferences(preferences);
     std::map<std::string, std::string> fields;
-    if (!encoding.bytes) {
+    if (!encoded) {
         return fields;
     }
-    const nlohmann::json record = nlohmann::json::parse(encoding.bytes->begin(), encoding.bytes->end());
+    const nlohmann::json record = nlohmann::json::parse(encoded->begin(), encoded->end());
     for (const auto& [key, value] : record.items()) {
         if (value.is_object()) {
             for (const auto& [innerKey, innerValue] : value.items()) {
@@ -34,12 +34,12 @@ std::map<std::string, std::string> storedFields(const SwitcherPreferences& prefe
 // and pickers clicked by their labels. Prints the window's title when it changes pane (the window list
 // tells of its opening and closing), what a control now shows and each field of the stored record that
 // changed.
-std::string SimulationRunner::applySettingsAction(const ScriptAction& action) {
+Expected<void> SimulationRunner::applySettingsAction(const ScriptAction& action) {
     using Kind = ScriptAction::Kind;
     SettingsWindowController& settings = *delegate_->settingsWindowController();
     const std::string titleBefore = settings.isWindowVisible() ? settings.windowTitle() : std::string();
     const SwitcherPreferences preferencesBefore = delegate_->preferencesStore()->preferences();
-    std::string error;
+    Expected<void> outcome;
     switch (action.kind) {
     case Kind::settings:
         if (action.value == "close") {
@@ -51,16 +51,18 @@ std::string SimulationRunner::applySettingsAction(const ScriptAction& action) {
         break;
     case Kind::toggle:
     case Kind::pick: {
-        const auto outcome = action.kind == Kind::toggle ? settings.toggle(action.control)
-                                                         : settings.pick(action.control, action.value);
-        error = outcome.error;
-        if (!outcome.change.empty()) {
-            transcript_->append("settings: " + outcome.change);
+        const Expected<std::string> change = action.kind == Kind::toggle
+                                                 ? settings.toggle(action.control)
+                                                 : settings.pick(action.control, action.value);
+        if (!change) {
+            outcome = change.failure();
+        } else if (!change->empty()) {
+            transcript_->append("settings: " + *change);
         }
         break;
     }
     case Kind::settingsScreenshot:
-        error = settings.renderToPng(action.value).value_or(std::string());
+        outcome = settings.renderToPng(action.value);
         break;
     default:
         break;
@@ -75,7 +77,7 @@ std::string SimulationRunner::applySettingsAction(const ScriptAction& action) {
             transcript_->append("stored: \"" + key + "\":" + value);
         }
     }
-    return error;
+    return outcome;
 }
 
 } // namespace wendlo

@@ -114,13 +114,14 @@ void FeedUpdater::feedArrived(QNetworkReply* reply) {
         fail("the update feed could not be read: " + updateTransferFailure(*reply));
         return;
     }
-    const UpdateFeedResult feed = parseUpdateFeed(takeUpdateTransferBody(*reply).toStdString());
-    if (feed.error) {
-        fail("the update feed is malformed: " + *feed.error);
+    const Expected<std::vector<FeedRelease>> feed =
+        parseUpdateFeed(takeUpdateTransferBody(*reply).toStdString());
+    if (!feed) {
+        fail("the update feed is malformed: " + feed.failure().message());
         return;
     }
     const auto current = ReleaseVersion::parse(configuration_.currentVersion);
-    const auto newest = current ? newestReleaseAfter(feed.releases, *current) : std::nullopt;
+    const auto newest = current ? newestReleaseAfter(*feed, *current) : std::nullopt;
     if (!newest) {
         log_.info("no update available: %{public}s is the newest version", configuration_.currentVersion);
         if (origin_ == CheckOrigin::user) {

@@ -34,36 +34,33 @@ std::optional<FeedRelease> releaseFromEnclosure(const QXmlStreamAttributes& attr
 
 } // namespace
 
-UpdateFeedResult parseUpdateFeed(const std::string& document) {
-    UpdateFeedResult result;
+Expected<std::vector<FeedRelease>> parseUpdateFeed(const std::string& document) {
+    std::vector<FeedRelease> releases;
     QXmlStreamReader reader(QByteArray::fromStdString(document));
     bool insideItem = false;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::DTD) {
             // Entity declarations are the one way a small document becomes a huge one; feeds have none.
-            result.error = "the feed declares a document type";
-            break;
+            return Failure("the feed declares a document type");
         }
         if (token == QXmlStreamReader::StartElement) {
             if (reader.name() == u"item") {
                 insideItem = true;
             } else if (insideItem && reader.name() == u"enclosure") {
                 if (auto release = releaseFromEnclosure(reader.attributes())) {
-                    result.releases.push_back(std::move(*release));
+                    releases.push_back(std::move(*release));
                 }
             }
         } else if (token == QXmlStreamReader::EndElement && reader.name() == u"item") {
             insideItem = false;
         }
     }
-    if (!result.error && reader.hasError()) {
-        result.error = reader.errorString().toStdString() + " at line " + std::to_string(reader.lineNumber());
+    if (reader.hasError()) {
+        return Failure(reader.errorString().toStdString() + " at line " +
+                       std::to_string(reader.lineNumber()));
     }
-    if (result.error) {
-        result.releases.clear();
-    }
-    return result;
+    return releases;
 }
 
 std::optional<FeedRelease> newestReleaseAfter(const std::vector<FeedRelease>& releases,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/updates/ReleaseVersion.h"
+#include "platform/Expected.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,13 +25,8 @@ struct FeedRelease {
 // wendlo:edSignature of the namespace "https://wendlo.quillon.tech/xml-namespaces/update".
 // Only Debian packages count: an enclosure of the type "application/vnd.debian.binary-package" or whose
 // address ends in ".deb". Items lacking any of url, version or signature are skipped; a document that is not
-// well-formed XML gives an error text instead.
-struct UpdateFeedResult {
-    std::vector<FeedRelease> releases;
-    std::optional<std::string> error;
-};
-
-UpdateFeedResult parseUpdateFeed(const std::string& document);
+// well-formed XML, or that declares a document type, fails with what is wrong and where.
+Expected<std::vector<FeedRelease>> parseUpdateFeed(const std::string& document);
 
 // The newest release strictly newer than `current`, if any.
 std::optional<FeedRelease> newestReleaseAfter(const std::vector<FeedRelease>& releases,

@@ -14,11 +14,11 @@ namespace wendlo {
 
 namespace {
 
-std::string describeErrno(std::string_view step) {
-    return std::string(step) + ": " + std::strerror(errno);
+Failure describeErrno(std::string_view step) {
+    return Failure(std::string(step) + ": " + std::strerror(errno));
 }
 
-std::optional<std::string> writeAll(int descriptor, std::string_view bytes) {
+Expected<void> writeAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
@@ -32,11 +32,11 @@ std::optional<std::string> writeAll(int descriptor, std::string_view bytes) {
     if (::fsync(descriptor) != 0) {
         return describeErrno("fsync");
     }
-    return std::nullopt;
+    return {};
 }
 
 // Creates each missing folder on the way readable by the user only, as configuration folders should be.
-std::optional<std::string> createFolders(const std::filesystem::path& folder) {
+Expected<void> createFolders(const std::filesystem::path& folder) {
     std::filesystem::path partial;
     for (const std::filesystem::path& component : folder) {
         partial /= component;
@@ -46,9 +46,9 @@ std::optional<std::string> createFolders(const std::filesystem::path& folder) {
     }
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
-        return "create folder " + folder.string() + ": not a folder";
+        return Failure("create folder " + folder.string() + ": not a folder");
     }
-    return std::nullopt;
+    return {};
 }
 
 // Makes the rename itself durable; a failure here loses nothing that was written.
@@ -122,35 +122,34 @@ AtomicFileWriter::removeStaleTemporaryFiles(const std::filesystem::path& path,
     return removed;
 }
 
-std::optional<std::string> AtomicFileWriter::write(const std::filesystem::path& linkOrFile,
-                                                   std::string_view bytes) {
+Expected<void> AtomicFileWriter::write(const std::filesystem::path& linkOrFile, std::string_view bytes) {
     const std::optional<std::filesystem::path> resolved = resolveLinks(linkOrFile);
     if (!resolved) {
-        return "resolve " + linkOrFile.string() + ": too many levels of symbolic links";
+        return Failure("resolve " + linkOrFile.string() + ": too many levels of symbolic links");
     }
     const std::filesystem::path& path = *resolved;
     const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-    if (std::optional<std::string> failure = createFolders(folder)) {
-        return failure;
+    if (Expected<void> created = createFolders(folder); !created) {
+        return created;
     }
     std::string temporary = (folder / (path.filename().string() + std::string(temporarySuffix))).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
         return describeErrno("create temporary file in " + folder.string());
     }
-    std::optional<std::string> failure = writeAll(descriptor, bytes);
-    if (::close(descriptor) != 0 && !failure) {
-        failure = describeErrno("close");
+    Expected<void> written = writeAll(descriptor, bytes);
+    if (::close(descriptor) != 0 && written) {
+        written = describeErrno("close");
     }
-    if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        failure = describeErrno("rename to " + path.string());
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = describeErrno("rename to " + path.string());
     }
-    if (failure) {
+    if (!written) {
         ::unlink(temporary.c_str());
-        return failure;
+        return written;
     }
     synchronizeFolder(folder);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace wendlo

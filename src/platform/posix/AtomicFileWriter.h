@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Expected.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,9 +19,9 @@ namespace wendlo {
 class AtomicFileWriter {
 public:
     // Writes `bytes` to `path`, creating missing folders on the way; new folders and the new file are
-    // readable and writable by the user only. Answers nothing on success, or a description of what failed (no
-    // file is changed and no temporary file is left behind then).
-    static std::optional<std::string> write(const std::filesystem::path& path, std::string_view bytes);
+    // readable and writable by the user only. On failure ("write: No space left on device") no file is
+    // changed and no temporary file is left behind.
+    static Expected<void> write(const std::filesystem::path& path, std::string_view bytes);
 
     // The file that `path` names once every symbolic link in its place is followed (a link may name a
     // file that does not exist yet); nothing for a chain of links that does not end.

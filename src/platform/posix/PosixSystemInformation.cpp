@@ -1,24 +1,16 @@
 #include "platform/posix/PosixSystemInformation.h"
 
-#include <fstream>
+#include "platform/posix/FileContents.h"
+
 #include <sstream>
 #include <sys/utsname.h>
 
 namespace wendlo {
 namespace {
 
+// os-release is a few hundred bytes and a firmware value at most a page; a larger file is not one of
+// them, and is passed over as a missing one is.
 constexpr std::size_t maximumFileSize = 64 * 1024;
-
-std::optional<std::string> readSmallFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::string text(maximumFileSize, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    return text;
-}
 
 std::string trimmed(std::string text) {
     const auto isSpace = [](char character) {
@@ -84,7 +76,7 @@ PosixSystemInformation::PosixSystemInformation(std::string root, std::string ker
 std::string PosixSystemInformation::operatingSystemVersionString() const {
     std::string name;
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        if (const auto text = readSmallFile(root_ + path)) {
+        if (const auto text = readFileContents(root_ + path, maximumFileSize)) {
             name = osReleaseValue(*text, "PRETTY_NAME").value_or(osReleaseValue(*text, "NAME").value_or(""));
             break;
         }
@@ -102,7 +94,7 @@ std::string PosixSystemInformation::operatingSystemVersionString() const {
 // where the product is not filled in, the device tree's model on machines without DMI.
 std::optional<std::string> PosixSystemInformation::hardwareModel() const {
     const auto read = [this](const std::string& path) -> std::string {
-        const auto text = readSmallFile(root_ + path);
+        const auto text = readFileContents(root_ + path, maximumFileSize);
         return text ? trimmed(*text) : std::string();
     };
     const std::string dmi = "/sys/class/dmi/id/";

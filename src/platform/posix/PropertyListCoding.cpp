@@ -255,17 +255,18 @@ std::optional<CFDictionary> decodePropertyListDomain(std::string_view bytes,
     return domain;
 }
 
-std::optional<std::string> encodePropertyListDomain(const CFDictionary& domain) {
+Expected<std::string> encodePropertyListDomain(const CFDictionary& domain) {
+    const Failure notEncoded("the domain could not be encoded");
     const CFValue root = CFValue::dictionary(domain);
     if (!isPropertyListValue(root)) {
-        return std::nullopt;
+        return notEncoded;
     }
     const PlistNode node(makeNode(root));
     char* bytes = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(node.get(), &bytes, &length);
     if (!bytes) {
-        return std::nullopt;
+        return notEncoded;
     }
     std::string encoded(bytes, length);
     plist_to_bin_free(bytes);

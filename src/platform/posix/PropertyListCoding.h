@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CoreFoundationValue.h"
+#include "platform/Expected.h"
 #include "platform/posix/PropertyListValueRules.h"
 
 #include <optional>
@@ -23,9 +24,9 @@ namespace wendlo {
 std::optional<CFDictionary>
 decodePropertyListDomain(std::string_view bytes, std::vector<DroppedPropertyListValue>* dropped = nullptr);
 
-// The domain as a binary property list, which keeps numbers and dates exact. Nothing when a value
-// cannot be held by a property list (see `isPropertyListValue`).
-std::optional<std::string> encodePropertyListDomain(const CFDictionary& domain);
+// The domain as a binary property list, which keeps numbers and dates exact. Fails with "the domain
+// could not be encoded" when a value cannot be held by a property list (see `isPropertyListValue`).
+Expected<std::string> encodePropertyListDomain(const CFDictionary& domain);
 
 // Whether a property list can hold `value`: booleans, numbers, strings and keys of UTF-8 text without NUL
 // characters, data, dates in the range of the format's seconds (see PropertyListValueRules.h), and arrays and

@@ -1,6 +1,7 @@
 #include "platform/posix/PropertyListFileUserDefaults.h"
 
 #include "platform/posix/AtomicFileWriter.h"
+#include "platform/posix/FileContents.h"
 #include "platform/posix/PropertyListCoding.h"
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace wendlo {
 namespace {
 
 // Far beyond any domain the program writes; a bigger file is damage, not preferences.
-constexpr std::uintmax_t maximumFileSize = 16 * 1024 * 1024;
+constexpr std::size_t maximumFileSize = 16 * 1024 * 1024;
 
 std::filesystem::path absolutePathFromEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -57,23 +56,6 @@ std::string timestampOf(Date date) {
         std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &calendar);
     }
     return text;
-}
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > maximumFileSize) {
-        return std::nullopt;
-    }
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 } // namespace
@@ -122,7 +104,7 @@ void PropertyListFileUserDefaults::load() {
     if (!std::filesystem::exists(filePath_, error)) {
         return;
     }
-    std::optional<std::string> bytes = readSmallFile(filePath_);
+    const Expected<std::string> bytes = readFileContents(filePath_, maximumFileSize);
     std::vector<DroppedPropertyListValue> dropped;
     std::optional<CFDictionary> domain = bytes ? decodePropertyListDomain(*bytes, &dropped) : std::nullopt;
     if (!domain) {
@@ -201,15 +183,14 @@ void PropertyListFileUserDefaults::save() {
     if (filePath_.empty()) {
         return;
     }
-    const std::optional<std::string> bytes = encodePropertyListDomain(values_);
+    const Expected<std::string> bytes = encodePropertyListDomain(values_);
     if (bytes && !keepDamagedFile()) {
         return;
     }
-    std::optional<std::string> failure = bytes
-                                             ? AtomicFileWriter::write(filePath_, *bytes)
-                                             : std::optional<std::string>("the domain could not be encoded");
-    if (failure) {
-        log_.error("failed to write defaults file %{public}s: %{public}s", filePath_.string(), *failure);
+    const Expected<void> written = bytes ? AtomicFileWriter::write(filePath_, *bytes) : bytes.failure();
+    if (!written) {
+        log_.error("failed to write defaults file %{public}s: %{public}s", filePath_.string(),
+                   written.failure().message());
     }
 }
 

@@ -1,12 +1,12 @@
 #include "platform/posix/XdgApplicationCatalog.h"
 
 #include "platform/posix/DesktopEntry.h"
+#include "platform/posix/FileContents.h"
 #include "platform/posix/XdgBaseDirectories.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -15,6 +15,9 @@
 namespace wendlo {
 
 namespace {
+
+// Entries translated into every language reach 30 KB; a file beyond this is not an entry.
+constexpr std::size_t maximumEntrySize = 1024 * 1024;
 
 // A value of the "strings" type: items separated (and possibly ended) by ";".
 std::vector<std::string> listValue(const std::string& value) {
@@ -64,11 +67,13 @@ std::vector<XdgApplication> XdgApplicationCatalog::scan(Visibility visibility) c
             if (!seen.insert(identifier).second) {
                 continue;
             }
-            std::ifstream file(path, std::ios::binary);
-            std::ostringstream text;
-            text << file.rdbuf();
+            // An entry that cannot be read whole is passed over, as one that is not an application.
+            const Expected<std::string> text = readFileContents(path, maximumEntrySize);
+            if (!text) {
+                continue;
+            }
             // Installed entries come from anyone: one malformed line must not hide the application.
-            const DesktopEntry entry = DesktopEntry::parseLenient(text.str());
+            const DesktopEntry entry = DesktopEntry::parseLenient(*text);
             if (entry.string("Type") != "Application" || entry.boolean("Hidden") == true ||
                 (visibility == Visibility::shownInMenus && entry.boolean("NoDisplay") == true)) {
                 continue;

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,9 @@ bool isExecutableFile(const std::string& path) {
     return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &information) == 0 &&
            S_ISREG(information.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
+
+// Ours is a few hundred bytes; a larger entry in its place is someone else's, read as not ours.
+constexpr std::size_t maximumEntrySize = 1024 * 1024;
 
 constexpr const char* noFolderDescription =
     "no configuration folder: neither XDG_CONFIG_HOME nor HOME names an absolute path";
@@ -94,7 +95,7 @@ XdgAutostartLoginItemService::EntryState XdgAutostartLoginItemService::entryStat
     if (!path || !std::filesystem::exists(std::filesystem::symlink_status(*path, error))) {
         return EntryState::absent;
     }
-    const std::optional<std::string> text = readFileContents(*path);
+    const Expected<std::string> text = readFileContents(*path, maximumEntrySize);
     const std::optional<DesktopEntry> entry = text ? DesktopEntry::parse(*text) : std::nullopt;
     const bool ours = entry && entry->boolean(ownershipKey) == true;
     return ours ? EntryState::ours : EntryState::foreign;
@@ -105,49 +106,50 @@ LoginItemStatus XdgAutostartLoginItemService::status() const {
         return LoginItemStatus::notRegistered;
     }
     const std::optional<DesktopEntry> entry =
-        DesktopEntry::parse(readFileContents(*entryPath()).value_or(""));
+        DesktopEntry::parse(readFileContents(*entryPath(), maximumEntrySize).valueOr(""));
     const auto arguments = entry ? entry->commandLine() : std::nullopt;
     return arguments && isExecutableFile(arguments->front()) ? LoginItemStatus::enabled
                                                              : LoginItemStatus::notFound;
 }
 
-LoginItemFailure XdgAutostartLoginItemService::registerApplication() {
+Expected<void> XdgAutostartLoginItemService::registerApplication() {
     const auto path = entryPath();
     if (!path) {
-        return noFolderDescription;
+        return Failure(noFolderDescription);
     }
     if (!isExecutableFile(executablePath_)) {
-        return "the running program's path is unknown or not an executable file: \"" + executablePath_ + "\"";
+        return Failure("the running program's path is unknown or not an executable file: \"" +
+                       executablePath_ + "\"");
     }
     if (!isValidUtf8(executablePath_)) {
-        return "the running program's path is not UTF-8, which a desktop entry cannot hold";
+        return Failure("the running program's path is not UTF-8, which a desktop entry cannot hold");
     }
     if (entryState() == EntryState::foreign) {
-        return path->string() + " exists and was not written by Wendlo; it is left as it is";
+        return Failure(path->string() + " exists and was not written by Wendlo; it is left as it is");
     }
-    if (std::optional<std::string> failure = AtomicFileWriter::write(*path, entryText(executablePath_))) {
-        return "cannot write " + path->string() + ": " + *failure;
+    if (const Expected<void> written = AtomicFileWriter::write(*path, entryText(executablePath_)); !written) {
+        return Failure("cannot write " + path->string() + ": " + written.failure().message());
     }
-    return std::nullopt;
+    return {};
 }
 
-LoginItemFailure XdgAutostartLoginItemService::unregisterApplication() {
+Expected<void> XdgAutostartLoginItemService::unregisterApplication() {
     const auto path = entryPath();
     if (!path) {
-        return noFolderDescription;
+        return Failure(noFolderDescription);
     }
     switch (entryState()) {
     case EntryState::absent:
-        return "not registered: " + path->string() + " does not exist";
+        return Failure("not registered: " + path->string() + " does not exist");
     case EntryState::foreign:
-        return path->string() + " was not written by Wendlo; it is left as it is";
+        return Failure(path->string() + " was not written by Wendlo; it is left as it is");
     case EntryState::ours:
         break;
     }
     if (::unlink(path->c_str()) != 0) {
-        return "cannot remove " + path->string() + ": " + std::strerror(errno);
+        return Failure("cannot remove " + path->string() + ": " + std::strerror(errno));
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace wendlo

@@ -48,8 +48,8 @@ public:
     static std::string entryText(const std::string& executablePath);
 
     LoginItemStatus status() const override;
-    LoginItemFailure registerApplication() override;
-    LoginItemFailure unregisterApplication() override;
+    Expected<void> registerApplication() override;
+    Expected<void> unregisterApplication() override;
 
     std::optional<std::filesystem::path> entryPath() const;
 

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -19,6 +18,11 @@ namespace wendlo {
 namespace {
 
 constexpr std::array<std::string_view, 3> extensions = {".png", ".svg", ".xpm"};
+
+// hicolor's index, with a folder for every size and context, is 55 KB; a theme or settings file
+// beyond these is not one, and is passed over as an unreadable one is.
+constexpr std::size_t maximumIndexSize = 4 * 1024 * 1024;
+constexpr std::size_t maximumSettingsSize = 1024 * 1024;
 
 int number(const DesktopEntry::Group& group, std::string_view key, int otherwise) {
     const std::string* value = group.rawValue(key);
@@ -124,7 +128,7 @@ const XdgIconTheme::Theme* XdgIconTheme::theme(const std::string& name) const {
     }
     std::optional<Theme> loaded;
     for (const std::string& base : baseFolders_) {
-        const auto text = readFileContents(base + "/" + name + "/index.theme");
+        const auto text = readFileContents(base + "/" + name + "/index.theme", maximumIndexSize);
         if (!text) {
             continue;
         }
@@ -274,7 +278,7 @@ std::string configuredIconThemeName() {
         return {};
     }
     for (const char* file : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"}) {
-        if (const auto text = readFileContents(config + file)) {
+        if (const auto text = readFileContents(config + file, maximumSettingsSize)) {
             const DesktopEntry settings = DesktopEntry::parseLenient(*text);
             if (const DesktopEntry::Group* group = settings.group("Settings")) {
                 if (const std::string* name = group->rawValue("gtk-icon-theme-name");
@@ -284,7 +288,7 @@ std::string configuredIconThemeName() {
             }
         }
     }
-    if (const auto text = readFileContents(config + "/kdeglobals")) {
+    if (const auto text = readFileContents(config + "/kdeglobals", maximumSettingsSize)) {
         const DesktopEntry settings = DesktopEntry::parseLenient(*text);
         if (const DesktopEntry::Group* group = settings.group("Icons")) {
             if (const std::string* name = group->rawValue("Theme"); name && !name->empty()) {

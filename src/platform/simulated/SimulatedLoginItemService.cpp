@@ -2,27 +2,28 @@
 
 namespace wendlo {
 
-LoginItemFailure SimulatedLoginItemService::registerApplication() {
+Expected<void> SimulatedLoginItemService::registerApplication() {
     if (registerFailure_) {
-        return registerFailure_;
+        return *registerFailure_;
     }
     if (requiresApproval_) {
         status_ = LoginItemStatus::requiresApproval;
-        return "Operation not permitted: the login item needs the user's approval in System Settings";
+        return Failure(
+            "Operation not permitted: the login item needs the user's approval in System Settings");
     }
     status_ = LoginItemStatus::enabled;
-    return std::nullopt;
+    return {};
 }
 
-LoginItemFailure SimulatedLoginItemService::unregisterApplication() {
+Expected<void> SimulatedLoginItemService::unregisterApplication() {
     if (unregisterFailure_) {
-        return unregisterFailure_;
+        return *unregisterFailure_;
     }
     if (status_ == LoginItemStatus::notRegistered || status_ == LoginItemStatus::notFound) {
-        return "Operation not permitted: the application is not registered as a login item";
+        return Failure("Operation not permitted: the application is not registered as a login item");
     }
     status_ = LoginItemStatus::notRegistered;
-    return std::nullopt;
+    return {};
 }
 
 } // namespace wendlo

@@ -2,6 +2,9 @@
 
 #include "platform/LoginItemService.h"
 
+#include <optional>
+#include <string>
+
 namespace wendlo {
 
 // The login-item registry of the simulated session. Registering enables the item, or leaves it
@@ -11,20 +14,29 @@ namespace wendlo {
 class SimulatedLoginItemService final : public LoginItemService {
 public:
     LoginItemStatus status() const override { return status_; }
-    LoginItemFailure registerApplication() override;
-    LoginItemFailure unregisterApplication() override;
+    Expected<void> registerApplication() override;
+    Expected<void> unregisterApplication() override;
 
     // Test controls. `setStatus` stands for a change made outside the program (System Settings).
     void setStatus(LoginItemStatus status) { status_ = status; }
     void setRequiresApproval(bool requiresApproval) { requiresApproval_ = requiresApproval; }
-    void setRegisterFailure(LoginItemFailure failure) { registerFailure_ = std::move(failure); }
-    void setUnregisterFailure(LoginItemFailure failure) { unregisterFailure_ = std::move(failure); }
+    // The failure's text; nothing clears it.
+    void setRegisterFailure(const std::optional<std::string>& message) {
+        registerFailure_ = failureOf(message);
+    }
+    void setUnregisterFailure(const std::optional<std::string>& message) {
+        unregisterFailure_ = failureOf(message);
+    }
 
 private:
     LoginItemStatus status_ = LoginItemStatus::notRegistered;
     bool requiresApproval_ = false;
-    LoginItemFailure registerFailure_;
-    LoginItemFailure unregisterFailure_;
+    static std::optional<Failure> failureOf(const std::optional<std::string>& message) {
+        return message ? std::optional<Failure>(Failure(*message)) : std::nullopt;
+    }
+
+    std::optional<Failure> registerFailure_;
+    std::optional<Failure> unregisterFailure_;
 };
 
 } // namespace wendlo

@@ -50,28 +50,28 @@ bool SimulatedWorkspace::activateApplication(ProcessIdentifier processIdentifier
 }
 
 void SimulatedWorkspace::openApplication(const std::string& applicationPath,
-                                         std::function<void(std::optional<std::string>)> completion) {
+                                         std::function<void(Expected<void>)> completion) {
     std::weak_ptr<SimulatedDesktop> desktop = desktop_;
     desktop_->runLoop().dispatchAsync([desktop, applicationPath, completion = std::move(completion)] {
         auto strongDesktop = desktop.lock();
-        std::optional<std::string> error =
+        Expected<void> opened =
             strongDesktop ? open(*strongDesktop, applicationPath) : cannotOpenError(applicationPath);
         if (completion) {
-            completion(std::move(error));
+            completion(std::move(opened));
         }
     });
 }
 
-std::string SimulatedWorkspace::cannotOpenError(const std::string& applicationPath) {
-    return "The application “" + lastPathComponentDeletingExtension(applicationPath) + "” can’t be opened.";
+Failure SimulatedWorkspace::cannotOpenError(const std::string& applicationPath) {
+    return Failure("The application “" + lastPathComponentDeletingExtension(applicationPath) +
+                   "” can’t be opened.");
 }
 
-std::optional<std::string> SimulatedWorkspace::open(SimulatedDesktop& desktop,
-                                                    const std::string& applicationPath) {
+Expected<void> SimulatedWorkspace::open(SimulatedDesktop& desktop, const std::string& applicationPath) {
     for (const SimulatedApplication& running : desktop.applications()) {
         if (!running.bundlePath.empty() && running.bundlePath == applicationPath) {
             desktop.activateApplication(running.processIdentifier);
-            return std::nullopt;
+            return {};
         }
     }
     const SimulatedApplication* installed = desktop.installedApplication(applicationPath);
@@ -79,15 +79,15 @@ std::optional<std::string> SimulatedWorkspace::open(SimulatedDesktop& desktop,
         return cannotOpenError(applicationPath);
     }
     if (!installed->canBeLaunched) {
-        return "The application “" + lastPathComponentDeletingExtension(applicationPath) +
-               "” could not be launched because a miscellaneous error occurred.";
+        return Failure("The application “" + lastPathComponentDeletingExtension(applicationPath) +
+                       "” could not be launched because a miscellaneous error occurred.");
     }
     SimulatedApplication launched = *installed;
     if (launched.processIdentifier == 0) {
         launched.processIdentifier = desktop.nextProcessIdentifier();
     }
     desktop.launchApplication(std::move(launched), LaunchActivation::activates);
-    return std::nullopt;
+    return {};
 }
 
 ImageReference SimulatedWorkspace::iconForFile(const std::string& path) const {

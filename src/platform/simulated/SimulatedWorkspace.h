@@ -25,9 +25,8 @@ public:
     std::optional<RunningApplication> runningApplication(ProcessIdentifier processIdentifier) const override;
     bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override;
     NotificationCenter& notificationCenter() override { return *notificationCenter_; }
-    void
-    openApplication(const std::string& applicationPath,
-                    std::function<void(std::optional<std::string> errorDescription)> completion) override;
+    void openApplication(const std::string& applicationPath,
+                         std::function<void(Expected<void> opened)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
     // Every URL is taken, and recorded on the desktop.
     bool openURL(const URL& url) override;
@@ -45,8 +44,8 @@ private:
     void reportChange(const DesktopChange& change);
     // Launches the bundle's application or brings the running one forward; the error's description
     // when the path is no installed bundle or the launch fails.
-    static std::optional<std::string> open(SimulatedDesktop& desktop, const std::string& applicationPath);
-    static std::string cannotOpenError(const std::string& applicationPath);
+    static Expected<void> open(SimulatedDesktop& desktop, const std::string& applicationPath);
+    static Failure cannotOpenError(const std::string& applicationPath);
     static ImageReference genericIcon(const std::string& name);
 
     std::shared_ptr<SimulatedDesktop> desktop_;

@@ -96,8 +96,8 @@ bool WaylandWorkspace::activateApplication(ProcessIdentifier processIdentifier, 
 }
 
 void WaylandWorkspace::openApplication(const std::string& applicationPath,
-                                       std::function<void(std::optional<std::string>)> completion) {
-    std::optional<std::string> error =
+                                       std::function<void(Expected<void>)> completion) {
+    Expected<void> outcome =
         openApplicationBundle(*bundles_, applicationPath, [this](const std::string& bundlePath) {
             for (const ProcessIdentifier application : running_.runningFrom(bundlePath)) {
                 if (activateApplication(application, 0)) {
@@ -106,9 +106,9 @@ void WaylandWorkspace::openApplication(const std::string& applicationPath,
             }
             return false;
         });
-    runLoop_->dispatchAsync([completion = std::move(completion), error = std::move(error)] {
+    runLoop_->dispatchAsync([completion = std::move(completion), outcome = std::move(outcome)] {
         if (completion) {
-            completion(error);
+            completion(outcome);
         }
     });
 }

@@ -35,7 +35,7 @@ public:
     bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override;
     NotificationCenter& notificationCenter() override { return *center_; }
     void openApplication(const std::string& applicationPath,
-                         std::function<void(std::optional<std::string>)> completion) override;
+                         std::function<void(Expected<void>)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
     ImageReference windowIcon(WindowIdentifier, int) const override { return nullptr; }
     bool openURL(const URL& url) override;

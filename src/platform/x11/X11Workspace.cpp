@@ -1,8 +1,7 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/posix/FileContents.h"
 #include "platform/xdg/XdgLaunching.h"
-
-#include <fstream>
 
 namespace wendlo {
 
@@ -12,10 +11,11 @@ std::string processName(ProcessIdentifier processIdentifier) {
     if (processIdentifier <= 0) {
         return {};
     }
-    std::ifstream comm("/proc/" + std::to_string(processIdentifier) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
+    // The kernel keeps 15 bytes of the name and ends it with a newline.
+    constexpr std::size_t maximumCommSize = 64;
+    const std::string comm =
+        readFileContents("/proc/" + std::to_string(processIdentifier) + "/comm", maximumCommSize).valueOr("");
+    return comm.substr(0, comm.find('\n'));
 }
 
 } // namespace
@@ -94,16 +94,16 @@ bool X11Workspace::activateApplication(ProcessIdentifier processIdentifier, std:
 }
 
 void X11Workspace::openApplication(const std::string& applicationPath,
-                                   std::function<void(std::optional<std::string>)> completion) {
-    std::optional<std::string> error = open(applicationPath);
-    runLoop_->dispatchAsync([completion = std::move(completion), error = std::move(error)] {
+                                   std::function<void(Expected<void>)> completion) {
+    Expected<void> opened = open(applicationPath);
+    runLoop_->dispatchAsync([completion = std::move(completion), opened = std::move(opened)] {
         if (completion) {
-            completion(error);
+            completion(opened);
         }
     });
 }
 
-std::optional<std::string> X11Workspace::open(const std::string& applicationPath) {
+Expected<void> X11Workspace::open(const std::string& applicationPath) {
     return openApplicationBundle(*bundles_, applicationPath, [this](const std::string& bundlePath) {
         for (const ProcessIdentifier process : running_.runningFrom(bundlePath)) {
             if (activateApplication(process, 0)) {

@@ -36,7 +36,7 @@ public:
     bool activateApplication(ProcessIdentifier processIdentifier, std::uint32_t options) override;
     NotificationCenter& notificationCenter() override { return *center_; }
     void openApplication(const std::string& applicationPath,
-                         std::function<void(std::optional<std::string>)> completion) override;
+                         std::function<void(Expected<void>)> completion) override;
     ImageReference iconForFile(const std::string& path) const override;
     // The client's _NET_WM_ICON, unless it holds only images smaller than `ownIconSide` and the
     // application's desktop entry names an icon the theme has: that is then the better picture of the
@@ -54,7 +54,7 @@ public:
 private:
     RunningApplication snapshotOf(const X11Client& client) const;
     std::optional<XdgApplication> entryFor(const X11Client& client) const;
-    std::optional<std::string> open(const std::string& applicationPath);
+    Expected<void> open(const std::string& applicationPath);
     void handle(const X11SessionChange& change);
 
     std::shared_ptr<X11Session> session_;

@@ -13,15 +13,14 @@ namespace wendlo {
 
 namespace {
 
-std::string cannotOpen(const std::string& name) {
-    return "The application “" + name + "” can’t be opened.";
+Failure cannotOpen(const std::string& name) {
+    return Failure("The application “" + name + "” can’t be opened.");
 }
 
 } // namespace
 
-std::optional<std::string>
-openApplicationBundle(XdgApplicationBundles& bundles, const std::string& applicationPath,
-                      const std::function<bool(const std::string&)>& activateRunning) {
+Expected<void> openApplicationBundle(XdgApplicationBundles& bundles, const std::string& applicationPath,
+                                     const std::function<bool(const std::string&)>& activateRunning) {
     const auto application = bundles.applicationAt(applicationPath);
     if (!application) {
         const auto slash = applicationPath.find_last_of('/');
@@ -32,7 +31,7 @@ openApplicationBundle(XdgApplicationBundles& bundles, const std::string& applica
         return cannotOpen(name);
     }
     if (activateRunning && activateRunning(applicationPath)) {
-        return std::nullopt;
+        return {};
     }
     const auto arguments =
         execArguments(application->exec, application->name, application->icon, application->entryPath);
@@ -60,10 +59,10 @@ openApplicationBundle(XdgApplicationBundles& bundles, const std::string& applica
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (!process.startDetached()) {
-        return "The application “" + application->name +
-               "” could not be launched because a miscellaneous error occurred.";
+        return Failure("The application “" + application->name +
+                       "” could not be launched because a miscellaneous error occurred.");
     }
-    return std::nullopt;
+    return {};
 }
 
 namespace {

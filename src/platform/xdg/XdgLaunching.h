@@ -1,22 +1,21 @@
 #pragma once
 
+#include "platform/Expected.h"
 #include "platform/RunLoop.h"
 #include "platform/URL.h"
 #include "platform/xdg/XdgApplicationBundles.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace wendlo {
 
 // Opens the application of a bundle path (XdgApplicationBundles): `activateRunning` is asked first
 // whether it runs already and was brought forward (given the bundle path); otherwise its entry's Exec
-// runs detached (no shell; what it writes goes to the journal under its name, else nowhere). Nothing
-// when it was opened; otherwise the message a person reads.
-std::optional<std::string>
-openApplicationBundle(XdgApplicationBundles& bundles, const std::string& applicationPath,
-                      const std::function<bool(const std::string&)>& activateRunning);
+// runs detached (no shell; what it writes goes to the journal under its name, else nowhere). A failure
+// carries the message a person reads.
+Expected<void> openApplicationBundle(XdgApplicationBundles& bundles, const std::string& applicationPath,
+                                     const std::function<bool(const std::string&)>& activateRunning);
 
 // Through the freedesktop handler of the scheme, xdg-open (whatever Qt platform the program's
 // windows use): true when it could be started. Its output goes nowhere.

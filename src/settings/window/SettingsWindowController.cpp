@@ -62,7 +62,7 @@ void SettingsWindowController::showWindow() {
     if (!listedWindow_ && services_.applicationWindows) {
         listedWindow_ = services_.applicationWindows->windowDidOpen(
             windowTitle(), ApplicationWindowStyle::titled,
-            [this](const std::string& path) { return !renderToPng(path).has_value(); });
+            [this](const std::string& path) { return renderToPng(path).hasValue(); });
     }
     // The offscreen platform of simulations and tests has no stacking order to change.
     if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
@@ -101,9 +101,9 @@ std::string onOff(bool on) {
 
 } // namespace
 
-SettingsWindowController::ControlOutcome SettingsWindowController::toggle(const std::string& label) {
+Expected<std::string> SettingsWindowController::toggle(const std::string& label) {
     if (!isWindowVisible()) {
-        return {{}, "the settings window is not open"};
+        return Failure("the settings window is not open");
     }
     QWidget* pane = window_->paneWidget(window_->selectedPane());
     for (SwitchToggle* control : pane->findChildren<SwitchToggle*>()) {
@@ -111,21 +111,19 @@ SettingsWindowController::ControlOutcome SettingsWindowController::toggle(const 
             continue;
         }
         if (!control->isEnabled()) {
-            return {{}, "\"" + label + "\" is greyed out"};
+            return Failure("\"" + label + "\" is greyed out");
         }
         const bool before = control->isChecked();
         control->click();
-        return {"\"" + label + "\": " + onOff(before) + " → " + onOff(control->isChecked()), {}};
+        return "\"" + label + "\": " + onOff(before) + " → " + onOff(control->isChecked());
     }
-    return {{},
-            "the " + std::string(paneTitle(window_->selectedPane())) + " pane has no switch \"" + label +
-                "\""};
+    return Failure("the " + std::string(paneTitle(window_->selectedPane())) + " pane has no switch \"" +
+                   label + "\"");
 }
 
-SettingsWindowController::ControlOutcome SettingsWindowController::pick(const std::string& label,
-                                                                        const std::string& option) {
+Expected<std::string> SettingsWindowController::pick(const std::string& label, const std::string& option) {
     if (!isWindowVisible()) {
-        return {{}, "the settings window is not open"};
+        return Failure("the settings window is not open");
     }
     QWidget* pane = window_->paneWidget(window_->selectedPane());
     for (SegmentedPicker* picker : pane->findChildren<SegmentedPicker*>()) {
@@ -135,28 +133,25 @@ SettingsWindowController::ControlOutcome SettingsWindowController::pick(const st
         const QStringList segments = picker->segments();
         const int before = picker->selectedIndex();
         if (!picker->clickSegment(qString(option))) {
-            return {{},
-                    "\"" + label + "\" has no option \"" + option + "\" (" +
-                        segments.join(QStringLiteral(", ")).toStdString() + ")"};
+            return Failure("\"" + label + "\" has no option \"" + option + "\" (" +
+                           segments.join(QStringLiteral(", ")).toStdString() + ")");
         }
         const std::string previous = before >= 0 ? segments[before].toStdString() : std::string("none");
-        return {"\"" + label + "\": " + previous + " → " + segments[picker->selectedIndex()].toStdString(),
-                {}};
+        return "\"" + label + "\": " + previous + " → " + segments[picker->selectedIndex()].toStdString();
     }
-    return {{},
-            "the " + std::string(paneTitle(window_->selectedPane())) + " pane has no picker \"" + label +
-                "\""};
+    return Failure("the " + std::string(paneTitle(window_->selectedPane())) + " pane has no picker \"" +
+                   label + "\"");
 }
 
-std::optional<std::string> SettingsWindowController::renderToPng(const std::string& path) const {
+Expected<void> SettingsWindowController::renderToPng(const std::string& path) const {
     if (!window_) {
-        return "the settings window is not open";
+        return Failure("the settings window is not open");
     }
     const QImage image = window_->grab().toImage();
     if (!image.save(qString(path), "PNG")) {
-        return "cannot write " + path;
+        return Failure("cannot write " + path);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace wendlo

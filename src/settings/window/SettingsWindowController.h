@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Expected.h"
 #include "settings/SettingsPane.h"
 #include "settings/window/SettingsWindowServices.h"
 
@@ -32,16 +33,12 @@ public:
     SettingsWindow* window() const { return window_.get(); }
 
     // Operates a control of the shown pane by its label, as a click would, and answers what changed
-    // ("\"Card size\": Medium → Large"), or why nothing could be done in `error`.
-    struct ControlOutcome {
-        std::string change;
-        std::string error;
-    };
-    ControlOutcome toggle(const std::string& label);
-    ControlOutcome pick(const std::string& label, const std::string& option);
+    // ("\"Card size\": Medium → Large"), or fails with why nothing could be done.
+    Expected<std::string> toggle(const std::string& label);
+    Expected<std::string> pick(const std::string& label, const std::string& option);
 
-    // Draws the open window into a PNG file at `path`; answers what failed, or nothing.
-    std::optional<std::string> renderToPng(const std::string& path) const;
+    // Draws the open window into a PNG file at `path`.
+    Expected<void> renderToPng(const std::string& path) const;
 
 private:
     void handleOpenSettingsPane(const Notification& notification);
