@@ -12,7 +12,8 @@ namespace wendlo {
 // The bookkeeping every event-tap system shares: the taps in stream order (head-inserted first,
 // newest first), their enabled and valid states, their run-loop sources, and the notices of a disable
 // that reach a tap's callback through its source on the run loop's next pass. What reaches a tap, and
-// when, is the system's own business.
+// when, is the system's own business; `deliver` is the stream of a system whose events wait for a tap
+// that cannot take them yet (the X11 one), rather than go on without it.
 class EventTapTable {
 public:
     struct Tap {
