@@ -1,4 +1,7 @@
 #include "X11EventTapFixture.h"
+#include "platform/x11/X11KeyboardHold.h"
+#include "platform/x11/X11Keymap.h"
+#include "support/SimulatedSession.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -86,6 +89,104 @@ TEST_F(X11KeyboardHoldTest, ABrokenKeyboardGrabIsReportedAsTheTapDisabledByUserI
     ASSERT_TRUE(runUntil([&] { return overlay->calls.size() == 2; }));
     client->release("LALT");
     ASSERT_TRUE(runUntil([&] { return !activation->activated.empty(); }));
+}
+
+// The hold alone, on its own connection to the shared server, with keys pressed through XTEST.
+class X11KeyboardHoldAloneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        display = X11TestDesktop::shared(whyNot);
+        if (!display) {
+            GTEST_SKIP() << "X11 tests need a private X server: " << whyNot;
+        }
+        connection = xcb_connect(display->displayName().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(connection));
+        keymap = std::make_unique<X11Keymap>(connection);
+        ASSERT_TRUE(keymap->setUp());
+        tab = keymap->keyCodeFor(VirtualKeyCode::tab).value_or(0);
+        hold =
+            std::make_unique<X11KeyboardHold>(connection, display->root(), session.runLoop,
+                                              X11KeyboardHold::Hooks{.interactionOpen = [] { return true; },
+                                                                     .recheck = [this] { ++rechecks; },
+                                                                     .synchronousReplies = [] {}});
+        hold->start();
+        client = std::make_unique<KeyboardTestClient>(display->displayName());
+        ASSERT_TRUE(client->isReady());
+    }
+    void TearDown() override {
+        if (hold && hold->holds()) {
+            hold->release();
+        }
+        hold.reset();
+        client.reset();
+        keymap.reset();
+        if (connection) {
+            xcb_disconnect(connection);
+        }
+    }
+    // The client's keys have reached the server once a reply to the client has come back.
+    void pressAtTheServer(const char* key) {
+        client->press(key);
+        client->keysDownAtServer();
+    }
+    void releaseAtTheServer(const char* key) {
+        client->release(key);
+        client->keysDownAtServer();
+    }
+
+    SimulatedSession session;
+    X11TestDesktop* display = nullptr;
+    xcb_connection_t* connection = nullptr;
+    std::unique_ptr<X11Keymap> keymap;
+    std::unique_ptr<X11KeyboardHold> hold;
+    std::unique_ptr<KeyboardTestClient> client;
+    xcb_keycode_t tab = 0;
+    int rechecks = 0;
+};
+
+TEST_F(X11KeyboardHoldAloneTest, TheHoldIsGivenUpOnlyOnceEveryKeyThatWentDownDuringItIsUpAtTheServer) {
+    ASSERT_EQ(hold->update(true), X11KeyboardHold::Change::held);
+    EXPECT_FALSE(client->canGrabKeyboard());
+    pressAtTheServer("TAB");
+    EXPECT_FALSE(hold->noteKey(tab, true));
+    EXPECT_TRUE(hold->noteKey(tab, true)) << "a second press without a release repeats";
+
+    EXPECT_EQ(hold->update(false), X11KeyboardHold::Change::none) << "Tab is still down";
+    EXPECT_TRUE(hold->holds());
+    session.runLoop->advance(0.3);
+    EXPECT_EQ(rechecks, 1) << "an interaction can end without a key: the hold looks again";
+
+    // Tab comes up where the hold does not see it (its release still on the way): the server's key
+    // map settles it.
+    releaseAtTheServer("TAB");
+    EXPECT_EQ(hold->update(false), X11KeyboardHold::Change::released);
+    EXPECT_FALSE(hold->holds());
+    xcb_flush(connection); // the hold's owner sends what it asked for
+    EXPECT_TRUE(display->waitUntil([&] { return client->canGrabKeyboard(); }));
+    session.runLoop->advance(1);
+    EXPECT_EQ(rechecks, 1) << "no looking again once given up";
+}
+
+TEST_F(X11KeyboardHoldAloneTest, AKeyboardAnotherClientHoldsIsRefusedAndLoggedOnce) {
+    xcb_grab_keyboard_reply_t* grabbed =
+        xcb_grab_keyboard_reply(client->connection(),
+                                xcb_grab_keyboard(client->connection(), 0, display->root(), XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
+    ASSERT_TRUE(grabbed && grabbed->status == XCB_GRAB_STATUS_SUCCESS);
+    std::free(grabbed);
+
+    EXPECT_EQ(hold->update(true), X11KeyboardHold::Change::refused);
+    EXPECT_EQ(hold->update(true), X11KeyboardHold::Change::refused);
+    EXPECT_FALSE(hold->holds());
+    EXPECT_EQ(session.log->count("the keyboard cannot be held (grab status 1); the shortcuts keep working "
+                                 "without it"),
+              1u);
+
+    xcb_ungrab_keyboard(client->connection(), XCB_CURRENT_TIME);
+    client->keysDownAtServer();
+    EXPECT_EQ(hold->update(true), X11KeyboardHold::Change::held);
 }
 
 } // namespace
