@@ -110,6 +110,55 @@ void EventTapTable::deliverPendingNotices(EventTapHandle handle, EventTapProxy p
     }
 }
 
+void EventTapTable::disableEveryEnabledTap(EventType reason, RunLoop& runLoop) {
+    for (const EventTapHandle handle : handlesInStreamOrder()) {
+        if (isEnabled(handle)) {
+            disable(handle, reason, runLoop);
+        }
+    }
+}
+
+bool EventTapTable::anyTapMaySwallow(EventType type) const {
+    return std::any_of(taps_.begin(), taps_.end(), [&](const Tap& each) {
+        return each.valid && each.swallows && each.isInterestedIn(type);
+    });
+}
+
+EventTapTable::Passage EventTapTable::deliver(Event& event, EventTapProxy proxy, const RunLoop& runLoop) {
+    bool delivered = false;
+    bool someTapCouldTakeIt = false;
+    for (const EventTapHandle handle : handlesInStreamOrder()) {
+        const Tap* target = find(handle);
+        if (!target || !target->valid || !target->isInterestedIn(event.type)) {
+            continue;
+        }
+        if (!canTakeEventsNow(*target, runLoop)) {
+            someTapCouldTakeIt = true;
+            continue;
+        }
+        delivered = true;
+        Event* answered = target->callback(proxy, event.type, &event, target->userInfo);
+        const Tap* after = find(handle);
+        if (!answered && after && after->swallows) {
+            return Passage::swallowed;
+        }
+        if (answered && answered != &event) {
+            event = *answered;
+        }
+    }
+    return !delivered && someTapCouldTakeIt ? Passage::waiting : Passage::passed;
+}
+
+bool EventTapTable::canTakeEventsNow(const Tap& tap, const RunLoop& runLoop) const {
+    if (!tap.valid || !tap.enabled) {
+        return false;
+    }
+    auto source = tap.source.lock();
+    return source && source->isValid() &&
+           (runLoop.containsSource(source, RunLoopMode::commonModes) ||
+            runLoop.containsSource(source, RunLoopMode::defaultMode));
+}
+
 std::int64_t eventIntegerValueField(const Event& event, EventField field) {
     const auto index = static_cast<std::size_t>(field);
     return index < event.integerFields.size() ? event.integerFields[index] : 0;

@@ -12,7 +12,8 @@ namespace wendlo {
 // The bookkeeping every event-tap system shares: the taps in stream order (head-inserted first,
 // newest first), their enabled and valid states, their run-loop sources, and the notices of a disable
 // that reach a tap's callback through its source on the run loop's next pass. What reaches a tap, and
-// when, is the system's own business.
+// when, is the system's own business; `deliver` is the stream of a system whose events wait for a tap
+// that cannot take them yet (the X11 one), rather than go on without it.
 class EventTapTable {
 public:
     struct Tap {
@@ -48,8 +49,22 @@ public:
     void disable(EventTapHandle handle, EventType reason, RunLoop& runLoop);
     // Calls the tap's callback with each queued notice, as long as it stays valid.
     void deliverPendingNotices(EventTapHandle handle, EventTapProxy proxy);
+    // Disables every enabled tap with `reason`, as `disable` does.
+    void disableEveryEnabledTap(EventType reason, RunLoop& runLoop);
+
+    // Whether a valid tap that may swallow events wants those of `type`.
+    bool anyTapMaySwallow(EventType type) const;
+    enum class Passage { swallowed, passed, waiting };
+    // Hands `event` down the stream to each valid tap interested in it that can take it now: enabled,
+    // with a valid source on `runLoop` in the common or the default mode. A tap that may swallow and
+    // answers null swallows it; one that answers another event hands that on to the taps after it.
+    // `waiting` when no tap took it but an interested one could once enabled or on the loop. The
+    // callbacks may add, disable and invalidate taps meanwhile.
+    Passage deliver(Event& event, EventTapProxy proxy, const RunLoop& runLoop);
 
 private:
+    bool canTakeEventsNow(const Tap& tap, const RunLoop& runLoop) const;
+
     std::vector<Tap> taps_;
     std::uint64_t nextHandle_ = 1;
 };
