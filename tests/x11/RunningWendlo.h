@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace wendlo::testing {
@@ -36,7 +37,8 @@ public:
         process_ = desktop_.startProgram(WENDLO_PROGRAM, {},
                                          {"XDG_RUNTIME_DIR=" + (folder_ / "runtime").string(),
                                           "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
-                                          "QT_QPA_PLATFORM=xcb"});
+                                          "QT_QPA_PLATFORM=xcb"},
+                                         (folder_ / "wendlo.log").string());
     }
     ~RunningWendlo() {
         if (process_ > 0) {
@@ -52,8 +54,19 @@ public:
 
     pid_t process() const { return process_; }
     // Waits until the program has grabbed its Alt+Tab (seen through `keys`, which tries to grab it).
+    // Probed only once the program has made its grabs: the probe holds Alt+Tab for a moment, and a
+    // grab of the program's at that moment would be refused.
     bool waitUntilItTakesAltTab(KeyboardTestClient& keys) {
-        return process_ > 0 && desktop_.waitUntil([&] { return keys.isGrabbedElsewhere("TAB", altMask); });
+        if (process_ <= 0) {
+            return false;
+        }
+        desktop_.waitUntil([&] { return logContains("launch complete"); });
+        return desktop_.waitUntil([&] { return keys.isGrabbedElsewhere("TAB", altMask); });
+    }
+    bool logContains(const std::string& text) const {
+        std::ifstream log(folder_ / "wendlo.log");
+        const std::string content{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+        return content.find(text) != std::string::npos;
     }
     bool stop() { return ::kill(process_, SIGSTOP) == 0; }
     bool goOn() { return ::kill(process_, SIGCONT) == 0; }
