@@ -1,5 +1,7 @@
 #include "platform/x11/X11ClientReader.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -11,12 +13,6 @@ namespace {
 
 constexpr xcb_window_t noWindow = 0;
 constexpr std::uint32_t clientEventMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 

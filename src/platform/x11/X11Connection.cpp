@@ -1,6 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
 #include "platform/Logging.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
@@ -16,12 +17,6 @@ const Logger log{LogCategory::lifecycle};
 
 // Large enough for any title, class or icon the adapters read, in 32-bit units.
 constexpr std::uint32_t propertyLengthLimit = 1u << 22;
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 std::optional<X11PropertyValue> valueOf(xcb_get_property_reply_t* reply) {
     if (!reply || reply->type == XCB_ATOM_NONE) {

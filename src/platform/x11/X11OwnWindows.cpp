@@ -1,16 +1,10 @@
 #include "platform/x11/X11OwnWindows.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <cstdlib>
 
 namespace wendlo {
-
-namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
-} // namespace
 
 X11OwnWindows::X11OwnWindows(std::shared_ptr<X11Connection> connection) : connection_(std::move(connection)) {
     // The subscription ends with this object.
@@ -43,7 +37,7 @@ void X11OwnWindows::unmapOnceMapped(xcb_window_t window) {
     // Selected before the state is read: a map after the read is then reported to this connection.
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
-    std::unique_ptr<xcb_get_window_attributes_reply_t, FreeDeleter> attributes(
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
     connection_->noteSynchronousReply();
     if (!attributes) {

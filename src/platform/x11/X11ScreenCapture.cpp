@@ -1,6 +1,7 @@
 #include "platform/x11/X11ScreenCapture.h"
 
 #include "platform/Logging.h"
+#include "platform/x11/XcbReply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,6 @@ namespace wendlo {
 namespace {
 
 const Logger log{LogCategory::thumbnailCapture};
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_render_fixed_t fixed(double value) {
     return static_cast<xcb_render_fixed_t>(std::lround(value * 65536.0));

@@ -1,19 +1,13 @@
 #include "platform/x11/X11SessionAtoms.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace wendlo {
-
-namespace {
-
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-
-} // namespace
 
 X11SessionAtoms::X11SessionAtoms(X11Connection& connection) {
     constexpr std::array names{"_NET_CLIENT_LIST",
@@ -60,7 +54,7 @@ X11SessionAtoms::X11SessionAtoms(X11Connection& connection) {
     }
     std::array<xcb_atom_t, names.size()> atoms{};
     for (std::size_t index = 0; index < names.size(); ++index) {
-        std::unique_ptr<xcb_intern_atom_reply_t, FreeDeleter> reply(
+        XcbReply<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(connection.connection(), cookies[index], nullptr));
         atoms[index] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
