@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/DesktopGesture.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,12 +10,13 @@ namespace wendlo {
 
 // What `wendlo` was asked to do.
 struct CommandLine {
-    enum class Command { run, simulate, playground, help, version };
+    enum class Command { run, simulate, playground, gesture, printSwayBindings, help, version };
     Command command = Command::run;
     bool verbose = false;                // debug lines too
     std::optional<std::string> scenario; // the playground's desktop
     std::vector<std::string> simulateArguments;
-    std::string error; // non-empty: the arguments were not understood
+    std::optional<DesktopGesture> gesture; // the gesture to hand to the running program
+    std::string error;                     // non-empty: the arguments were not understood
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
