@@ -52,18 +52,26 @@ LayerTable readLayerTable(const fs::path& file) {
     return table;
 }
 
-// The layer an included header belongs to: a src/-relative path's folder, Qt or xcb for those
-// libraries' headers, nothing for the standard library and the other libraries.
+// The layer an included header belongs to: a src/-relative path's folder, Qt, xcb, wayland or
+// xkbcommon for those libraries' headers, nothing for the standard library and the other libraries.
 std::optional<std::string> includedLayer(const LayerTable& table, const std::string& includingLayer,
                                          char delimiter, const std::string& header) {
     if (delimiter == '<') {
         static const std::regex qtHeader("^(Q[A-Z][A-Za-z]*|Qt[A-Za-z]*/.*)$");
-        static const std::regex xcbHeader("^(xcb|xkbcommon|X11)/.*$");
+        static const std::regex xcbHeader("^(xcb|X11)/.*$");
+        static const std::regex waylandHeader("^wayland-client[a-z-]*\\.h$");
+        static const std::regex xkbcommonHeader("^xkbcommon/.*$");
         if (std::regex_match(header, qtHeader)) {
             return "Qt";
         }
         if (std::regex_match(header, xcbHeader)) {
             return "xcb";
+        }
+        if (std::regex_match(header, waylandHeader)) {
+            return "wayland";
+        }
+        if (std::regex_match(header, xkbcommonHeader)) {
+            return "xkbcommon";
         }
         return std::nullopt;
     }
@@ -141,7 +149,8 @@ TEST(IncludeLayers, namesEachIncludeTheTableDoesNotAllow) {
         {"overlay/views/Card.cpp",
          "#include \"overlay/views/Card.h\"\n#include \"overlay/Model.h\"\n#include "
          "\"platform/qt/QtImages.h\"\n"
-         "#include <QPainter>\n#include <QtCore/qglobal.h>\n#include <xcb/xcb.h>\n"},
+         "#include <QPainter>\n#include <QtCore/qglobal.h>\n#include <xcb/xcb.h>\n"
+         "#include <wayland-client.h>\n"},
         {"windows/tracking/Tracker.cpp",
          "#include \"windows/Correlation.h\"\n#  include \"launcher/Mode.h\"\n"},
         {"app/shell/Shell.cpp",
@@ -155,6 +164,7 @@ TEST(IncludeLayers, namesEachIncludeTheTableDoesNotAllow) {
     const std::vector<std::string> expected = {
         "overlay/Model.h:2: overlay -> Qt (#include <QString>)",
         "overlay/views/Card.cpp:6: overlay/views -> xcb (#include <xcb/xcb.h>)",
+        "overlay/views/Card.cpp:7: overlay/views -> wayland (#include <wayland-client.h>)",
         "platform/Values.h:2: platform -> platform/simulated (#include "
         "\"platform/simulated/SimulatedDesktop.h\")",
         "platform/simulated/Desktop.cpp:1: platform/simulated -> platform/posix (#include "
