@@ -52,6 +52,25 @@ TEST(WaylandKeyboardState, keysTranslateByPositionAndTypeByLayout) {
     EXPECT_EQ(typedText(event), u"A");
 }
 
+// A virtual keyboard (wtype's, an on-screen one) names its keys after their order, not their place:
+// its keys count as the keys that type the same on a US keyboard.
+TEST(WaylandKeyboardState, aVirtualKeyboardsKeysCountByWhatTheyType) {
+    const auto virtualKeyboard = WaylandKeyboardState::fromKeymapText(
+        "xkb_keymap {\n"
+        "xkb_keycodes \"(unnamed)\" { minimum = 8; maximum = 12; <K1> = 9; <K2> = 10; <K3> = 11; <K4> = 12; "
+        "};\n"
+        "xkb_types \"(unnamed)\" { include \"complete\" };\n"
+        "xkb_compatibility \"(unnamed)\" { include \"complete\" };\n"
+        "xkb_symbols \"(unnamed)\" { key <K1> {[Escape]}; key <K2> {[Tab]}; key <K3> {[grave]}; "
+        "key <K4> {[XF86AudioMute]}; };\n"
+        "};\n");
+    ASSERT_TRUE(virtualKeyboard);
+    EXPECT_EQ(virtualKeyboard->virtualKeyCode(1), VirtualKeyCode::escape);
+    EXPECT_EQ(virtualKeyboard->virtualKeyCode(2), VirtualKeyCode::tab);
+    EXPECT_EQ(virtualKeyboard->virtualKeyCode(3), VirtualKeyCode::grave);
+    EXPECT_EQ(virtualKeyboard->virtualKeyCode(4), unmappedVirtualKeyCode(12));
+}
+
 TEST(WaylandKeyboardState, modifiersBecomeTheEnginesFlagsAndLocksAddNothing) {
     const auto keyboard = WaylandKeyboardState::fromLayout("us");
     ASSERT_TRUE(keyboard);

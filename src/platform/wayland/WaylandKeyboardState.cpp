@@ -4,6 +4,8 @@
 #include "platform/KeyboardPositions.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 #include <xkbcommon/xkbcommon.h>
 
 namespace wendlo {
@@ -13,6 +15,32 @@ namespace {
 // wl_keyboard sends evdev codes; XKB counts from 8, as X did.
 constexpr std::uint32_t xkbKeyCode(std::uint32_t key) {
     return key + 8;
+}
+
+// The engine's key code of the key that types `keysym` on a US keyboard, by that keyboard's own key
+// names: for keymaps whose keys are not named by their position (a virtual keyboard's, which names
+// its keys after their order).
+std::optional<std::int64_t> virtualKeyCodeTyping(xkb_keysym_t keysym) {
+    static const std::vector<std::pair<xkb_keysym_t, std::int64_t>> byKeysym = [] {
+        std::vector<std::pair<xkb_keysym_t, std::int64_t>> table;
+        const auto reference = WaylandKeyboardState::fromLayout("us");
+        if (!reference) {
+            return table;
+        }
+        reference->forEachKey([&table](const char* name, xkb_keysym_t typed) {
+            if (const auto keyCode = virtualKeyCodeForKeyName(name); keyCode && typed != XKB_KEY_NoSymbol) {
+                table.emplace_back(typed, *keyCode);
+            }
+        });
+        return table;
+    }();
+    const xkb_keysym_t lower = xkb_keysym_to_lower(keysym);
+    for (const auto& [typed, keyCode] : byKeysym) {
+        if (typed == lower) {
+            return keyCode;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -63,8 +91,28 @@ WaylandKeyboardState::~WaylandKeyboardState() {
 
 std::int64_t WaylandKeyboardState::virtualKeyCode(std::uint32_t key) const {
     const char* name = xkb_keymap_key_get_name(keymap_, xkbKeyCode(key));
-    return (name ? virtualKeyCodeForKeyName(name) : std::nullopt)
-        .value_or(unmappedVirtualKeyCode(xkbKeyCode(key)));
+    if (const auto byPosition = name ? virtualKeyCodeForKeyName(name) : std::nullopt) {
+        return *byPosition;
+    }
+    const xkb_keysym_t* keysyms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap_, xkbKeyCode(key), 0, 0, &keysyms) > 0) {
+        if (const auto byKeysym = virtualKeyCodeTyping(keysyms[0])) {
+            return *byKeysym;
+        }
+    }
+    return unmappedVirtualKeyCode(xkbKeyCode(key));
+}
+
+void WaylandKeyboardState::forEachKey(
+    const std::function<void(const char* name, std::uint32_t keysym)>& visit) const {
+    const xkb_keycode_t last = xkb_keymap_max_keycode(keymap_);
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap_); code <= last; ++code) {
+        const char* name = xkb_keymap_key_get_name(keymap_, code);
+        const xkb_keysym_t* keysyms = nullptr;
+        if (name && xkb_keymap_key_get_syms_by_level(keymap_, code, 0, 0, &keysyms) > 0) {
+            visit(name, keysyms[0]);
+        }
+    }
 }
 
 void WaylandKeyboardState::setTypedText(Event& event, std::uint32_t key) const {

@@ -3,6 +3,7 @@
 #include "platform/EventTap.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -27,9 +28,13 @@ public:
     WaylandKeyboardState(const WaylandKeyboardState&) = delete;
     WaylandKeyboardState& operator=(const WaylandKeyboardState&) = delete;
 
-    // The engine's key code of the key `key` (a wl_keyboard key code); a code of its own, never one of
-    // the engine's, for a key without a position on the engine's keyboard.
+    // The engine's key code of the key `key` (a wl_keyboard key code), by the XKB name of its position;
+    // where the keymap does not name its keys by position (a virtual keyboard's), that of the key that
+    // types the same on a US keyboard; a code of its own, never one of the engine's, for a key without
+    // a place on the engine's keyboard.
     std::int64_t virtualKeyCode(std::uint32_t key) const;
+    // Every key of the keymap with its name and what it types on its first level.
+    void forEachKey(const std::function<void(const char* name, std::uint32_t keysym)>& visit) const;
     // What the key types in the current state (one character), into the event's text.
     void setTypedText(Event& event, std::uint32_t key) const;
 

@@ -1,5 +1,6 @@
 #include "platform/wayland/WaylandLayerShellPanel.h"
 
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/protocols/LayerShell.h"
 
 #include <QPainter>
@@ -52,6 +53,26 @@ struct WaylandLayerShellPanel::Buffer {
 
 void WaylandLayerShellPanel::bufferReleased(void* data, wl_buffer*) {
     static_cast<Buffer*>(data)->busy = false;
+}
+
+WaylandLayerShellPanel::Protocols
+WaylandLayerShellPanel::protocolsOf(const std::shared_ptr<WaylandConnection>& connection) {
+    struct Bound {
+        std::shared_ptr<WaylandConnection> connection;
+        zwlr_layer_shell_v1* layerShell = nullptr;
+        ~Bound() {
+            if (layerShell) {
+                layershell::destroyShell(layerShell);
+                connection->flush();
+            }
+        }
+    };
+    auto bound = std::make_shared<Bound>();
+    bound->connection = connection;
+    bound->layerShell =
+        connection->bind<zwlr_layer_shell_v1>(layershell::shellInterface, layershell::version);
+    return Protocols{connection->display(), connection->compositor(), connection->shm(), bound->layerShell,
+                     bound};
 }
 
 WaylandLayerShellPanel::WaylandLayerShellPanel(Protocols protocols, std::unique_ptr<QWidget> content,

@@ -22,6 +22,8 @@ struct zwlr_layer_surface_v1;
 
 namespace wendlo {
 
+class WaylandConnection;
+
 // The overlay panel on a wlroots compositor: a layer-shell surface on the overlay layer, above every
 // window and full-screen one, centred on the output the compositor chooses (the one with the focus),
 // that takes the keyboard to itself while it is up (exclusive keyboard interactivity), so that Tab,
@@ -46,7 +48,11 @@ public:
         wl_compositor* compositor = nullptr;
         wl_shm* shm = nullptr;
         zwlr_layer_shell_v1* layerShell = nullptr;
+        std::shared_ptr<const void> owner; // keeps the objects above alive as long as the panel
     };
+    // The protocols of `connection`, with its layer shell bound (and destroyed with the last panel);
+    // the layer shell is null when the compositor offers none.
+    static Protocols protocolsOf(const std::shared_ptr<WaylandConnection>& connection);
     // Lays the content out for the whole panel's size and the part of it drawn (panel coordinates).
     using ContentLayout = std::function<void(Size panelSize, Rect visibleInPanel)>;
     // The area a panel can show in, in points (the largest output's); the panel is cut to it.
