@@ -1,4 +1,5 @@
 #include "SwayDesktop.h"
+#include "VirtualKeyboard.h"
 #include "app/WaylandKeys.h"
 #include "platform/qt/QtRunLoop.h"
 #include "platform/wayland/WaylandLayerShellPanel.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
 #include <sys/wait.h>
 
 namespace wendlo {
@@ -109,6 +111,13 @@ TEST_F(WaylandLayerShellPanelTest, isDrawnCentredAboveTheWindowsAndHasTheKeyboar
     ASSERT_TRUE(testing::runQtUntil([&] { return !keysDown.empty(); }));
     EXPECT_EQ(keysDown, std::vector<std::int64_t>{VirtualKeyCode::escape});
     EXPECT_TRUE(keys.eventTaps->hasKeyboard());
+    // And from the tests' own keyboard, the one the switching tests type with.
+    std::string why;
+    const auto keyboard = testing::VirtualKeyboard::open(desktop->waylandDisplay(), why);
+    ASSERT_TRUE(keyboard) << why;
+    keyboard->tap(KEY_TAB);
+    ASSERT_TRUE(testing::runQtUntil([&] { return keysDown.size() == 2; }));
+    EXPECT_EQ(keysDown.back(), VirtualKeyCode::tab);
 
     panel.orderOut();
     EXPECT_FALSE(panel.isVisible());

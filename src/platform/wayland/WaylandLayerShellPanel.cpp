@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 #include <wayland-client-protocol.h>
 
 namespace wendlo {
@@ -131,7 +132,9 @@ void WaylandLayerShellPanel::orderFrontRegardless() {
 }
 
 void WaylandLayerShellPanel::orderOut() {
-    orderedOut_ = true;
+    if (!std::exchange(orderedOut_, true)) {
+        log_.debug("the overlay panel is down");
+    }
     // At once: the keyboard goes back to the window that had it with the surface.
     destroySurface();
     flush();

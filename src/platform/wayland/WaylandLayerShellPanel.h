@@ -37,7 +37,8 @@ class WaylandConnection;
 // configure is acknowledged and answered with the drawn buffer, which maps it. `orderOut` destroys
 // the surface at once, so the keyboard goes back to the window that had it: the panel never keeps it
 // a moment longer than it is up. The compositor's frame callback after the first buffer of a
-// presentation tells when it is on screen ("the overlay panel is on screen", a debug line of the log).
+// presentation tells when it is on screen ("the overlay panel is on screen", a debug line of the log,
+// as "the overlay panel is down" is of `orderOut`).
 //
 // Main thread only. The objects of `protocols` belong to a connection whose events the run loop
 // dispatches; the panel only sends requests and flushes.
