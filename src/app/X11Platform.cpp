@@ -1,59 +1,22 @@
 #include "app/X11Platform.h"
 
+#include "app/LinuxDesktopServices.h"
 #include "app/WendloApplicationDelegate.h"
 #include "app/X11KeyboardBinding.h"
-#include "app/updates/DebianPackageInstaller.h"
-#include "app/updates/FeedUpdater.h"
-#include "app/updates/OfflineUpdater.h"
-#include "app/updates/PackageSignature.h"
-#include "app/updates/QtUpdateUserInterface.h"
 #include "overlay/views/QtOverlayPanelFactory.h"
 #include "platform/posix/PosixDynamicLoader.h"
 #include "platform/posix/PosixFileManager.h"
 #include "platform/posix/PosixSystemInformation.h"
-#include "platform/posix/PropertyListFileUserDefaults.h"
-#include "platform/posix/XdgAutostartLoginItemService.h"
-#include "platform/qt/QtPasteboard.h"
-#include "platform/qt/QtScreens.h"
-#include "platform/qt/QtSharedApplication.h"
 #include "platform/x11/X11DesktopWording.h"
 #include "platform/x11/X11SystemInformation.h"
 #include "settings/SettingsNavigation.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QStandardPaths>
 #include <iostream>
 #include <string_view>
 
 namespace wendlo {
-
-namespace {
-
-constexpr std::string_view updateFeedDefaultsKey = "updateFeedURL";
-constexpr std::string_view defaultUpdateFeed = "https://wendlo.quillon.tech/appcast.xml";
-
-std::string updateFeedAddress(const UserDefaults& defaults) {
-    if (const auto stored = defaults.objectForKey(updateFeedDefaultsKey)) {
-        if (const CFString* text = stored->stringValue()) {
-            return std::string(*text);
-        }
-    }
-    return std::string(defaultUpdateFeed);
-}
-
-std::shared_ptr<Updater> feedUpdater(const std::shared_ptr<UserDefaults>& userDefaults) {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return std::make_shared<FeedUpdater>(
-        UpdaterConfiguration{.feedAddress = updateFeedAddress(*userDefaults),
-                             .publicKeyBase64 = std::string(wendloReleasePublicKey),
-                             .currentVersion = WENDLO_VERSION,
-                             .downloadFolder = (cache + "/updates").toStdString()},
-        userDefaults, std::make_shared<QtUpdateUserInterface>(),
-        std::make_shared<DebianPackageInstaller>(userDefaults));
-}
-
-} // namespace
 
 std::unique_ptr<X11Platform> X11Platform::open(const std::string& displayName,
                                                std::shared_ptr<UserDefaults> preferences) {
@@ -141,6 +104,7 @@ PlatformServices X11Platform::completeServices(std::shared_ptr<NotificationCente
                                                std::shared_ptr<NotificationCenter> distributedCenter,
                                                std::shared_ptr<UserDefaults> preferences) {
     PlatformServices services;
+    addLinuxDesktopServices(services, defaultCenter, std::move(preferences));
     services.mainRunLoop = runLoop;
     services.accessibility = accessibility;
     services.accessibilityObservation = accessibilityObservation;
@@ -149,25 +113,11 @@ PlatformServices X11Platform::completeServices(std::shared_ptr<NotificationCente
     services.eventTaps = eventTaps;
     services.defaultNotificationCenter = defaultCenter;
     services.distributedNotificationCenter = distributedCenter;
-    services.application = std::make_shared<QtSharedApplication>(defaultCenter);
     services.fileManager = fileManager;
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
-    services.loginItems = XdgAutostartLoginItemService::forCurrentProcess();
-    services.applicationWindows = std::make_shared<ApplicationWindowList>();
     services.screenCapture = screenCapture;
-    auto screens = std::make_shared<QtScreens>();
-    services.screens = screens;
-    services.pointerLocation = screens;
     services.overlayPanelFactory = qtOverlayPanelFactory(workspace, {}, {}, overlayPanelHooks());
-    services.pasteboard = std::make_shared<QtPasteboard>();
-    if (preferences) {
-        services.userDefaults = std::move(preferences);
-        services.updater = std::make_shared<OfflineUpdater>(services.userDefaults, WENDLO_VERSION);
-    } else {
-        services.userDefaults = std::make_shared<PropertyListFileUserDefaults>();
-        services.updater = feedUpdater(services.userDefaults);
-    }
     services.drawsSwitcherAhead = true;
     services.observeSwitcherWindowChanges =
         [session = std::weak_ptr<X11Session>(session)](std::function<void()> changed) -> Subscription {

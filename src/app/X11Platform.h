@@ -16,7 +16,7 @@
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
-#include "platform/x11/XdgApplicationBundles.h"
+#include "platform/xdg/XdgApplicationBundles.h"
 
 #include <memory>
 #include <optional>

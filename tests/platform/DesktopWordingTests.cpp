@@ -1,4 +1,5 @@
 #include "platform/DesktopWording.h"
+#include "platform/wayland/WaylandDesktopWording.h"
 #include "platform/x11/WindowManagerShortcutRecipe.h"
 #include "platform/x11/X11DesktopWording.h"
 #include "platform/x11/X11SystemInformation.h"
@@ -11,7 +12,8 @@ namespace {
 
 // Every place has its text on every desktop, exactly once: a view never meets a missing one.
 TEST(DesktopWording, EveryKeyOfOneTableIsInTheOtherExactlyOnce) {
-    for (const DesktopWording* wording : {&macDesktopWording(), &x11DesktopWording()}) {
+    for (const DesktopWording* wording :
+         {&macDesktopWording(), &x11DesktopWording(), &waylandDesktopWording()}) {
         SCOPED_TRACE(std::string(wording->platformName()));
         std::map<DesktopText, int> seen;
         for (const DesktopWording::Entry& entry : wording->entries()) {
@@ -24,13 +26,23 @@ TEST(DesktopWording, EveryKeyOfOneTableIsInTheOtherExactlyOnce) {
     }
 }
 
-// An X11 desktop hears nothing of the Mac: no Option, no ⌥, no System Settings, no menu bar.
-TEST(DesktopWording, TheX11WordsNameNothingOfTheMac) {
-    for (const DesktopWording::Entry& entry : x11DesktopWording().entries()) {
-        for (const char* macWord : {"Mac", "Option", "⌥", "⌃", "⇥", "⎋", "↩", "System Settings", "Menu Bar",
-                                    "menu bar", "Screen Recording", "Accessibility", "Bundle", "Command"}) {
-            EXPECT_EQ(entry.second.find(macWord), std::string_view::npos)
-                << macWord << " in: " << entry.second;
+// A Linux desktop hears nothing of the Mac: no Option, no ⌥, no System Settings, no menu bar; and a
+// Wayland desktop nothing of X11.
+TEST(DesktopWording, TheLinuxWordsNameNothingOfTheMac) {
+    for (const DesktopWording::Entry& entry : waylandDesktopWording().entries()) {
+        for (const char* x11Word : {"X11", "X server", "Composite", "EWMH", "window manager"}) {
+            EXPECT_EQ(entry.second.find(x11Word), std::string_view::npos)
+                << x11Word << " in: " << entry.second;
+        }
+    }
+    for (const DesktopWording* wording : {&x11DesktopWording(), &waylandDesktopWording()}) {
+        for (const DesktopWording::Entry& entry : wording->entries()) {
+            for (const char* macWord :
+                 {"Mac", "Option", "⌥", "⌃", "⇥", "⎋", "↩", "System Settings", "Menu Bar", "menu bar",
+                  "Screen Recording", "Accessibility", "Bundle", "Command"}) {
+                EXPECT_EQ(entry.second.find(macWord), std::string_view::npos)
+                    << macWord << " in: " << entry.second;
+            }
         }
     }
 }

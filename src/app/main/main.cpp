@@ -1,8 +1,10 @@
+#include "app/WaylandPlatform.h"
 #include "app/X11Platform.h"
 #include "app/diagnostics/BugReportComposer.h"
 #include "app/diagnostics/MainBundle.h"
 #include "app/playground/PlaygroundCommand.h"
 #include "app/shell/CommandLine.h"
+#include "app/shell/DesktopChoice.h"
 #include "app/shell/ShellImages.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/WendloApp.h"
@@ -54,14 +56,27 @@ int main(int argc, char** argv) {
     case CommandLine::Command::run:
         break;
     }
-    if (const auto reason = wendlo::unsupportedSessionReason()) {
-        std::cerr << *reason << "\n";
+    const wendlo::DesktopChoice choice = wendlo::chooseDesktop(
+        wendlo::SessionEnvironment::current(), []() -> std::optional<std::vector<std::string>> {
+            const auto offered = wendlo::WaylandConnection::probeGlobals();
+            if (!offered) {
+                return std::nullopt;
+            }
+            return wendlo::missingSwitcherGlobals(*offered);
+        });
+    if (!choice.desktop) {
+        std::cerr << choice.refusal << "\n";
         return 2;
+    }
+    const bool wayland = *choice.desktop == wendlo::DesktopKind::wayland;
+    // Qt's own windows go where the engine's desktop is (Qt would try X11 first without a session type).
+    if (wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "wayland");
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("wendlo");
     // Ties the program's windows to its installed desktop entry and icon in docks and task bars.
     QGuiApplication::setDesktopFileName("tech.quillon.wendlo");
     QApplication::setWindowIcon(wendlo::namedShellIcon("AboutPanelLogo"));
-    return wendlo::runWendloApp(line, wendlo::openX11Desktop);
+    return wendlo::runWendloApp(line, wayland ? wendlo::openWaylandDesktop : wendlo::openX11Desktop);
 }

@@ -83,21 +83,6 @@ void installApplicationLogSink(bool verbose, Clock clock) {
     }
 }
 
-std::optional<std::string> unsupportedSessionReason() {
-    const QByteArray sessionType = qgetenv("XDG_SESSION_TYPE");
-    if (sessionType == "wayland" || !qgetenv("WAYLAND_DISPLAY").isEmpty()) {
-        return "wendlo needs an X11 session: this is a Wayland session, where one program cannot see or "
-               "switch the windows of another. Log in to an X11 session (\"Xorg\" in the login screen's "
-               "session menu) and start wendlo again, or try the whole program on a simulated desktop "
-               "with: wendlo --playground";
-    }
-    if (qgetenv("DISPLAY").isEmpty()) {
-        return "wendlo needs an X11 session: DISPLAY is not set. Start wendlo from your X11 desktop, or "
-               "try it on a simulated desktop with: wendlo --playground";
-    }
-    return std::nullopt;
-}
-
 int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& openDesktop) {
     QApplication::setQuitOnLastWindowClosed(false); // closing the settings or welcome window never quits
     // Until the log has its place (the journal, once the desktop is open), messages wait here; an exit

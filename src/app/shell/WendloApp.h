@@ -45,8 +45,4 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
 // otherwise; debug lines too when `verbose`.
 void installApplicationLogSink(bool verbose, Clock clock);
 
-// Why the program cannot run in this session, when it cannot: a Wayland session hides other
-// programs' windows and keys from an X11 client.
-std::optional<std::string> unsupportedSessionReason();
-
 } // namespace wendlo

@@ -117,6 +117,20 @@ std::shared_ptr<WaylandConnection> WaylandConnection::open(const std::string& di
     return connection;
 }
 
+std::optional<std::vector<WaylandGlobal>>
+WaylandConnection::probeGlobals(const std::string& displayName, std::chrono::milliseconds deadline) {
+    wl_display* display = wl_display_connect(displayName.empty() ? nullptr : displayName.c_str());
+    if (!display) {
+        return std::nullopt;
+    }
+    // Without its pump: nothing here needs the loop.
+    WaylandConnection connection(ConstructionKey(), display);
+    if (!connection.roundtrip(deadline)) {
+        return std::nullopt;
+    }
+    return connection.globals();
+}
+
 WaylandConnection::WaylandConnection(ConstructionKey, wl_display* display) : display_(display) {
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &Listeners::registry, this);

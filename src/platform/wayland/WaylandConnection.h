@@ -68,6 +68,11 @@ public:
     // $XDG_RUNTIME_DIR).
     static std::shared_ptr<WaylandConnection>
     open(const std::string& displayName = {}, std::chrono::milliseconds deadline = std::chrono::seconds(5));
+    // The globals the compositor offers, read without an event loop (before the program's toolkit
+    // starts); nothing when it cannot be reached or does not answer within the deadline.
+    static std::optional<std::vector<WaylandGlobal>>
+    probeGlobals(const std::string& displayName = {},
+                 std::chrono::milliseconds deadline = std::chrono::seconds(5));
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection&) = delete;
     WaylandConnection& operator=(const WaylandConnection&) = delete;

@@ -29,26 +29,7 @@ std::string themeNameOf(X11Connection& connection) {
 } // namespace
 
 X11ThemeIcons::X11ThemeIcons(X11Connection& connection)
-    : theme_(XdgIconTheme::forEnvironment(themeNameOf(connection))) {}
-
-ImageReference X11ThemeIcons::icon(const std::string& name) const {
-    if (name.empty()) {
-        return nullptr;
-    }
-    if (const auto found = icons_.find(name); found != icons_.end()) {
-        return found->second;
-    }
-    ImageReference image;
-    if (auto path = theme_.iconPath(name, lookupSize)) {
-        auto file = std::make_shared<Image>();
-        file->name = name;
-        file->size = {double(lookupSize), double(lookupSize)};
-        file->filePath = std::move(*path);
-        image = std::move(file);
-    }
-    icons_.emplace(name, image);
-    return image;
-}
+    : XdgThemeIcons(XdgIconTheme::forEnvironment(themeNameOf(connection))) {}
 
 std::optional<std::string> xsettingsString(X11Connection& connection, std::string_view name) {
     const xcb_atom_t selection = connection.atom("_XSETTINGS_S" + std::to_string(screenNumberOf(connection)));

@@ -5,7 +5,7 @@
 #include "platform/x11/X11Session.h"
 #include "platform/x11/X11ThemeIcons.h"
 #include "platform/x11/X11WindowIcons.h"
-#include "platform/x11/XdgApplicationBundles.h"
+#include "platform/xdg/XdgApplicationBundles.h"
 
 #include <memory>
 #include <unordered_map>

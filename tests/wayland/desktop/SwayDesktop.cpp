@@ -318,8 +318,10 @@ pid_t SwayDesktop::startFoot(const std::string& appId, const std::string& title,
     }
     const bool shown = waitUntil(
         [&] {
-            const auto window = windowWithAppId(appId);
-            return window && window->title == title;
+            const auto all = windows();
+            return std::any_of(all.begin(), all.end(), [&](const Window& window) {
+                return window.appId == appId && window.title == title;
+            });
         },
         deadline);
     return shown ? process : -1;

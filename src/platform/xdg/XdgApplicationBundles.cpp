@@ -1,4 +1,4 @@
-#include "platform/x11/XdgApplicationBundles.h"
+#include "platform/xdg/XdgApplicationBundles.h"
 
 namespace wendlo {
 

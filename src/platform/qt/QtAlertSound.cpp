@@ -1,0 +1,11 @@
+#include "platform/qt/QtAlertSound.h"
+
+#include <QApplication>
+
+namespace wendlo {
+
+void QtAlertSound::beep() {
+    QApplication::beep();
+}
+
+} // namespace wendlo
