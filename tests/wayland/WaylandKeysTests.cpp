@@ -210,17 +210,29 @@ TEST_F(WaylandEventTapsTest, anAltReleasedBeforeThePanelHadTheKeyboardCommitsAtI
                                                   {flags, 0, 0}}));
 }
 
-// Without a keyboard no modifier can be held; a keyboard that goes lets every one go.
+// A keyboard that goes lets every modifier go; with none at all, a gesture's modifiers count as
+// released once a keyboard had its time to be announced.
 TEST_F(WaylandEventTapsTest, aSeatWithoutAKeyboardHoldsNoModifier) {
     taps->deliverShortcut({option, VirtualKeyCode::tab});
     take();
+    interactionOpen = true;
     taps->setKeyboardPresent(false);
     EXPECT_EQ(take(), (std::vector<RecordedEvent>{{flags, 0, 0}}));
     taps->deliverShortcut({option, VirtualKeyCode::grave});
     EXPECT_EQ(take(), (std::vector<RecordedEvent>{{flags, 0, option},
                                                   {down, VirtualKeyCode::grave, option},
-                                                  {up, VirtualKeyCode::grave, option},
-                                                  {flags, 0, 0}}));
+                                                  {up, VirtualKeyCode::grave, option}}));
+    runLoop->advance(WaylandEventTapSystem::keyboardWait + 0.1);
+    EXPECT_EQ(take(), (std::vector<RecordedEvent>{{flags, 0, 0}}));
+
+    // A keyboard announced after its gesture arrived takes the gesture over as usual.
+    taps->deliverShortcut({option, VirtualKeyCode::tab});
+    take();
+    taps->setKeyboardPresent(true);
+    taps->keyboardEntered();
+    taps->keyboardModifiers(alt, 0, 0, 0);
+    runLoop->advance(WaylandEventTapSystem::keyboardWait + 0.1);
+    EXPECT_EQ(take(), std::vector<RecordedEvent>{});
 }
 
 // A panel that never gets the keyboard, or loses it, ends the gesture: the taps are told they were

@@ -118,6 +118,15 @@ TEST_F(WaylandLayerShellPanelTest, isDrawnCentredAboveTheWindowsAndHasTheKeyboar
     keyboard->tap(KEY_TAB);
     ASSERT_TRUE(testing::runQtUntil([&] { return keysDown.size() == 2; }));
     EXPECT_EQ(keysDown.back(), VirtualKeyCode::tab);
+    keyboard->press(KEY_LEFTALT);
+    EXPECT_TRUE(testing::runQtUntil(
+        [&] {
+            return (keys.eventTaps->sourceFlagsState(EventSourceState::combinedSessionState) &
+                    EventFlag::alternate) != 0;
+        },
+        2000))
+        << "EXPERIMENT";
+    keyboard->release(KEY_LEFTALT);
 
     panel.orderOut();
     EXPECT_FALSE(panel.isVisible());

@@ -81,10 +81,6 @@ void WaylandEventTapSystem::deliverShortcut(KeyboardShortcut shortcut) {
         event.flags = shortcut.modifiers | keyPositionFlags(shortcut.keyCode);
         deliver(event);
     }
-    if (!keyboardPresent_) {
-        setModifierFlags(0);
-        return;
-    }
     if (hasKeyboard_ && keyboard_) {
         // Handed over late, after the keys it came from were let go: the keyboard tells the truth.
         setModifierFlags(keyboard_->modifierFlags());
@@ -104,9 +100,16 @@ void WaylandEventTapSystem::awaitKeyboard() {
 
 void WaylandEventTapSystem::keyboardNeverCame() {
     keyboardWait_.reset();
-    if (!hasKeyboard_ && interactionOpen()) {
-        endInteractionWithoutKeyboard("the compositor did not give the panel the keyboard");
+    if (hasKeyboard_ || !interactionOpen()) {
+        return;
     }
+    if (!keyboardPresent_) {
+        // The keys of the gesture came from a keyboard that is gone: nothing holds a modifier now.
+        log_.debug("no keyboard came to hold the gesture's modifiers; they count as released");
+        setModifierFlags(0);
+        return;
+    }
+    endInteractionWithoutKeyboard("the compositor did not give the panel the keyboard");
 }
 
 void WaylandEventTapSystem::endInteractionWithoutKeyboard(const char* reason) {
@@ -120,6 +123,11 @@ void WaylandEventTapSystem::endInteractionWithoutKeyboard(const char* reason) {
 }
 
 void WaylandEventTapSystem::setKeyboardPresent(bool present) {
+    if (present && !keyboardPresent_) {
+        log_.debug("the seat has a keyboard");
+    } else if (!present && keyboardPresent_) {
+        log_.debug("the seat has no keyboard");
+    }
     keyboardPresent_ = present;
     if (present) {
         return;
@@ -147,6 +155,7 @@ void WaylandEventTapSystem::keyboardKeymap(std::string_view keymapText) {
 }
 
 void WaylandEventTapSystem::keyboardEntered() {
+    log_.debug("the panel has the keyboard");
     hasKeyboard_ = true;
     if (keyboardWait_) {
         keyboardWait_->invalidate();
@@ -159,6 +168,9 @@ void WaylandEventTapSystem::keyboardEntered() {
 
 void WaylandEventTapSystem::keyboardLeft() {
     const bool had = std::exchange(hasKeyboard_, false);
+    if (had) {
+        log_.debug("the panel gave the keyboard back");
+    }
     keysDown_.clear();
     if (had && interactionOpen()) {
         endInteractionWithoutKeyboard("the panel lost the keyboard while a gesture was open");

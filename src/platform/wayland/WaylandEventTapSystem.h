@@ -27,10 +27,10 @@ namespace wendlo {
 //   Its modifiers events are flags-changed events; so an Alt released before the panel had the
 //   keyboard shows in its first modifiers event, and the gesture commits then.
 //
-// When the seat has no keyboard at all (its last one was unplugged, or a virtual keyboard's client
-// ended), no modifier can be held: a gesture then arrives as its modifiers pressed and released at
-// once, and a keyboard that goes while the panel is up lets every modifier go, as a keyboard
-// unplugged does on any desktop.
+// A keyboard that goes (unplugged, or a virtual keyboard whose client ended) lets every modifier go,
+// as a keyboard unplugged does on any desktop. When the seat still has no keyboard `keyboardWait`
+// seconds after a gesture (the compositor's word of a new one can come after the gesture it typed),
+// the gesture's modifiers count as released too.
 //
 // When the panel never gets the keyboard within `keyboardWait` seconds of a gesture (a compositor
 // without exclusive keyboard focus for layer surfaces, a screen locker), or loses it while the

@@ -49,14 +49,22 @@ int WendloOnSway::countLines(const std::string& text) const {
 
 std::optional<WendloOnSway::Clock::time_point>
 WendloOnSway::waitForLines(const std::string& text, int count, std::chrono::milliseconds deadline) {
+    if (waitForLog([&](const std::string&) { return countLines(text) >= count; }, deadline)) {
+        return Clock::now();
+    }
+    return std::nullopt;
+}
+
+bool WendloOnSway::waitForLog(const std::function<bool(const std::string& log)>& holds,
+                              std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
     for (;;) {
-        if (countLines(text) >= count) {
-            return Clock::now();
+        if (holds(log())) {
+            return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
         if (left.count() <= 0 || inotify_ < 0) {
-            return std::nullopt;
+            return false;
         }
         pollfd changed{inotify_, POLLIN, 0};
         if (::poll(&changed, 1, int(std::min<std::int64_t>(left.count(), 100))) > 0) {

@@ -3,6 +3,7 @@
 #include "SwayDesktop.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -33,6 +34,10 @@ public:
     std::optional<Clock::time_point>
     waitForLines(const std::string& text, int count,
                  std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
+    // Waits until `holds` says yes of the whole log; answers whether it did by the deadline.
+    bool waitForLog(const std::function<bool(const std::string& log)>& holds,
+                    std::chrono::milliseconds deadline = std::chrono::seconds(5));
 
 private:
     SwayDesktop& desktop_;
