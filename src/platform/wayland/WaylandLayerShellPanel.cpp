@@ -23,14 +23,6 @@ constexpr const char* surfaceNamespace = "wendlo";
 // resize while both are held.
 constexpr std::size_t mostBuffers = 4;
 
-Rect intersection(const Rect& first, const Rect& second) {
-    const double left = std::max(first.minX(), second.minX());
-    const double top = std::max(first.minY(), second.minY());
-    const double right = std::min(first.maxX(), second.maxX());
-    const double bottom = std::min(first.maxY(), second.maxY());
-    return Rect::make(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
-}
-
 } // namespace
 
 // A buffer of shared memory the compositor reads the panel's pixels from.
@@ -103,7 +95,7 @@ WaylandLayerShellPanel::~WaylandLayerShellPanel() {
 void WaylandLayerShellPanel::setFrame(Rect frame, bool display) {
     frame_ = frame;
     const Rect drawn{{std::round(frame.minX()), std::round(frame.minY())}, frame.size};
-    Rect visible = displayArea_ ? intersection(drawn, displayArea_()) : drawn;
+    Rect visible = displayArea_ ? drawn.intersected(displayArea_()) : drawn;
     if (visible.width() < 1 || visible.height() < 1) {
         visible = Rect::make(drawn.minX(), drawn.minY(), 1, 1);
     }
