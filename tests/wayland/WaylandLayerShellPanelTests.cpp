@@ -134,5 +134,31 @@ TEST_F(WaylandLayerShellPanelTest, isDrawnCentredAboveTheWindowsAndHasTheKeyboar
     EXPECT_NE(screenshot().pixelColor(centre), QColor(40, 160, 90));
 }
 
+// On a doubled output the panel is drawn at twice the pixels, the size in points unchanged.
+TEST_F(WaylandLayerShellPanelTest, isDrawnAtTheScaleOfItsOutput) {
+    if (QStandardPaths::findExecutable("grim").isEmpty()) {
+        GTEST_SKIP() << "needs grim";
+    }
+    ASSERT_TRUE(desktop->command("output HEADLESS-1 scale 2"));
+    struct BackToOne {
+        SwayDesktop* desktop;
+        ~BackToOne() { desktop->command("output HEADLESS-1 scale 1"); }
+    } backToOne{desktop};
+    ASSERT_TRUE(connection->roundtrip());
+    WaylandLayerShellPanel panel(WaylandLayerShellPanel::protocolsOf(connection),
+                                 std::make_unique<SolidContent>(), [](Size, Rect) {}, {}, {});
+    panel.setFrame(Rect::make(0, 0, 300, 100), true);
+    panel.orderFrontRegardless();
+    ASSERT_TRUE(testing::runQtUntil([&] { return panel.isOnScreen() && panel.bufferScale() == 2; }));
+    ASSERT_TRUE(connection->roundtrip());
+
+    const QImage shown = screenshot(); // in the output's pixels
+    ASSERT_FALSE(shown.isNull());
+    const QPoint centre(SwayDesktop::outputWidth / 2, SwayDesktop::outputHeight / 2);
+    EXPECT_EQ(shown.pixelColor(centre + QPoint(295, 95)), QColor(40, 160, 90)); // 600x200 pixels
+    EXPECT_NE(shown.pixelColor(centre + QPoint(305, 0)), QColor(40, 160, 90));
+    panel.orderOut();
+}
+
 } // namespace
 } // namespace wendlo

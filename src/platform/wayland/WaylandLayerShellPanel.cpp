@@ -64,7 +64,15 @@ WaylandLayerShellPanel::protocolsOf(const std::shared_ptr<WaylandConnection>& co
     bound->connection = connection;
     bound->layerShell =
         connection->bind<zwlr_layer_shell_v1>(layershell::shellInterface, layershell::version);
-    return Protocols{connection->display(), connection->compositor(), connection->shm(), bound->layerShell,
+    return Protocols{connection->display(),
+                     connection->compositor(),
+                     connection->shm(),
+                     bound->layerShell,
+                     [weak = std::weak_ptr<WaylandConnection>(connection)](const wl_output* output) {
+                         const auto strong = weak.lock();
+                         const WaylandOutput* known = strong ? strong->output(output) : nullptr;
+                         return known ? std::max(1, known->scale) : 1;
+                     },
                      bound};
 }
 
@@ -145,6 +153,9 @@ void WaylandLayerShellPanel::createSurface() {
         return;
     }
     surface_ = wl_compositor_create_surface(protocols_.compositor);
+    static const wl_surface_listener surfaceEvents = {&WaylandLayerShellPanel::enteredOutput,
+                                                      [](void*, wl_surface*, wl_output*) {}};
+    wl_surface_add_listener(surface_, &surfaceEvents, this);
     // The pointer passes through, as it does on X11: the panel is worked with the keyboard alone.
     wl_region* nothing = wl_compositor_create_region(protocols_.compositor);
     wl_surface_set_input_region(surface_, nothing);
@@ -206,6 +217,15 @@ void WaylandLayerShellPanel::frameDone(void* data, wl_callback* callback, std::u
     }
 }
 
+void WaylandLayerShellPanel::enteredOutput(void* data, wl_surface*, wl_output* output) {
+    auto* panel = static_cast<WaylandLayerShellPanel*>(data);
+    const int scale = panel->protocols_.outputScale ? panel->protocols_.outputScale(output) : 1;
+    if (scale != panel->scale_) {
+        panel->scale_ = scale;
+        panel->draw();
+    }
+}
+
 void WaylandLayerShellPanel::scheduleDraw() {
     if (drawScheduled_ || orderedOut_) {
         return;
@@ -228,8 +248,12 @@ void WaylandLayerShellPanel::draw() {
     }
     QImage image(static_cast<uchar*>(buffer->memory), buffer->width, buffer->height, buffer->width * 4,
                  QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale_);
     image.fill(Qt::transparent);
     content_->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (wl_surface_get_version(surface_) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+        wl_surface_set_buffer_scale(surface_, scale_);
+    }
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
     wl_surface_damage_buffer(surface_, 0, 0, buffer->width, buffer->height);
     if (!onScreen_ && !frameCallback_) {
@@ -245,22 +269,22 @@ void WaylandLayerShellPanel::draw() {
 
 WaylandLayerShellPanel::Buffer* WaylandLayerShellPanel::freeBuffer() {
     for (const auto& buffer : buffers_) {
-        if (!buffer->busy && buffer->width == width_ && buffer->height == height_) {
+        if (!buffer->busy && buffer->width == width_ * scale_ && buffer->height == height_ * scale_) {
             return buffer.get();
         }
     }
     // Buffers of another size are of no more use once the compositor has let them go.
     std::erase_if(buffers_, [this](const std::unique_ptr<Buffer>& buffer) {
-        return !buffer->busy && (buffer->width != width_ || buffer->height != height_);
+        return !buffer->busy && (buffer->width != width_ * scale_ || buffer->height != height_ * scale_);
     });
     if (buffers_.size() >= mostBuffers) {
         log_.error("the compositor holds every buffer of the overlay panel; skipping a drawing");
         return nullptr;
     }
     auto made = std::make_unique<Buffer>();
-    made->width = width_;
-    made->height = height_;
-    made->size = std::size_t(width_) * std::size_t(height_) * 4;
+    made->width = width_ * scale_;
+    made->height = height_ * scale_;
+    made->size = std::size_t(made->width) * std::size_t(made->height) * 4;
     const int descriptor = ::memfd_create("wendlo-overlay", MFD_CLOEXEC);
     if (descriptor < 0 || ::ftruncate(descriptor, off_t(made->size)) != 0) {
         log_.error("cannot make shared memory for the overlay panel: %{public}s",
@@ -278,7 +302,8 @@ WaylandLayerShellPanel::Buffer* WaylandLayerShellPanel::freeBuffer() {
         return nullptr;
     }
     wl_shm_pool* pool = wl_shm_create_pool(protocols_.shm, descriptor, std::int32_t(made->size));
-    made->buffer = wl_shm_pool_create_buffer(pool, 0, width_, height_, width_ * 4, WL_SHM_FORMAT_ARGB8888);
+    made->buffer = wl_shm_pool_create_buffer(pool, 0, made->width, made->height, made->width * 4,
+                                             WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     ::close(descriptor);
     static const wl_buffer_listener bufferListener = {&WaylandLayerShellPanel::bufferReleased};

@@ -15,6 +15,7 @@ struct wl_buffer;
 struct wl_callback;
 struct wl_compositor;
 struct wl_display;
+struct wl_output;
 struct wl_shm;
 struct wl_surface;
 struct zwlr_layer_shell_v1;
@@ -30,7 +31,8 @@ class WaylandConnection;
 // the arrows, Escape, typed text and the release of Alt reach the program through it.
 //
 // Its content is an ordinary Qt widget that is never shown: it is drawn into shared-memory buffers
-// (wl_shm, premultiplied ARGB, the layout of QImage's ARGB32_Premultiplied), and drawn again whenever
+// (wl_shm, premultiplied ARGB, the layout of QImage's ARGB32_Premultiplied) at the scale of the output
+// the surface is on (sharp on a doubled screen once the compositor says which one), and drawn again whenever
 // `observeContentChanges` says its content changed, and when its frame changes.
 //
 // `orderFrontRegardless` makes the surface and commits it without a buffer; the compositor's first
@@ -49,6 +51,8 @@ public:
         wl_compositor* compositor = nullptr;
         wl_shm* shm = nullptr;
         zwlr_layer_shell_v1* layerShell = nullptr;
+        // The scale of an output the surface entered (2 on a doubled screen); 1 when unknown.
+        std::function<std::int32_t(const wl_output* output)> outputScale;
         std::shared_ptr<const void> owner; // keeps the objects above alive as long as the panel
     };
     // The protocols of `connection`, with its layer shell bound (and destroyed with the last panel);
@@ -79,6 +83,8 @@ public:
     bool isOnScreen() const { return onScreen_; }
     // How many buffers were handed to the compositor, for tests and benchmarks.
     int drawCount() const { return drawCount_; }
+    // Pixels per point of the buffers: the scale of the output the surface is on.
+    int bufferScale() const { return scale_; }
 
 private:
     struct Buffer;
@@ -86,6 +92,7 @@ private:
                            std::uint32_t width, std::uint32_t height);
     static void closed(void* data, zwlr_layer_surface_v1* surface);
     static void frameDone(void* data, wl_callback* callback, std::uint32_t time);
+    static void enteredOutput(void* data, wl_surface* surface, wl_output* output);
     static void bufferReleased(void* data, wl_buffer* buffer);
 
     void createSurface();
@@ -105,6 +112,7 @@ private:
     Rect frame_;
     int width_ = 1;
     int height_ = 1;
+    int scale_ = 1;
     bool orderedOut_ = true;
     bool configured_ = false;
     bool drawScheduled_ = false;
