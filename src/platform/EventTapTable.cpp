@@ -123,16 +123,6 @@ std::size_t copyEventUnicodeString(const Event& event, std::size_t maximumLength
     return buffer ? count : 0;
 }
 
-bool tapCanDeliver(const EventTapTable::Tap& tap, const RunLoop& runLoop) {
-    if (!tap.valid || !tap.enabled) {
-        return false;
-    }
-    auto source = tap.source.lock();
-    return source && source->isValid() &&
-           (runLoop.containsSource(source, RunLoopMode::commonModes) ||
-            runLoop.containsSource(source, RunLoopMode::defaultMode));
-}
-
 void setEventTypedCodePoint(Event& event, std::uint32_t codePoint) {
     event.unicodeLength = 0;
     if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {

@@ -54,10 +54,6 @@ private:
     std::uint64_t nextHandle_ = 1;
 };
 
-// Whether the tap takes events now: valid, enabled, and its source on `runLoop` in the default or the
-// common modes.
-bool tapCanDeliver(const EventTapTable::Tap& tap, const RunLoop& runLoop);
-
 // CGEventGetIntegerValueField and CGEventKeyboardGetUnicodeString over the event's own storage.
 std::int64_t eventIntegerValueField(const Event& event, EventField field);
 std::size_t copyEventUnicodeString(const Event& event, std::size_t maximumLength, char16_t* buffer);

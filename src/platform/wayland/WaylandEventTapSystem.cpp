@@ -242,7 +242,13 @@ void WaylandEventTapSystem::deliver(Event& event) {
 }
 
 bool WaylandEventTapSystem::deliverable(const Tap& candidate) const {
-    return tapCanDeliver(candidate, *runLoop_);
+    if (!candidate.valid || !candidate.enabled) {
+        return false;
+    }
+    auto source = candidate.source.lock();
+    return source && source->isValid() &&
+           (runLoop_->containsSource(source, RunLoopMode::commonModes) ||
+            runLoop_->containsSource(source, RunLoopMode::defaultMode));
 }
 
 } // namespace wendlo

@@ -33,6 +33,20 @@ bool isAtOrAfter(std::uint16_t eventSequence, std::uint16_t sequence) {
     return static_cast<std::uint16_t>(eventSequence - sequence) < 0x8000;
 }
 
+std::size_t utf16From(std::uint32_t codePoint, std::array<char16_t, Event::unicodeCapacity>& units) {
+    if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return 0;
+    }
+    if (codePoint < 0x10000) {
+        units[0] = static_cast<char16_t>(codePoint);
+        return 1;
+    }
+    codePoint -= 0x10000;
+    units[0] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    return 2;
+}
+
 } // namespace
 
 X11EventTapSystem::X11EventTapSystem(xcb_connection_t* connection, xcb_window_t root,
@@ -509,7 +523,7 @@ void X11EventTapSystem::setTypedText(Event& event, xcb_keycode_t keyCode, bool f
             return;
         }
     }
-    setEventTypedCodePoint(event, xkb_state_key_get_utf32(state_, keyCode));
+    event.unicodeLength = utf16From(xkb_state_key_get_utf32(state_, keyCode), units);
 }
 
 void X11EventTapSystem::handleStateNotify(const void* notifyBytes) {
@@ -635,7 +649,13 @@ X11EventTapSystem::Passage X11EventTapSystem::passThroughTaps(Event& event) {
 }
 
 bool X11EventTapSystem::deliverable(const Tap& candidate) const {
-    return tapCanDeliver(candidate, *runLoop_);
+    if (!candidate.valid || !candidate.enabled) {
+        return false;
+    }
+    auto source = candidate.source.lock();
+    return source && source->isValid() &&
+           (runLoop_->containsSource(source, RunLoopMode::commonModes) ||
+            runLoop_->containsSource(source, RunLoopMode::defaultMode));
 }
 
 void X11EventTapSystem::answer(const PendingEvent& pending, bool swallowed) {
