@@ -41,6 +41,7 @@ std::unique_ptr<WaylandPlatform> WaylandPlatform::open(const std::string& displa
     platform->workspace = std::make_shared<WaylandWorkspace>(session, platform->bundles,
                                                              platform->workspaceCenter, platform->runLoop);
     platform->screenCapture = std::make_shared<WaylandScreenCapture>();
+    platform->keys = WaylandKeys::open(connection, platform->runLoop);
 
     PlatformServices& services = platform->services;
     addLinuxDesktopServices(services, defaultCenter, std::move(preferences));
@@ -61,8 +62,8 @@ std::unique_ptr<WaylandPlatform> WaylandPlatform::open(const std::string& displa
     services.currentProcessIdentifier = session->ownApplicationIdentifier();
     services.wording = &waylandDesktopWording();
     services.hasPrivateWindowFocus = false;
-    // Missing until the Wayland keys work lands: services.eventTaps (the gestures handed over by the
-    // compositor's bindings) and services.overlayPanelFactory (the layer-shell panel).
+    services.eventTaps = platform->keys.eventTaps;
+    services.overlayPanelFactory = waylandOverlayPanelFactory(connection, platform->workspace);
     return platform;
 }
 
@@ -77,6 +78,16 @@ std::optional<DesktopPlatform> openWaylandDesktop() {
     desktop.setEventTracking = [runLoop = std::weak_ptr<QtRunLoop>(platform->runLoop)](bool tracking) {
         if (auto loop = runLoop.lock()) {
             loop->setEventTracking(tracking);
+        }
+    };
+    desktop.attachEngine = [platform](const WendloApplicationDelegate& delegate) {
+        bindWaylandKeysToEngine(*platform->keys.eventTaps, delegate);
+        return Subscription();
+    };
+    desktop.performGesture = [taps = std::weak_ptr<WaylandEventTapSystem>(platform->keys.eventTaps)](
+                                 DesktopGesture gesture, const WendloApplicationDelegate& delegate) {
+        if (auto strong = taps.lock()) {
+            performDesktopGesture(*strong, delegate, gesture);
         }
     };
     return desktop;

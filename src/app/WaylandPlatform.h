@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PlatformServices.h"
+#include "app/WaylandKeys.h"
 #include "app/shell/WendloApp.h"
 #include "platform/InMemoryNotificationCenter.h"
 #include "platform/qt/QtRunLoop.h"
@@ -21,12 +22,10 @@ namespace wendlo {
 // The engine's platform on a Wayland compositor built on wlroots (sway and its kin), the one builder
 // of its services: the Qt run loop, the adapters over one WaylandSession (the compositor's
 // foreign-toplevel windows), the installed applications from desktop entries, the icons where
-// previews would be (no capture of single windows), and the services every Linux desktop shares
-// (LinuxDesktopServices.h). Needs a QApplication before `open`.
-//
-// FIXME: the key taps (`eventTaps`: the gestures the compositor's bindings hand over) and the panel
-// (`overlayPanelFactory`: a layer-shell surface with the keyboard) come with the Wayland keys work;
-// until then the set lacks them, and the program's start-up check names the first one.
+// previews would be (no capture of single windows), the keys (the gestures the compositor's bindings
+// hand over, and the seat's keyboard while the panel has it; WaylandKeys.h), the panel as a
+// layer-shell surface, and the services every Linux desktop shares (LinuxDesktopServices.h). Needs a
+// QApplication before `open`.
 struct WaylandPlatform {
     // Nothing when the compositor cannot be reached or offers no foreign-toplevel manager (logged).
     // Given `preferences` (the tests keep them in memory), those are the preferences and nothing
@@ -47,6 +46,7 @@ struct WaylandPlatform {
     std::shared_ptr<WaylandWindowServer> windowServer;
     std::shared_ptr<WaylandWorkspace> workspace;
     std::shared_ptr<WaylandScreenCapture> screenCapture;
+    WaylandKeys keys;
 };
 
 // The real program's desktop: the Wayland platform on $WAYLAND_DISPLAY, with the menu's event

@@ -172,4 +172,20 @@ std::size_t copyEventUnicodeString(const Event& event, std::size_t maximumLength
     return buffer ? count : 0;
 }
 
+void setEventTypedCodePoint(Event& event, std::uint32_t codePoint) {
+    event.unicodeLength = 0;
+    if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return;
+    }
+    if (codePoint < 0x10000) {
+        event.unicodeString[0] = static_cast<char16_t>(codePoint);
+        event.unicodeLength = 1;
+        return;
+    }
+    codePoint -= 0x10000;
+    event.unicodeString[0] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+    event.unicodeString[1] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    event.unicodeLength = 2;
+}
+
 } // namespace wendlo

@@ -72,5 +72,8 @@ private:
 // CGEventGetIntegerValueField and CGEventKeyboardGetUnicodeString over the event's own storage.
 std::int64_t eventIntegerValueField(const Event& event, EventField field);
 std::size_t copyEventUnicodeString(const Event& event, std::size_t maximumLength, char16_t* buffer);
+// The event's text becomes the one character `codePoint` (in UTF-16); nothing for 0, a surrogate or a
+// value past Unicode's last.
+void setEventTypedCodePoint(Event& event, std::uint32_t codePoint);
 
 } // namespace wendlo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace wendlo {
@@ -35,6 +36,14 @@ struct Rect {
     double midY() const { return minY() + height() / 2; }
     bool contains(Point point) const {
         return point.x >= minX() && point.x < maxX() && point.y >= minY() && point.y < maxY();
+    }
+    // The part both cover; of no width or height (at the nearest corner) where they do not meet.
+    Rect intersected(const Rect& other) const {
+        const double left = std::max(minX(), other.minX());
+        const double top = std::max(minY(), other.minY());
+        const double right = std::min(maxX(), other.maxX());
+        const double bottom = std::min(maxY(), other.maxY());
+        return make(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
     }
 
     friend bool operator==(const Rect&, const Rect&) = default;

@@ -1,4 +1,5 @@
 #include "ChildProcesses.h"
+#include "app/shell/SingleInstanceServer.h"
 #include "support/QtTestApplication.h"
 
 #include <QDir>
@@ -87,6 +88,125 @@ private:
 
 bool canActAsAnotherUser() {
     return ::geteuid() == 0 && !QStandardPaths::findExecutable("setpriv").isEmpty();
+}
+
+// Connects without saying anything; the descriptor, or -1.
+int idleConnection(const QString& path) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = path.toLocal8Bit();
+    std::memcpy(address.sun_path, bytes.constData(), bytes.size() + 1);
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Whether the server closes `descriptor` before the deadline.
+bool closedByServer(int descriptor, std::chrono::milliseconds deadline) {
+    pollfd waiting{descriptor, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&waiting, 1, static_cast<int>(deadline.count())) == 1 && ::read(descriptor, &byte, 1) <= 0;
+}
+
+// The probe handing `gesture` to `socket` as `wendlo --gesture` does (as another user through
+// setpriv): its exit status and what it printed.
+std::pair<int, QString> sendGesture(const QString& socket, const QString& gesture,
+                                    std::optional<uid_t> user = std::nullopt) {
+    QProcess sender;
+    diesWithThisTest(sender);
+    QStringList arguments{WENDLO_SINGLE_INSTANCE_PROBE, "--send-gesture", socket, gesture};
+    if (user) {
+        arguments = QStringList{"setpriv", QStringLiteral("--reuid=%1").arg(*user),
+                                QStringLiteral("--regid=%1").arg(*user), "--clear-groups"} +
+                    arguments;
+    }
+    sender.start(arguments.takeFirst(), arguments);
+    EXPECT_TRUE(sender.waitForFinished(10000));
+    return {sender.exitCode(), QString::fromUtf8(sender.readAllStandardOutput()).trimmed()};
+}
+
+TEST(SingleInstanceTests, RequestLinesAreReadExactly) {
+    using Kind = SingleInstanceRequest::Kind;
+    const struct {
+        const char* line;
+        std::optional<SingleInstanceRequest> request;
+    } rows[] = {
+        {"reopen", SingleInstanceRequest{}},
+        {"gesture switch-windows", SingleInstanceRequest{Kind::gesture, DesktopGesture::switchWindows}},
+        {"gesture switch-windows-backwards",
+         SingleInstanceRequest{Kind::gesture, DesktopGesture::switchWindowsBackwards}},
+        {"gesture application-windows",
+         SingleInstanceRequest{Kind::gesture, DesktopGesture::applicationWindows}},
+        {"gesture launcher", SingleInstanceRequest{Kind::gesture, DesktopGesture::launcher}},
+        {"gesture", std::nullopt},
+        {"gesture ", std::nullopt},
+        {"gesture Launcher", std::nullopt},
+        {"gesture launcher ", std::nullopt},
+        {"gesture  launcher", std::nullopt},
+        {"reopen now", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(parseSingleInstanceRequest(row.line), row.request);
+        if (row.request) {
+            EXPECT_EQ(singleInstanceRequestLine(*row.request), std::string(row.line) + "\n");
+        }
+    }
+    for (const DesktopGesture gesture : allDesktopGestures()) {
+        const std::string line = singleInstanceRequestLine({Kind::gesture, gesture});
+        EXPECT_LE(line.size(), 64u); // within what the server reads of a line
+        EXPECT_EQ(parseSingleInstanceRequest(line.substr(0, line.size() - 1)),
+                  (SingleInstanceRequest{Kind::gesture, gesture}));
+    }
+}
+
+// `wendlo --gesture` hands each gesture to the running instance and returns; a line the server
+// does not know is logged and changes nothing; with no instance running it says so and fails.
+TEST(SingleInstanceTests, GesturesReachTheRunningInstanceAndFailClearlyWithoutOne) {
+    testing::qtTestApplication();
+    QTemporaryDir runtime;
+    ::chmod(runtime.path().toLocal8Bit(), 0700);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    const QString socket = runtime.filePath("tech.quillon.wendlo.socket");
+
+    Probe primary("default", environment);
+    ASSERT_EQ(nextLine(*primary.process), "primary");
+    QProcess wendlo;
+    wendlo.setProcessEnvironment(environment);
+    wendlo.start(WENDLO_EXECUTABLE, {"--gesture", "switch-windows"});
+    ASSERT_TRUE(wendlo.waitForFinished(10000));
+    EXPECT_EQ(wendlo.exitCode(), 0) << wendlo.readAllStandardError().toStdString();
+    EXPECT_EQ(nextLine(*primary.process), "gesture switch-windows");
+
+    const int stranger = idleConnection(socket);
+    ASSERT_GE(stranger, 0);
+    ASSERT_EQ(::write(stranger, "gesture frobnicate\n", 19), 19);
+    EXPECT_TRUE(primary.says("ignored a request on " + socket + " that Wendlo does not know"));
+    ::close(stranger);
+    for (const char* gesture : {"switch-windows-backwards", "application-windows", "launcher"}) {
+        EXPECT_EQ(sendGesture(socket, gesture), std::make_pair(0, QString("handed over")));
+        EXPECT_EQ(nextLine(*primary.process), QStringLiteral("gesture ") + gesture);
+    }
+
+    Probe second("default", environment); // a second start still reopens the first
+    EXPECT_EQ(second.finish(), "handed over");
+    EXPECT_EQ(nextLine(*primary.process), "reopened");
+    ASSERT_TRUE(primary.process->waitForFinished(10000));
+
+    QProcess alone;
+    alone.setProcessEnvironment(environment);
+    alone.start(WENDLO_EXECUTABLE, {"--gesture", "launcher"});
+    ASSERT_TRUE(alone.waitForFinished(10000));
+    EXPECT_EQ(alone.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(alone.readAllStandardError()).trimmed(),
+              "wendlo: Wendlo is not running (nothing answers on " + socket +
+                  "); start wendlo first, then the gesture works");
 }
 
 TEST(SingleInstanceTests, ASecondInstanceHandsReopenToTheFirstAndExits) {
@@ -192,8 +312,11 @@ TEST(SingleInstanceTests, NothingIsHandedToOrTakenFromAnotherUser) {
     EXPECT_EQ(mine.process->exitCode(), 1);
     EXPECT_TRUE(mine.says("the process answering on " + planted +
                           " runs as another user (uid 65534); not handing it anything"));
+    EXPECT_EQ(sendGesture(planted, "switch-windows"),
+              std::make_pair(1, "the process answering on " + planted +
+                                    " runs as another user (uid 65534); not handing it anything"));
     impostor.process->waitForReadyRead(300);
-    EXPECT_EQ(impostor.process->bytesAvailable(), 0); // never reopened
+    EXPECT_EQ(impostor.process->bytesAvailable(), 0); // never reopened, never handed a gesture
 
     const QString own = shared.filePath("own.socket");
     Probe primary(own);
@@ -207,31 +330,12 @@ TEST(SingleInstanceTests, NothingIsHandedToOrTakenFromAnotherUser) {
     ASSERT_TRUE(intruder.waitForFinished(10000));
     ASSERT_EQ(intruder.exitCode(), 0) << intruder.readAllStandardError().toStdString();
     EXPECT_TRUE(primary.says("refused a connection on " + own + " from another user (uid 65534)"));
+    EXPECT_EQ(sendGesture(own, "launcher", otherUser),
+              std::make_pair(1, "the process answering on " + own +
+                                    " runs as another user (uid 0); not handing it anything"));
     Probe second(own);
     EXPECT_EQ(second.finish(), "handed over");
-    EXPECT_EQ(nextLine(*primary.process), "reopened"); // for this user's request only
-}
-
-// Connects without saying anything; the descriptor, or -1.
-int idleConnection(const QString& path) {
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = path.toLocal8Bit();
-    std::memcpy(address.sun_path, bytes.constData(), bytes.size() + 1);
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
-        errno != EINPROGRESS) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
-
-// Whether the server closes `descriptor` before the deadline.
-bool closedByServer(int descriptor, std::chrono::milliseconds deadline) {
-    pollfd waiting{descriptor, POLLIN, 0};
-    char byte = 0;
-    return ::poll(&waiting, 1, static_cast<int>(deadline.count())) == 1 && ::read(descriptor, &byte, 1) <= 0;
+    EXPECT_EQ(nextLine(*primary.process), "reopened"); // for this user's requests only
 }
 
 #if defined(__SANITIZE_ADDRESS__)

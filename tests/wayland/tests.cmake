@@ -1,9 +1,10 @@
 # The Wayland desktop fixture (a headless sway and foot windows), shared by the Wayland tests and
 # benchmarks.
-add_library(wendlo_wayland_test_desktop STATIC ${CMAKE_CURRENT_LIST_DIR}/desktop/SwayDesktop.cpp)
+add_library(wendlo_wayland_test_desktop STATIC ${CMAKE_CURRENT_LIST_DIR}/desktop/SwayDesktop.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/desktop/VirtualKeyboard.cpp ${CMAKE_CURRENT_LIST_DIR}/desktop/WendloOnSway.cpp)
 target_include_directories(wendlo_wayland_test_desktop PUBLIC ${CMAKE_CURRENT_LIST_DIR}/desktop)
 target_link_libraries(wendlo_wayland_test_desktop PUBLIC wendlo_options wendlo_test_processes
-    nlohmann_json::nlohmann_json)
+    nlohmann_json::nlohmann_json PkgConfig::WAYLAND PkgConfig::XKBCOMMON)
 
 # The tests' own small compositor (FakeToplevelCompositor) serves with libwayland-server.
 pkg_check_modules(WAYLAND_SERVER REQUIRED IMPORTED_TARGET wayland-server)

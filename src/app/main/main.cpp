@@ -6,12 +6,17 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/DesktopChoice.h"
 #include "app/shell/ShellImages.h"
+#include "app/shell/SingleInstance.h"
 #include "app/shell/WendloApp.h"
 #include "app/simulation/SimulateCommand.h"
+#include "platform/posix/PropertyListFileUserDefaults.h"
+#include "settings/PreferencesStore.h"
 
 #include <QApplication>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -33,6 +38,21 @@ int main(int argc, char** argv) {
         return 0;
     case CommandLine::Command::simulate:
         return wendlo::runSimulateCommand(line.simulateArguments, std::cout, std::cerr);
+    case CommandLine::Command::gesture:
+        if (const auto handed = wendlo::handGestureToRunningInstance(*line.gesture); !handed) {
+            std::cerr << "wendlo: " << handed.failure().message() << "\n";
+            return 1;
+        }
+        return 0;
+    case CommandLine::Command::printSwayBindings: {
+        // The program as it runs (an installed one is /usr/bin/wendlo), so the lines work from any PATH.
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        std::cout << wendlo::swayGestureBindings(
+            error ? std::string("wendlo") : program.string(),
+            wendlo::PreferencesStore(std::make_shared<wendlo::PropertyListFileUserDefaults>()).preferences());
+        return 0;
+    }
     case CommandLine::Command::playground:
         return wendlo::runPlayground(line.scenario, line.verbose);
     case CommandLine::Command::run:

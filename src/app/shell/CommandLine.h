@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/DesktopGesture.h"
 #include "platform/Expected.h"
 
 #include <optional>
@@ -10,11 +11,12 @@ namespace wendlo {
 
 // What `wendlo` was asked to do.
 struct CommandLine {
-    enum class Command { run, simulate, playground, help, version };
+    enum class Command { run, simulate, playground, gesture, printSwayBindings, help, version };
     Command command = Command::run;
     bool verbose = false;                // debug lines too
     std::optional<std::string> scenario; // the playground's desktop
     std::vector<std::string> simulateArguments;
+    std::optional<DesktopGesture> gesture; // the gesture to hand to the running program
 };
 
 // Fails with what was not understood ("unknown argument: --frobnicate").

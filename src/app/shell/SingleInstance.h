@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/SingleInstanceServer.h"
+#include "platform/Expected.h"
 
 #include <QLockFile>
 #include <functional>
@@ -30,6 +31,8 @@ public:
     Role claim();
     // Called on the main thread each time another instance asks this one to reopen.
     void setReopenHandler(std::function<void()> handler);
+    // Called on the main thread for each gesture `wendlo --gesture` hands over.
+    void setGestureHandler(std::function<void(DesktopGesture)> handler);
 
 private:
     bool handOver();
@@ -38,6 +41,14 @@ private:
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<SingleInstanceServer> server_;
     std::function<void()> reopenHandler_;
+    std::function<void(DesktopGesture)> gestureHandler_;
 };
+
+// `wendlo --gesture NAME`: hands the gesture to the Wendlo listening on `socketPath` and returns at
+// once, without waiting for it to act. A failure says what went wrong, in words for standard error:
+// nothing listens there (no Wendlo runs), or the process that does runs as another user.
+Expected<void> handGestureToRunningInstance(const std::string& socketPath, DesktopGesture gesture);
+// The same on the program's own socket, in the private runtime folder.
+Expected<void> handGestureToRunningInstance(DesktopGesture gesture);
 
 } // namespace wendlo

@@ -14,10 +14,30 @@ namespace wendlo {
 namespace {
 
 const Logger log{LogCategory::lifecycle};
-constexpr const char* reopenMessage = "reopen\n";
 constexpr qint64 longestLine = 64;
+constexpr std::string_view reopenLine = "reopen";
+constexpr std::string_view gesturePrefix = "gesture ";
 
 } // namespace
+
+std::optional<SingleInstanceRequest> parseSingleInstanceRequest(std::string_view line) {
+    if (line == reopenLine) {
+        return SingleInstanceRequest{};
+    }
+    if (line.substr(0, gesturePrefix.size()) == gesturePrefix) {
+        if (const auto gesture = desktopGestureNamed(line.substr(gesturePrefix.size()))) {
+            return SingleInstanceRequest{SingleInstanceRequest::Kind::gesture, *gesture};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string singleInstanceRequestLine(const SingleInstanceRequest& request) {
+    if (request.kind == SingleInstanceRequest::Kind::reopen) {
+        return std::string(reopenLine) + "\n";
+    }
+    return std::string(gesturePrefix) + std::string(desktopGestureName(request.gesture)) + "\n";
+}
 
 std::optional<uid_t> localSocketPeerUser(int socket) {
     ucred credentials{};
@@ -29,8 +49,9 @@ std::optional<uid_t> localSocketPeerUser(int socket) {
     return credentials.uid;
 }
 
-SingleInstanceServer::SingleInstanceServer(std::string socketPath, std::function<void()> reopen)
-    : socketPath_(std::move(socketPath)), reopen_(std::move(reopen)) {
+SingleInstanceServer::SingleInstanceServer(std::string socketPath, std::function<void()> reopen,
+                                           std::function<void(DesktopGesture)> gesture)
+    : socketPath_(std::move(socketPath)), reopen_(std::move(reopen)), gesture_(std::move(gesture)) {
     acceptRetry_.setSingleShot(true);
     acceptRetry_.setInterval(acceptRetryMilliseconds);
     QObject::connect(&acceptRetry_, &QTimer::timeout, [this] {
@@ -136,15 +157,33 @@ bool SingleInstanceServer::readFrom(int descriptor, QByteArray& received) {
         }
         received.append(chunk, count);
         if (const qsizetype end = received.indexOf('\n'); end >= 0) {
-            if (received.left(end + 1) == reopenMessage && reopen_) {
-                reopen_();
-            }
+            perform(std::string_view(received.constData(), static_cast<std::size_t>(end)));
             return true;
         }
         if (received.size() > longestLine) {
             return true;
         }
     }
+}
+
+void SingleInstanceServer::perform(std::string_view line) {
+    const std::optional<SingleInstanceRequest> request = parseSingleInstanceRequest(line);
+    if (!request) {
+        log.error("ignored a request on %{public}s that Wendlo does not know", socketPath_);
+        return;
+    }
+    if (request->kind == SingleInstanceRequest::Kind::reopen) {
+        if (reopen_) {
+            reopen_();
+        }
+        return;
+    }
+    if (gesture_) {
+        gesture_(request->gesture);
+        return;
+    }
+    log.error("the gesture %{public}s was handed over, but this desktop takes its keys itself; ignored",
+              std::string(desktopGestureName(request->gesture)));
 }
 
 void SingleInstanceServer::wait(int descriptor, QByteArray received) {

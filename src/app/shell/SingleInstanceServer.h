@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/DesktopGesture.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -7,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <unordered_map>
 
@@ -16,7 +19,21 @@ namespace wendlo {
 // the system does not say.
 std::optional<uid_t> localSocketPeerUser(int socket);
 
-// Listens on a local socket for the line "reopen" from later instances of the program. Only
+// What another instance asks of the running one, one line each: "reopen" (a second start) or
+// "gesture NAME" (`wendlo --gesture NAME`, which a compositor runs for Alt+Tab and the others).
+struct SingleInstanceRequest {
+    enum class Kind { reopen, gesture };
+    Kind kind = Kind::reopen;
+    DesktopGesture gesture = DesktopGesture::switchWindows;
+    friend bool operator==(const SingleInstanceRequest&, const SingleInstanceRequest&) = default;
+};
+
+// The request a line (without its line break) says; nothing for any other line.
+std::optional<SingleInstanceRequest> parseSingleInstanceRequest(std::string_view line);
+// The line, with its line break, that says `request`.
+std::string singleInstanceRequestLine(const SingleInstanceRequest& request);
+
+// Listens on a local socket for the requests of later instances of the program. Only
 // connections from this user count; each has `idleTimeoutMilliseconds` to say its line, at most
 // `maximumConnections` are open at once, and when the process runs out of descriptors the socket keeps
 // listening and accepting resumes after `acceptRetryMilliseconds`, so that no client can take the socket
@@ -27,8 +44,9 @@ public:
     static constexpr int acceptRetryMilliseconds = 500;
     static constexpr int maximumConnections = 32;
 
-    // `reopen` runs on the main thread for each request.
-    SingleInstanceServer(std::string socketPath, std::function<void()> reopen);
+    // `reopen` runs on the main thread for each reopen request, `gesture` for each gesture.
+    SingleInstanceServer(std::string socketPath, std::function<void()> reopen,
+                         std::function<void(DesktopGesture)> gesture = {});
     ~SingleInstanceServer();
     SingleInstanceServer(const SingleInstanceServer&) = delete;
     SingleInstanceServer& operator=(const SingleInstanceServer&) = delete;
@@ -38,6 +56,7 @@ public:
     bool listen();
 
     void setReopenHandler(std::function<void()> reopen) { reopen_ = std::move(reopen); }
+    void setGestureHandler(std::function<void(DesktopGesture)> gesture) { gesture_ = std::move(gesture); }
 
 private:
     // A connection that has not said its line yet.
@@ -52,9 +71,11 @@ private:
     bool readFrom(int descriptor, QByteArray& received);
     void wait(int descriptor, QByteArray received);
     void close(int descriptor);
+    void perform(std::string_view line);
 
     std::string socketPath_;
     std::function<void()> reopen_;
+    std::function<void(DesktopGesture)> gesture_;
     int listening_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer acceptRetry_;

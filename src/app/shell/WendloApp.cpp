@@ -136,6 +136,13 @@ int runWendloApp(const CommandLine& commandLine, const DesktopPlatformOpener& op
             strong->applicationShouldHandleReopen(!strong->platform().applicationWindows->windows().empty());
         }
     });
+    if (desktop->performGesture) {
+        instance.setGestureHandler([weakDelegate, perform = desktop->performGesture](DesktopGesture gesture) {
+            if (auto strong = weakDelegate.lock()) {
+                perform(gesture, *strong);
+            }
+        });
+    }
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged,
                      [weakDelegate](Qt::ApplicationState state) {
                          if (auto strong = weakDelegate.lock(); strong && state == Qt::ApplicationActive) {

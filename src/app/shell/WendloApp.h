@@ -2,6 +2,7 @@
 
 #include "app/PlatformServices.h"
 #include "app/shell/CommandLine.h"
+#include "app/shell/DesktopGesture.h"
 #include "platform/Observable.h"
 
 #include <functional>
@@ -23,6 +24,10 @@ struct DesktopPlatform {
     // Ties the desktop to the engine once the delegate exists, before it finishes launching (the X11
     // key grabs follow the preferences); the subscription lives as long as the delegate.
     std::function<Subscription(const WendloApplicationDelegate& delegate)> attachEngine;
+    // Where the desktop keeps the keys to itself (a Wayland compositor): performs a gesture that
+    // `wendlo --gesture` handed over. None: the program takes its keys itself, and a handed-over
+    // gesture is logged and ignored.
+    std::function<void(DesktopGesture gesture, const WendloApplicationDelegate& delegate)> performGesture;
 };
 
 // Opens the desktop; nothing (after saying why on standard error) when it cannot be reached. A set

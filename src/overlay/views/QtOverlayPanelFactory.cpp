@@ -25,22 +25,26 @@ SwitcherOverlayPanelFactory qtOverlayPanelFactory(std::shared_ptr<const Workspac
         // The panel is never the active window; the hover help of its cards shows all the same.
         panel->window().setAttribute(Qt::WA_AlwaysShowToolTips);
         panel->window().winId();
-        const SwitcherOverlayCardMetrics metrics = cardMetrics(SwitcherCardSize::medium);
-        content->setPanelGeometry({metrics.cardWidth + 40, metrics.cardHeight + 40},
-                                  Rect::make(0, 0, metrics.cardWidth + 40, metrics.cardHeight + 40));
-        (void)content->renderImage();
-        // Every text style once, so the first cards and launcher rows find their glyphs cached.
-        QImage scratch(64, 24, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&scratch);
-        for (OverlayTextStyle style :
-             {OverlayTextStyle::headline, OverlayTextStyle::title3, OverlayTextStyle::body,
-              OverlayTextStyle::callout, OverlayTextStyle::caption, OverlayTextStyle::captionSemibold,
-              OverlayTextStyle::caption2}) {
-            painter.setFont(OverlayStyle::font(style));
-            painter.drawText(QPointF(0, 16), QStringLiteral("Wendlo — Safari 0123"));
-        }
+        warmOverlayContent(*content);
         return panel;
     };
+}
+
+void warmOverlayContent(SwitcherOverlayView& content) {
+    const SwitcherOverlayCardMetrics metrics = cardMetrics(SwitcherCardSize::medium);
+    content.setPanelGeometry({metrics.cardWidth + 40, metrics.cardHeight + 40},
+                             Rect::make(0, 0, metrics.cardWidth + 40, metrics.cardHeight + 40));
+    (void)content.renderImage();
+    // Every text style once, so the first cards and launcher rows find their glyphs cached.
+    QImage scratch(64, 24, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&scratch);
+    for (OverlayTextStyle style :
+         {OverlayTextStyle::headline, OverlayTextStyle::title3, OverlayTextStyle::body,
+          OverlayTextStyle::callout, OverlayTextStyle::caption, OverlayTextStyle::captionSemibold,
+          OverlayTextStyle::caption2}) {
+        painter.setFont(OverlayStyle::font(style));
+        painter.drawText(QPointF(0, 16), QStringLiteral("Wendlo — Safari 0123"));
+    }
 }
 
 SwitcherOverlayView* switcherOverlayViewOf(SwitcherOverlayPanel& panel) {

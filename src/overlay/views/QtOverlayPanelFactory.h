@@ -19,6 +19,10 @@ qtOverlayPanelFactory(std::shared_ptr<const Workspace> workspace,
                       QtSwitcherOverlayPanel::CompositorQuery compositorActive = {},
                       QtSwitcherOverlayPanel::DesktopHooks desktopHooks = {});
 
+// Renders `content` once offscreen, with every text style, so that fonts and glyph caches are loaded
+// before the first presentation: what the factory does for its panels, for a desktop's own panel.
+void warmOverlayContent(SwitcherOverlayView& content);
+
 // The view inside a panel made by that factory; null for any other panel.
 SwitcherOverlayView* switcherOverlayViewOf(SwitcherOverlayPanel& panel);
 

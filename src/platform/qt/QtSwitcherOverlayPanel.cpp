@@ -21,14 +21,6 @@ Rect allScreens() {
     return Rect::make(united.x(), united.y(), united.width(), united.height());
 }
 
-Rect intersection(const Rect& first, const Rect& second) {
-    const double left = std::max(first.minX(), second.minX());
-    const double top = std::max(first.minY(), second.minY());
-    const double right = std::min(first.maxX(), second.maxX());
-    const double bottom = std::min(first.maxY(), second.maxY());
-    return Rect::make(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
-}
-
 } // namespace
 
 QtSwitcherOverlayPanel::QtSwitcherOverlayPanel(std::unique_ptr<QWidget> content, ContentLayout layoutContent,
@@ -73,7 +65,7 @@ void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
     // Drawn from a whole point, so that the material, the texts and the images land on whole pixels
     // of the window instead of being resampled half a pixel off.
     drawnFrame_ = Rect{{std::round(frame.minX()), std::round(frame.minY())}, frame.size};
-    onScreen_ = intersection(drawnFrame_, displayArea_());
+    onScreen_ = drawnFrame_.intersected(displayArea_());
     if (onScreen_.width() < 1 || onScreen_.height() < 1) {
         // Nothing of it is on a screen; a one-point window keeps the native window alive.
         onScreen_ = Rect::make(drawnFrame_.minX(), drawnFrame_.minY(), 1, 1);

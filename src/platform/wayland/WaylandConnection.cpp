@@ -53,7 +53,10 @@ struct WaylandConnection::Listeners {
     };
 
     static constexpr wl_seat_listener seat{
-        [](void*, wl_seat*, std::uint32_t) {},
+        [](void* data, wl_seat*, std::uint32_t capabilities) {
+            of(data).seatCapabilities_ = capabilities;
+            of(data).seatObservers_.notify();
+        },
         [](void* data, wl_seat*, const char* name) { of(data).seatName_ = name; },
     };
 

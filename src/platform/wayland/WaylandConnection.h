@@ -105,6 +105,13 @@ public:
     wl_shm* shm() const { return shm_; }
     // The seat's name ("seat0"), once the compositor has told it.
     const std::string& seatName() const { return seatName_; }
+    // The seat's capabilities (WL_SEAT_CAPABILITY_KEYBOARD, ...) as last announced, and whenever they
+    // change: a keyboard comes and goes with the devices (a virtual keyboard lives as long as its
+    // client), and its wl_keyboard must be taken again each time it comes.
+    std::uint32_t seatCapabilities() const { return seatCapabilities_; }
+    [[nodiscard]] Subscription observeSeatCapabilities(std::function<void()> handler) {
+        return seatObservers_.add(std::move(handler));
+    }
     const std::vector<WaylandOutput>& outputs() const { return outputs_; }
     // The output of a wl_output proxy (as a toplevel's output_enter event names it); null when unknown.
     const WaylandOutput* output(const wl_output* output) const;
@@ -144,6 +151,8 @@ private:
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     std::string seatName_;
+    std::uint32_t seatCapabilities_ = 0;
+    ObserverList<> seatObservers_;
     std::vector<WaylandOutput> outputs_;
     ObserverList<> outputObservers_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -179,10 +179,12 @@ void WaylandSession::apply(Record& record) {
         activeWindow_ = 0;
     }
     if (activated) {
+        requestedWindow_ = 0;
         const WindowIdentifier previous = lastActiveWindow_;
         const Record* previousRecord = recordOf(previous);
         activeWindow_ = lastActiveWindow_ = current.window;
         moveToFront(current.window);
+        log.debug("window %u is active", current.window);
         report({Kind::activeWindowChanged, current.window, current.application, previous,
                 previousRecord ? previousRecord->toplevel.application : 0});
     }
@@ -243,6 +245,10 @@ const WaylandToplevel* WaylandSession::toplevel(WindowIdentifier window) const {
 }
 
 std::optional<WindowIdentifier> WaylandSession::mainWindowOf(ProcessIdentifier application) const {
+    if (const Record* requested = recordOf(requestedWindow_);
+        requested && requested->toplevel.application == application) {
+        return requestedWindow_;
+    }
     for (const WaylandToplevel* toplevel : toplevelsByRecency()) {
         if (toplevel->application == application) {
             return toplevel->window;
@@ -297,6 +303,7 @@ void WaylandSession::requestActivation(WindowIdentifier window) {
         zwlr_foreign_toplevel_handle_v1_unset_minimized(record->handle);
     }
     zwlr_foreign_toplevel_handle_v1_activate(record->handle, connection_->seat());
+    requestedWindow_ = window;
     connection_->flush();
 }
 

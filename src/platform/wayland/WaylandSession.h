@@ -75,7 +75,9 @@ public:
     const WaylandToplevel* toplevel(WindowIdentifier window) const;
     // 0 when no window is active.
     WindowIdentifier activeWindow() const { return activeWindow_; }
-    // The window of `application` that it shows as its main one: its most recently active one.
+    // The window of `application` that it shows as its main one: the one whose activation was asked
+    // for last, until the compositor has answered it (so that activating the application right after
+    // one of its windows keeps that window, as on a Mac), else its most recently active one.
     std::optional<WindowIdentifier> mainWindowOf(ProcessIdentifier application) const;
     bool applicationHasWindows(ProcessIdentifier application) const;
     // The identifier of the program's own windows (its process id): their app id is the program's.
@@ -139,6 +141,8 @@ private:
     // The window active last, kept while none is (between one window's deactivation and the next's
     // activation), so that an activation names the one before.
     WindowIdentifier lastActiveWindow_ = 0;
+    // Asked to be activated, and not yet reported active (or another one since).
+    WindowIdentifier requestedWindow_ = 0;
     std::uint64_t generation_ = 0;
     ObserverList<const WaylandSessionChange&> changeObservers_;
 };

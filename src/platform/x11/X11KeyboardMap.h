@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EventTap.h"
+#include "platform/KeyboardPositions.h"
 
 #include <array>
 #include <cstdint>
@@ -12,21 +13,8 @@
 namespace wendlo {
 
 // The facts that translate between the X keyboard and the engine's keys, without a connection: key
-// positions by XKB key name, and the core modifier bits that carry Alt, Super, NumLock and ScrollLock
-// on this keyboard (they move from keyboard to keyboard, so they are read, never assumed).
-
-// The engine's key code for the key at the position with this XKB name (`TAB`, `TLDE`, `AC01`); nothing
-// for a position the engine's keyboard does not have.
-std::optional<std::int64_t> virtualKeyCodeForKeyName(std::string_view keyName);
-// Every key name that maps to `keyCode`, canonical name first.
-std::vector<std::string_view> keyNamesForVirtualKeyCode(std::int64_t keyCode);
-// A key code for a key without a position on the engine's keyboard: distinct per X key code, and
-// never one of the engine's codes.
-constexpr std::int64_t unmappedVirtualKeyCode(std::uint8_t x11KeyCode) {
-    return 0x10000 + x11KeyCode;
-}
-// Arrows and keypad keys carry the numeric-pad flag, arrows and function keys the function flag.
-EventFlags keyPositionFlags(std::int64_t keyCode);
+// positions by XKB key name (KeyboardPositions.h), and the core modifier bits that carry Alt, Super, NumLock
+// and ScrollLock on this keyboard (they move from keyboard to keyboard, so they are read, never assumed).
 
 // Core modifier masks (bits of the X state field: Shift 0x1, Lock 0x2, Control 0x4, Mod1..Mod5).
 struct X11ModifierMasks {

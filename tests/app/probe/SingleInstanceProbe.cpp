@@ -1,7 +1,9 @@
 // Claims the single-instance socket given as its argument (the program's own place when it is
 // "default") and says what it became; log lines go to standard error. The primary then prints
 // "reopened" and exits at the first reopen request it receives. With "--send-reopen SOCKET" it is a
-// bare client instead: it sends "reopen" without asking who listens, as a hostile client would.
+// bare client instead: it sends "reopen" without asking who listens, as a hostile client would. With
+// "--send-gesture SOCKET NAME" it hands the gesture over as `wendlo --gesture` does and prints what
+// went wrong, if anything. The primary prints "gesture NAME" for each gesture it is handed.
 #include "ChildProcesses.h"
 #include "app/shell/SingleInstance.h"
 #include "platform/Logging.h"
@@ -28,6 +30,14 @@ int main(int argc, char** argv) {
         socket.waitForDisconnected(5000);
         return 0;
     }
+    if (argc == 4 && std::string(argv[1]) == "--send-gesture") {
+        const auto gesture = wendlo::desktopGestureNamed(argv[3]);
+        const wendlo::Expected<void> handed =
+            gesture ? wendlo::handGestureToRunningInstance(argv[2], *gesture)
+                    : wendlo::Expected<void>(wendlo::Failure("no such gesture"));
+        std::puts(handed ? "handed over" : handed.failure().message().c_str());
+        return handed ? 0 : 1;
+    }
     if (argc != 2) {
         return 2;
     }
@@ -50,6 +60,10 @@ int main(int argc, char** argv) {
         std::puts("reopened");
         std::fflush(stdout);
         QCoreApplication::exit(0);
+    });
+    instance.setGestureHandler([](wendlo::DesktopGesture gesture) {
+        std::printf("gesture %s\n", std::string(wendlo::desktopGestureName(gesture)).c_str());
+        std::fflush(stdout);
     });
     std::puts("primary");
     std::fflush(stdout);
