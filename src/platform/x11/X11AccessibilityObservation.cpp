@@ -42,14 +42,17 @@ AXError X11AccessibilityObservation::addNotification(const AXObserver& observer,
     if (!observers_.owns(observer)) {
         return AXError::invalidUIElementObserver;
     }
-    if (!element || element.processIdentifier() != observer->processIdentifier()) {
+    if (X11Accessibility::processOf(element) != observer->processIdentifier()) {
         return AXError::illegalArgument;
     }
     if (std::find(supportedNotifications.begin(), supportedNotifications.end(), notification) ==
         supportedNotifications.end()) {
         return AXError::notificationUnsupported;
     }
-    return observers_.subscribe(observer, element, notification, context);
+    const auto reach = element.key<X11ApplicationElementKey>()
+                           ? AccessibilityObserverRegistry::Reach::wholeApplication
+                           : AccessibilityObserverRegistry::Reach::element;
+    return observers_.subscribe(observer, element, notification, context, reach);
 }
 
 AXError X11AccessibilityObservation::removeNotification(const AXObserver& observer,
@@ -60,14 +63,14 @@ AXError X11AccessibilityObservation::removeNotification(const AXObserver& observ
 
 void X11AccessibilityObservation::handle(const X11SessionChange& change) {
     using Kind = X11SessionChange::Kind;
-    const AXUIElement window = AXUIElement::make(change.processIdentifier, change.window);
+    const AXUIElement window = X11Accessibility::windowElement(change.window, change.processIdentifier);
     switch (change.kind) {
     case Kind::activeWindowChanged:
         if (change.processIdentifier == 0) {
             return;
         }
         if (change.previousProcessIdentifier != change.processIdentifier) {
-            post(change.processIdentifier, AXUIElement::application(change.processIdentifier),
+            post(change.processIdentifier, X11Accessibility::applicationElement(change.processIdentifier),
                  AccessibilityNotification::applicationActivated);
         }
         post(change.processIdentifier, window, AccessibilityNotification::focusedWindowChanged);
