@@ -33,14 +33,15 @@ using WindowIdentifier = std::uint32_t;
 class AXUIElement {
 public:
     template <class Key>
-    static constexpr bool
-        isKeyType = std::is_trivially_copyable_v<Key> &&
-                    sizeof(Key) <= sizeof(std::uint64_t) && std::has_unique_object_representations_v<Key>;
+    static constexpr bool isKeyType() {
+        return sizeof(Key) <= 8 && std::is_trivially_copyable_v<Key> &&
+               std::has_unique_object_representations_v<Key>;
+    }
 
     AXUIElement() = default; // a null reference
     template <class Key>
-    requires isKeyType<Key>
     static AXUIElement make(const Key& key) {
+        static_assert(isKeyType<Key>(), "a key is at most 8 bytes, compared by its bytes");
         std::uint64_t bits = 0;
         std::memcpy(&bits, &key, sizeof(Key));
         AXUIElement element;
@@ -50,8 +51,8 @@ public:
 
     // The key the element was made around; nothing for a null element or one made around another type.
     template <class Key>
-    requires isKeyType<Key> std::optional<Key> key()
-    const {
+    std::optional<Key> key() const {
+        static_assert(isKeyType<Key>(), "a key is at most 8 bytes, compared by its bytes");
         if (!reference_ || reference_->kind != &kindOf<Key>) {
             return std::nullopt;
         }

@@ -11,6 +11,15 @@
 
 namespace wendlo {
 
+// The key of the simulated desktop's elements: the process, and the element number the desktop gave
+// the window or `SimulatedAccessibility::applicationElementNumber` for the application itself.
+struct SimulatedElementKey {
+    ProcessIdentifier processIdentifier = 0;
+    std::uint32_t elementNumber = 0;
+    friend bool operator==(const SimulatedElementKey&, const SimulatedElementKey&) = default;
+    auto operator<=>(const SimulatedElementKey&) const = default;
+};
+
 // The Accessibility API over the simulated desktop. Application elements answer "AXWindows" (their
 // accessible windows, front to back), "AXFocusedWindow" and "AXTitle"; window elements answer
 // "AXTitle", "AXPosition", "AXSize", "AXSubrole", "AXMinimized" and "AXMain", and accept writes of
@@ -24,16 +33,6 @@ namespace wendlo {
 // Faults: `overrideAttribute` makes one attribute of one element answer a given error and value (a
 // mistyped value, a missing one); `overrideElementProcess` makes AXUIElementGetPid fail. Overrides
 // also serve elements that the desktop does not know, for tests of code that only reads attributes.
-//
-// Its elements are made around a `SimulatedElementKey`: the process and the element number the desktop
-// gave the window, or `applicationElementNumber` for the application itself.
-struct SimulatedElementKey {
-    ProcessIdentifier processIdentifier = 0;
-    std::uint32_t elementNumber = 0;
-    friend bool operator==(const SimulatedElementKey&, const SimulatedElementKey&) = default;
-    auto operator<=>(const SimulatedElementKey&) const = default;
-};
-
 class SimulatedAccessibility final : public Accessibility {
 public:
     static constexpr double systemDefaultMessagingTimeout = 6.0;
