@@ -2,6 +2,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/WindowServer.h"
+#include "platform/simulated/SimulatedAccessibility.h"
 
 #include <array>
 #include <cstddef>
@@ -127,6 +128,9 @@ public:
                               ProcessIdentifier& processIdentifier) const override {
         return source_->processIdentifier(element, processIdentifier);
     }
+    AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
+        return source_->createApplicationElement(processIdentifier);
+    }
 
 private:
     static constexpr std::string_view attributes[] = {
@@ -164,23 +168,25 @@ private:
     }
 
     Row* rowOf(const AXUIElement& element) const {
-        if (!element) {
+        const std::optional<SimulatedElementKey> key = SimulatedAccessibility::keyOf(element);
+        if (!key) {
             return nullptr;
         }
-        const ProcessIdentifier process = element.processIdentifier();
+        const ProcessIdentifier process = key->processIdentifier;
+        const std::uint32_t number = key->elementNumber;
         Row* row = nullptr;
-        if (element.isApplication()) {
+        if (number == SimulatedAccessibility::applicationElementNumber) {
             if (isComplete_) {
                 const auto found = applicationRows_.find(process);
                 row = found == applicationRows_.end() ? nullptr : &found->second;
             } else {
                 row = &applicationRows_[process];
             }
-        } else if (element.elementNumber() < windowRows_.size()) {
-            row = &windowRows_[element.elementNumber()];
-        } else if (element.elementNumber() < denseElementLimit && !isComplete_) {
-            windowRows_.resize(element.elementNumber() + 1);
-            row = &windowRows_[element.elementNumber()];
+        } else if (number < windowRows_.size()) {
+            row = &windowRows_[number];
+        } else if (number < denseElementLimit && !isComplete_) {
+            windowRows_.resize(number + 1);
+            row = &windowRows_[number];
         }
         if (!row || (!row->isPrepared && isComplete_)) {
             return nullptr;

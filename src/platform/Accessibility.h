@@ -86,11 +86,15 @@ public:
     // AXUIElementGetPid: the process owning the element.
     virtual AXError processIdentifier(const AXUIElement& element,
                                       ProcessIdentifier& processIdentifier) const = 0;
+    // AXUIElementCreateApplication: the element of the application that is the process. Elements are
+    // the implementation's own, so this is the one way to get one without an attribute read.
+    virtual AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const = 0;
 };
 
 // AXUIElementCreateApplication, with the messaging timeout every element gets before it is used.
-inline AXUIElement makeApplicationElement(ProcessIdentifier processIdentifier, double messagingTimeout) {
-    AXUIElement element = AXUIElement::application(processIdentifier);
+inline AXUIElement makeApplicationElement(const Accessibility& accessibility,
+                                          ProcessIdentifier processIdentifier, double messagingTimeout) {
+    AXUIElement element = accessibility.createApplicationElement(processIdentifier);
     element.setMessagingTimeout(messagingTimeout);
     return element;
 }

@@ -1,19 +1,6 @@
 #include "platform/AccessibilityElement.h"
 
-#include <functional>
-
 namespace wendlo {
-
-AXUIElement AXUIElement::make(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
-    AXUIElement element;
-    element.reference_ = new Reference{processIdentifier, 1, elementNumber, 0};
-    return element;
-}
-
-std::size_t AXUIElement::hash() const {
-    const auto process = static_cast<std::uint64_t>(static_cast<std::uint32_t>(processIdentifier()));
-    return std::hash<std::uint64_t>{}((process << 40) ^ elementNumber());
-}
 
 bool AXValue::getValue(AXValueType requested, Point& out) const {
     if (requested != AXValueType::cgPoint || type_ != AXValueType::cgPoint) {

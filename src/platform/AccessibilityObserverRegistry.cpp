@@ -12,6 +12,7 @@ public:
         AXUIElement element;
         std::string notification;
         void* context = nullptr;
+        Reach reach = Reach::element;
     };
 
     Observer(ProcessIdentifier processIdentifier, AXObserverCallback callback)
@@ -37,9 +38,11 @@ public:
     bool enqueue(const AXUIElement& element, std::string_view notification) {
         bool queued = false;
         for (const Registration& registration : registrations) {
-            const bool covers = registration.element.isApplication() || registration.element == element;
+            const bool covers =
+                registration.reach == Reach::wholeApplication || registration.element == element;
             if (covers && registration.notification == notification) {
-                pending_.push_back({element, std::string(notification), registration.context});
+                pending_.push_back(
+                    {element, std::string(notification), registration.context, registration.reach});
                 queued = true;
             }
         }
@@ -93,7 +96,7 @@ bool AccessibilityObserverRegistry::owns(const AXObserver& observer) const {
 }
 
 AXError AccessibilityObserverRegistry::subscribe(const AXObserver& observer, const AXUIElement& element,
-                                                 std::string_view notification, void* context) {
+                                                 std::string_view notification, void* context, Reach reach) {
     Observer* observed = own(observer);
     if (!observed) {
         return AXError::invalidUIElementObserver;
@@ -105,7 +108,7 @@ AXError AccessibilityObserverRegistry::subscribe(const AXObserver& observer, con
     if (alreadyRegistered) {
         return AXError::notificationAlreadyRegistered;
     }
-    observed->registrations.push_back({element, std::string(notification), context});
+    observed->registrations.push_back({element, std::string(notification), context, reach});
     return AXError::success;
 }
 

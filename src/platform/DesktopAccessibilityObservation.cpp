@@ -22,14 +22,16 @@ AXError DesktopAccessibilityObservation::addNotification(const AXObserver& obser
     if (!observers_.owns(observer)) {
         return AXError::invalidUIElementObserver;
     }
-    if (!element || element.processIdentifier() != observer->processIdentifier()) {
+    if (processOf(element) != observer->processIdentifier()) {
         return AXError::illegalArgument;
     }
     if (std::find(supportedNotifications.begin(), supportedNotifications.end(), notification) ==
         supportedNotifications.end()) {
         return AXError::notificationUnsupported;
     }
-    return observers_.subscribe(observer, element, notification, context);
+    const auto reach = isApplicationElement(element) ? AccessibilityObserverRegistry::Reach::wholeApplication
+                                                     : AccessibilityObserverRegistry::Reach::element;
+    return observers_.subscribe(observer, element, notification, context, reach);
 }
 
 AXError DesktopAccessibilityObservation::removeNotification(const AXObserver& observer,

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace wendlo {
@@ -35,6 +36,10 @@ protected:
         : runLoop_(std::move(runLoop)) {}
     // Whether the desktop can be observed now; without it, making an observer answers "API disabled".
     virtual bool isObservable() const { return true; }
+    // The process (application) an element of the desktop's adapter names; nothing for a foreign one.
+    virtual std::optional<ProcessIdentifier> processOf(const AXUIElement& element) const = 0;
+    // Whether the element is an application's own, whose subscriptions reach all of its windows.
+    virtual bool isApplicationElement(const AXUIElement& element) const = 0;
     void post(ProcessIdentifier processIdentifier, const AXUIElement& element, std::string_view notification);
 
 private:

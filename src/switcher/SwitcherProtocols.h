@@ -18,9 +18,16 @@ namespace wendlo {
 // reference among them is a focus event source's observer. Every operation runs synchronously on the
 // main thread, except `captureThumbnail`, whose task delivers on the main run loop.
 
-// The element of the window that has the keyboard focus now; nothing when no window of any
-// application has it (the desktop, or an application that names no focused window).
-using FocusedWindowProvider = std::function<std::optional<AccessibilityWindowElement>()>;
+// The window that has the keyboard focus: its element, and the process of the application it belongs
+// to (elements are the platform's own and do not tell their process).
+struct FocusedWindow {
+    AccessibilityWindowElement element;
+    ProcessIdentifier processIdentifier = 0;
+};
+
+// The window that has the keyboard focus now; nothing when no window of any application has it (the
+// desktop, or an application that names no focused window).
+using FocusedWindowProvider = std::function<std::optional<FocusedWindow>()>;
 
 class WindowEnumerationService {
 public:

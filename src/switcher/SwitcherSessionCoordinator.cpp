@@ -73,8 +73,8 @@ std::ptrdiff_t SwitcherSessionCoordinator::initialIndex(InitialSelection selecti
     if (!focusedWindowProvider_) {
         return 1;
     }
-    const std::optional<AccessibilityWindowElement> focused = focusedWindowProvider_();
-    return focused && *focused == windows.front().accessibilityElement ? 1 : 0;
+    const std::optional<FocusedWindow> focused = focusedWindowProvider_();
+    return focused && focused->element == windows.front().accessibilityElement ? 1 : 0;
 }
 
 void SwitcherSessionCoordinator::advanceSelection(int step) {

@@ -258,7 +258,8 @@ void AccessibilityWindowEnumerationService::logMalformedEntry() const {
 
 std::optional<std::vector<AccessibilityWindowEnumerationService::Snapshot>>
 AccessibilityWindowEnumerationService::accessibilitySnapshots(ProcessIdentifier processIdentifier) const {
-    const AXUIElement application = makeApplicationElement(processIdentifier, accessibilityMessagingTimeout);
+    const AXUIElement application =
+        makeApplicationElement(*accessibility_, processIdentifier, accessibilityMessagingTimeout);
     const Date start = currentDateProvider_();
     const AttributeValueResult windows =
         accessibility_->copyAttributeValue(application, AccessibilityAttribute::windows);

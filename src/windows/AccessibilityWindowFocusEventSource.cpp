@@ -124,7 +124,8 @@ bool AccessibilityWindowFocusEventSource::attachObserver(ProcessIdentifier proce
             process, numericValue(created));
         return false;
     }
-    const AXUIElement applicationElement = makeApplicationElement(process, accessibilityMessagingTimeout);
+    const AXUIElement applicationElement =
+        makeApplicationElement(*accessibility_, process, accessibilityMessagingTimeout);
     int acceptedCount = 0;
     for (const std::string_view notification : observedNotifications) {
         const AXError added = accessibilityObservation_->addNotification(

@@ -2,20 +2,21 @@
 
 namespace wendlo {
 
-std::optional<AccessibilityWindowElement> focusedWindowElement(const Accessibility& accessibility,
-                                                               const Workspace& workspace) {
+std::optional<FocusedWindow> focusedWindowElement(const Accessibility& accessibility,
+                                                  const Workspace& workspace) {
     const std::optional<RunningApplication> frontmost = workspace.frontmostApplication();
     if (!frontmost) {
         return std::nullopt;
     }
-    const AttributeValueResult focused = accessibility.copyAttributeValue(
-        AXUIElement::application(frontmost->processIdentifier), AccessibilityAttribute::focusedWindow);
+    const AttributeValueResult focused =
+        accessibility.copyAttributeValue(accessibility.createApplicationElement(frontmost->processIdentifier),
+                                         AccessibilityAttribute::focusedWindow);
     const AXUIElement* element =
         focused.error == AXError::success && focused.value ? focused.value->elementValue() : nullptr;
     if (!element || !*element) {
         return std::nullopt;
     }
-    return AccessibilityWindowElement(*element);
+    return FocusedWindow{AccessibilityWindowElement(*element), frontmost->processIdentifier};
 }
 
 } // namespace wendlo

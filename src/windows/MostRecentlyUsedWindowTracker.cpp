@@ -53,9 +53,8 @@ void MostRecentlyUsedWindowTracker::settleImmediateFocus() {
         return;
     }
     if (focusedWindowProvider_) {
-        const std::optional<AccessibilityWindowElement> focused = focusedWindowProvider_();
-        if (focused && focused->underlyingElement().processIdentifier() ==
-                           unconfirmedImmediateFocus_->processIdentifier) {
+        const std::optional<FocusedWindow> focused = focusedWindowProvider_();
+        if (focused && focused->processIdentifier == unconfirmedImmediateFocus_->processIdentifier) {
             unconfirmedImmediateFocus_.reset();
             return;
         }

@@ -1,4 +1,5 @@
 #include "platform/CoreFoundationValue.h"
+#include "platform/simulated/SimulatedAccessibility.h"
 
 #include <gtest/gtest.h>
 #include <unordered_set>
@@ -47,10 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                      CFValue::array({CFValue::integer(2), CFValue::integer(1)}), false},
         EqualityCase{"dictionaries", dictionaryOf(3), dictionaryOf(3), true},
         EqualityCase{"dictionaries_differ", dictionaryOf(3), dictionaryOf(4), false},
-        EqualityCase{"elements_by_identity", CFValue::element(AXUIElement::make(5, 9)),
-                     CFValue::element(AXUIElement::make(5, 9)), true},
-        EqualityCase{"elements_of_other_process", CFValue::element(AXUIElement::make(5, 9)),
-                     CFValue::element(AXUIElement::make(6, 9)), false},
+        EqualityCase{"elements_by_identity", CFValue::element(SimulatedAccessibility::windowElement(5, 9)),
+                     CFValue::element(SimulatedAccessibility::windowElement(5, 9)), true},
+        EqualityCase{"elements_of_other_process",
+                     CFValue::element(SimulatedAccessibility::windowElement(5, 9)),
+                     CFValue::element(SimulatedAccessibility::windowElement(6, 9)), false},
         EqualityCase{"accessibility_values", CFValue::accessibilityValue(AXValue::point({1, 2})),
                      CFValue::accessibilityValue(AXValue::point({1, 2})), true},
         EqualityCase{"point_is_not_size", CFValue::accessibilityValue(AXValue::point({1, 2})),
@@ -62,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CFValueTest, TypeIdentifiersAndTypedViews) {
     EXPECT_EQ(CFValue::integer(1).typeIdentifier(), CFValue::floatingPoint(1).typeIdentifier());
     EXPECT_EQ(CFValue::boolean(false).typeIdentifier(), CFTypeIdentifier::boolean);
-    EXPECT_EQ(CFValue::element(AXUIElement::application(3)).typeIdentifier(),
+    EXPECT_EQ(CFValue::element(SimulatedAccessibility::applicationElement(3)).typeIdentifier(),
               CFTypeIdentifier::accessibilityElement);
     EXPECT_EQ(CFValue::accessibilityValue(AXValue::size({})).typeIdentifier(),
               CFTypeIdentifier::accessibilityValue);

@@ -18,9 +18,9 @@ struct Received {
 
 void recordNotification(AccessibilityObserver& observer, const AXUIElement& element,
                         std::string_view notification, void* context) {
-    static_cast<Received*>(context)->lines.push_back(std::to_string(observer.processIdentifier()) + " " +
-                                                     std::string(notification) + " #" +
-                                                     std::to_string(element.elementNumber()));
+    static_cast<Received*>(context)->lines.push_back(
+        std::to_string(observer.processIdentifier()) + " " + std::string(notification) + " #" +
+        std::to_string(SimulatedAccessibility::keyOf(element)->elementNumber));
 }
 
 class SimulatedAccessibilityObservationTest : public ::testing::Test {
@@ -29,9 +29,9 @@ protected:
     SimulatedAccessibilityObservation observation{session.desktop};
     Received received;
     AXObserver observer;
-    AXUIElement application = AXUIElement::application(10);
-    std::uint64_t inboxElement = 0;
-    std::uint64_t draftElement = 0;
+    AXUIElement application = SimulatedAccessibility::applicationElement(10);
+    std::uint32_t inboxElement = 0;
+    std::uint32_t draftElement = 0;
 
     SimulatedAccessibilityObservationTest() {
         for (ProcessIdentifier process : {10, 20}) {
@@ -60,9 +60,9 @@ TEST_F(SimulatedAccessibilityObservationTest, SubscriptionsAnswerThePlatformsErr
     EXPECT_EQ(add(application, AccessibilityNotification::windowCreated), AXError::success);
     EXPECT_EQ(add(application, AccessibilityNotification::windowCreated),
               AXError::notificationAlreadyRegistered);
-    EXPECT_EQ(add(AXUIElement::application(20), AccessibilityNotification::windowCreated),
+    EXPECT_EQ(add(SimulatedAccessibility::applicationElement(20), AccessibilityNotification::windowCreated),
               AXError::illegalArgument);
-    EXPECT_EQ(add(AXUIElement::make(10, 99999), AccessibilityNotification::windowCreated),
+    EXPECT_EQ(add(SimulatedAccessibility::windowElement(10, 99999), AccessibilityNotification::windowCreated),
               AXError::invalidUIElement);
     EXPECT_EQ(add(AXUIElement(), AccessibilityNotification::windowCreated), AXError::illegalArgument);
     EXPECT_EQ(
@@ -92,7 +92,8 @@ TEST_F(SimulatedAccessibilityObservationTest, ObserversAreRefusedForMissingOrUnw
 }
 
 TEST_F(SimulatedAccessibilityObservationTest, ASubscriptionOnAWindowCoversThatWindowOnly) {
-    ASSERT_EQ(add(AXUIElement::make(10, inboxElement), AccessibilityNotification::windowMiniaturized),
+    ASSERT_EQ(add(SimulatedAccessibility::windowElement(10, inboxElement),
+                  AccessibilityNotification::windowMiniaturized),
               AXError::success);
     const WindowIdentifier inbox = session.desktop->windowWithElement(10, inboxElement)->windowIdentifier;
     const WindowIdentifier draft = session.desktop->windowWithElement(10, draftElement)->windowIdentifier;

@@ -79,7 +79,8 @@ TEST_F(SimulatedDesktopTest, WorkspaceNotificationsArriveFromTheMainQueueWithThe
 }
 
 TEST_F(SimulatedDesktopTest, AccessibilityReflectsTheModelAndItsFaults) {
-    const AXUIElement browser = makeApplicationElement(10, accessibilityMessagingTimeout);
+    const AXUIElement browser =
+        makeApplicationElement(*session.accessibility, 10, accessibilityMessagingTimeout);
     auto windows = session.accessibility->copyAttributeValue(browser, AccessibilityAttribute::windows);
     ASSERT_EQ(windows.error, AXError::success);
     ASSERT_EQ(windows.value->arrayValue()->size(), 2u);
@@ -105,13 +106,15 @@ TEST_F(SimulatedDesktopTest, AnApplicationThatDoesNotAnswerCostsItsMessagingTime
     session.desktop->application(20)->respondsToAccessibility = false;
     const Date before = session.runLoop->now();
 
-    const AXUIElement editor = makeApplicationElement(20, accessibilityMessagingTimeout);
+    const AXUIElement editor =
+        makeApplicationElement(*session.accessibility, 20, accessibilityMessagingTimeout);
     EXPECT_EQ(session.accessibility->copyAttributeValue(editor, AccessibilityAttribute::windows).error,
               AXError::cannotComplete);
     EXPECT_DOUBLE_EQ(session.runLoop->now().secondsSince(before), 0.25);
 
     // Without a timeout set, the system's default applies.
-    session.accessibility->copyAttributeValue(AXUIElement::application(20), AccessibilityAttribute::windows);
+    session.accessibility->copyAttributeValue(SimulatedAccessibility::applicationElement(20),
+                                              AccessibilityAttribute::windows);
     EXPECT_DOUBLE_EQ(session.runLoop->now().secondsSince(before),
                      0.25 + SimulatedAccessibility::systemDefaultMessagingTimeout);
 }

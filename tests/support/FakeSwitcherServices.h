@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/simulated/SimulatedAccessibility.h"
 #include "switcher/SwitcherCore.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ inline SwitchableWindow makeWindow(WindowIdentifier windowIdentifier, ProcessIde
     window.owningApplicationName = std::move(application);
     window.windowTitle = std::move(title);
     window.accessibilityElement =
-        AccessibilityWindowElement(AXUIElement::make(process, 1000 + windowIdentifier));
+        AccessibilityWindowElement(SimulatedAccessibility::windowElement(process, 1000 + windowIdentifier));
     window.isMinimized = minimized;
     window.screenFrame = Rect::make(0, 0, 800, 600);
     return window;

@@ -12,7 +12,8 @@ SwitchableWindow window(WindowIdentifier identifier, std::string title) {
     SwitchableWindow record;
     record.windowIdentifier = identifier;
     record.windowTitle = std::move(title);
-    record.accessibilityElement = AccessibilityWindowElement(AXUIElement::make(7, identifier + 100));
+    record.accessibilityElement =
+        AccessibilityWindowElement(SimulatedAccessibility::windowElement(7, identifier + 100));
     return record;
 }
 
@@ -33,8 +34,8 @@ TEST(SwitchableWindowTest, IdentityIsTheWindowNumberAlone) {
 }
 
 TEST(AccessibilityWindowElementTest, WrappersAroundTheSameElementFindEachOthersEntries) {
-    const AccessibilityWindowElement madeEarlier(AXUIElement::make(12, 5001));
-    const AccessibilityWindowElement madeLater(AXUIElement::make(12, 5001));
+    const AccessibilityWindowElement madeEarlier(SimulatedAccessibility::windowElement(12, 5001));
+    const AccessibilityWindowElement madeLater(SimulatedAccessibility::windowElement(12, 5001));
     ASSERT_FALSE(madeEarlier.underlyingElement().isSameReference(madeLater.underlyingElement()));
 
     std::unordered_map<AccessibilityWindowElement, int> timestamps;
@@ -42,8 +43,8 @@ TEST(AccessibilityWindowElementTest, WrappersAroundTheSameElementFindEachOthersE
     EXPECT_EQ(timestamps.count(madeLater), 1u);
     EXPECT_EQ(madeEarlier, madeLater);
 
-    EXPECT_NE(madeEarlier, AccessibilityWindowElement(AXUIElement::make(12, 5002)));
-    EXPECT_NE(madeEarlier, AccessibilityWindowElement(AXUIElement::make(13, 5001)));
+    EXPECT_NE(madeEarlier, AccessibilityWindowElement(SimulatedAccessibility::windowElement(12, 5002)));
+    EXPECT_NE(madeEarlier, AccessibilityWindowElement(SimulatedAccessibility::windowElement(13, 5001)));
 }
 
 TEST(LauncherItemTest, EqualityIgnoresTheIconButNotAnAbsentSubtitle) {
@@ -118,7 +119,7 @@ const AttributeValueResult goodSize{AXError::success, CFValue::accessibilityValu
 
 TEST_P(CurrentFrameTest, ReadsPositionThenSize) {
     testing::SimulatedSession session;
-    const AXUIElement element = AXUIElement::make(77, 9);
+    const AXUIElement element = SimulatedAccessibility::windowElement(77, 9);
     session.accessibility->overrideAttribute(element, AccessibilityAttribute::position, GetParam().position);
     session.accessibility->overrideAttribute(element, AccessibilityAttribute::size, GetParam().size);
 

@@ -171,13 +171,14 @@ TEST_F(SwitcherSessionCoordinatorTest, OperationsOutsideASessionDoNothing) {
 TEST_F(SwitcherSessionCoordinatorTest, TheFirstPressSelectsTheWindowBeforeTheFocusedOne) {
     struct Row {
         const char* name;
-        std::optional<AccessibilityWindowElement> focused;
+        std::optional<FocusedWindow> focused;
         bool reverse;
         std::ptrdiff_t expectedIndex;
     };
-    const AccessibilityWindowElement firstCard = makeWindow(1, 10, "Mail", "A").accessibilityElement;
-    const AccessibilityWindowElement secondCard = makeWindow(2, 20, "Notes", "B").accessibilityElement;
-    const AccessibilityWindowElement noCard(AXUIElement::make(10, 4242));
+    const FocusedWindow firstCard{makeWindow(1, 10, "Mail", "A").accessibilityElement, 10};
+    const FocusedWindow secondCard{makeWindow(2, 20, "Notes", "B").accessibilityElement, 20};
+    const FocusedWindow noCard{AccessibilityWindowElement(SimulatedAccessibility::windowElement(10, 4242)),
+                               10};
     const Row rows[] = {
         {"the first card has the focus", firstCard, false, 1},
         {"another card has the focus", secondCard, false, 0},
@@ -213,7 +214,7 @@ TEST_F(SwitcherSessionCoordinatorTest, OneCardIsSelectedWhateverHasTheFocus) {
                                           overlay,
                                           activation,
                                           [this] { return frontmost; },
-                                          [] { return std::optional<AccessibilityWindowElement>(); }};
+                                          [] { return std::optional<FocusedWindow>(); }};
     ASSERT_TRUE(focusAware.beginSession(false));
     EXPECT_EQ(focusAware.selectedIndex(), 0);
 }

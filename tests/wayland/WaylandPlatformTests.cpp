@@ -187,11 +187,12 @@ TEST_F(WaylandPlatformTest, activationMovesTheCompositorsFocusShowsHiddenWindows
     desktop->stopClient(second);
     ASSERT_TRUE(runQtUntil([&] { return modelWindow("second") == nullptr; }));
     EXPECT_EQ(terminated, std::vector<std::string>{"wendlo.test.second"});
-    EXPECT_EQ(platform->accessibility
-                  ->copyAttributeValue(AXUIElement::make(folded.owningProcessIdentifier, hidden),
-                                       AccessibilityAttribute::title)
-                  .error,
-              AXError::invalidUIElement);
+    EXPECT_EQ(
+        platform->accessibility
+            ->copyAttributeValue(WaylandAccessibility::windowElement(hidden, folded.owningProcessIdentifier),
+                                 AccessibilityAttribute::title)
+            .error,
+        AXError::invalidUIElement);
     platform->workspaceCenter->removeObserver(observer);
 }
 

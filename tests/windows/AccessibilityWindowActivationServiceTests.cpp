@@ -34,6 +34,9 @@ public:
                               ProcessIdentifier& processIdentifier) const override {
         return inner_->processIdentifier(element, processIdentifier);
     }
+    AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
+        return inner_->createApplicationElement(processIdentifier);
+    }
 
 private:
     std::shared_ptr<Accessibility> inner_;

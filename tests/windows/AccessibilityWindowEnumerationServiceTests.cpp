@@ -167,7 +167,7 @@ TEST_F(EnumerationService, ApplicationNamesResolveOncePerProcess) {
 }
 
 TEST_F(EnumerationService, UnreadableWindowsAttributeLeavesTheProcessUnpaired) {
-    const AXUIElement application = AXUIElement::application(browser);
+    const AXUIElement application = SimulatedAccessibility::applicationElement(browser);
     struct AttributeCase {
         const char* name;
         AXError error;
@@ -200,7 +200,7 @@ TEST_F(EnumerationService, UnreadableWindowsAttributeLeavesTheProcessUnpaired) {
 
 TEST_F(EnumerationService, ElementsOfOtherTypesInTheWindowsArrayAreIgnored) {
     session.accessibility->overrideAttribute(
-        AXUIElement::application(browser), "AXWindows",
+        SimulatedAccessibility::applicationElement(browser), "AXWindows",
         {AXError::success, CFValue::array({CFValue::string("AXWindow"), CFValue::element(elementOf(11)),
                                            CFValue::accessibilityValue(AXValue::point({0, 0}))})});
     EXPECT_EQ(identifiers(service.enumerateSwitchableWindows()), (std::vector<WindowIdentifier>{11}));

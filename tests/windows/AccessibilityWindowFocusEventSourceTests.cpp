@@ -47,7 +47,9 @@ public:
         }
         std::string text = kindName(event.kind) + " " + std::to_string(event.processIdentifier);
         if (event.element) {
-            text += " #" + std::to_string(event.element->underlyingElement().elementNumber());
+            text +=
+                " #" + std::to_string(
+                           SimulatedAccessibility::keyOf(event.element->underlyingElement())->elementNumber);
         }
         events.push_back(text);
         rawEvents.push_back(event);
@@ -469,11 +471,12 @@ TEST_F(AccessibilityWindowFocusEventSourceTest, NotificationsWithoutContextOrRes
     session.log->clear();
 
     CapturingObservation::Observer stranger(mail);
-    const AXUIElement element = AXUIElement::make(mail, 1001);
+    const AXUIElement element = SimulatedAccessibility::windowElement(mail, 1001);
     capturing->callback(stranger, element, "AXFocusedWindowChanged", nullptr);
     capturing->callback(stranger, element, "AXFocusedWindowChanged", capturing->context);
     capturing->callback(stranger, AXUIElement(), "AXWindowCreated", capturing->context);
-    capturing->callback(stranger, AXUIElement::make(notes, 1002), "AXSomethingElse", capturing->context);
+    capturing->callback(stranger, SimulatedAccessibility::windowElement(notes, 1002), "AXSomethingElse",
+                        capturing->context);
 
     EXPECT_THAT(observer->events, IsEmpty());
     EXPECT_THAT(logTexts(),

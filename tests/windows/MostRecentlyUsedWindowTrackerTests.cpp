@@ -34,8 +34,12 @@ protected:
     SimulatedSession session;
     std::shared_ptr<CountingFocusEventSource> source = std::make_shared<CountingFocusEventSource>();
     // The focused window as the desktop would answer it; nothing unless a test says.
-    std::optional<AccessibilityWindowElement> focusedNow;
+    std::optional<FocusedWindow> focusedNow;
     MostRecentlyUsedWindowTracker tracker{source, session.clock(), [this] { return focusedNow; }};
+
+    void giveFocus(const SwitchableWindow& window) {
+        focusedNow = FocusedWindow{window.accessibilityElement, window.owningProcessIdentifier};
+    }
 
     const SwitchableWindow mailInbox = makeWindow(1, 10, "Mail", "Inbox");
     const SwitchableWindow mailDraft = makeWindow(2, 10, "Mail", "Draft");
@@ -201,7 +205,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AResolvedObservationKeepsItsPlaceWhenT
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, ImmediateFocusLeadsUntilALaterFocusIsResolved) {
     tracker.recordImmediateFocus(notes);
-    focusedNow = notes.accessibilityElement;
+    giveFocus(notes);
     EXPECT_THAT(order(), ElementsAre(3, 1, 2, 4, 5));
     EXPECT_THAT(logTexts(), ElementsAre("Recorded immediate focus of window 3"));
 
@@ -220,11 +224,13 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AnImmediateFocusStandsOnlyWhenTheDeskt
         std::vector<WindowIdentifier> expected;
     };
     const double limit = MostRecentlyUsedWindowTracker::immediateFocusConfirmationLimit;
-    const AccessibilityWindowElement safariDialog(AXUIElement::make(30, 9999));
+    const AccessibilityWindowElement safariDialog(SimulatedAccessibility::windowElement(30, 9999));
     const Row rows[] = {
         {"the focus change arrives", [&] { focus(safariOne); }, limit, {4, 1, 3, 2, 5}},
         {"a modal dialog of its application has the focus",
-         [&] { focusedNow = safariDialog; },
+         [&] {
+             focusedNow = FocusedWindow{safariDialog, 30};
+         },
          limit,
          {4, 1, 3, 2, 5}},
         {"another window takes the focus instead", [&] { focus(notes); }, limit, {3, 1, 2, 5, 4}},
@@ -237,10 +243,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AnImmediateFocusStandsOnlyWhenTheDeskt
          {4, 3, 1, 2, 5}},
         {"asked again before the limit", [] {}, 0.1, {4, 1, 3, 2, 5}},
         // Never focused before: behind every other window, although its activation raised it.
-        {"no word (a window that takes no input)",
-         [&] { focusedNow = mailInbox.accessibilityElement; },
-         limit,
-         {1, 3, 2, 5, 4}},
+        {"no word (a window that takes no input)", [&] { giveFocus(mailInbox); }, limit, {1, 3, 2, 5, 4}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -266,7 +269,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AWithdrawnImmediateFocusGetsBackItsPla
     advance(1);
     session.log->clear();
     tracker.recordImmediateFocus(notes);
-    focusedNow = mailInbox.accessibilityElement;
+    giveFocus(mailInbox);
     advance(1);
     const auto ordered = tracker.orderedByRecency(allWindows);
     ASSERT_GE(ordered.size(), 2u);
@@ -286,7 +289,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, ALaterImmediateFocusEndsTheWaitForTheE
     tracker.recordImmediateFocus(notes);
     advance(0.1);
     tracker.recordImmediateFocus(mailInbox);
-    focusedNow = mailInbox.accessibilityElement;
+    giveFocus(mailInbox);
     advance(1);
     EXPECT_THAT(order(), ElementsAre(1, 3, 2, 4, 5));
 }
@@ -303,7 +306,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AFocusObservationOlderThanTheWindowsKn
     focus(notes); // parked
     advance(1);
     tracker.recordImmediateFocus(notes); // pairs the element before any enumeration
-    focusedNow = notes.accessibilityElement;
+    giveFocus(notes);
     const Date recorded = now();
     advance(1);
 
@@ -486,7 +489,7 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, KnownWindowOperationsMatchAPlainRecenc
             break;
         case 1:
             tracker.recordImmediateFocus(window);
-            focusedNow = window.accessibilityElement; // the desktop gave it the focus
+            giveFocus(window); // the desktop gave it the focus
             break;
         case 2:
             tracker.handleWindowFocusEvent(WindowFocusEvent::windowDestroyed(window.accessibilityElement,

@@ -13,11 +13,6 @@ AttributeValueResult success(CFValue value) {
 SimulatedAccessibility::SimulatedAccessibility(std::shared_ptr<SimulatedDesktop> desktop)
     : desktop_(std::move(desktop)) {}
 
-SimulatedAccessibility::OverrideKey SimulatedAccessibility::keyFor(const AXUIElement& element,
-                                                                   std::string_view name) {
-    return {{element.processIdentifier(), element.elementNumber()}, std::string(name)};
-}
-
 bool SimulatedAccessibility::isProcessTrusted() const {
     return desktop_->isAccessibilityTrusted();
 }
@@ -30,25 +25,35 @@ bool SimulatedAccessibility::isProcessTrustedWithOptions(AccessibilityTrustPromp
     return trusted;
 }
 
-AXUIElement SimulatedAccessibility::elementFor(const SimulatedWindow& window) const {
-    return AXUIElement::make(window.owningProcessIdentifier, window.elementNumber);
+AXUIElement SimulatedAccessibility::elementFor(const SimulatedWindow& window) {
+    return windowElement(window.owningProcessIdentifier, window.elementNumber);
+}
+
+AXUIElement SimulatedAccessibility::applicationElement(ProcessIdentifier processIdentifier) {
+    return AXUIElement::make(SimulatedElementKey{processIdentifier, applicationElementNumber});
+}
+
+AXUIElement SimulatedAccessibility::windowElement(ProcessIdentifier processIdentifier,
+                                                  std::uint32_t elementNumber) {
+    return AXUIElement::make(SimulatedElementKey{processIdentifier, elementNumber});
 }
 
 SimulatedAccessibility::Admission SimulatedAccessibility::admit(const AXUIElement& element) const {
-    if (!element) {
-        return {AXError::illegalArgument, nullptr};
+    const std::optional<SimulatedElementKey> key = keyOf(element);
+    if (!key) {
+        return {AXError::illegalArgument, nullptr, {}};
     }
     if (!desktop_->isAccessibilityTrusted()) {
-        return {AXError::apiDisabled, nullptr};
+        return {AXError::apiDisabled, nullptr, *key};
     }
-    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
+    const SimulatedApplication* application = desktop_->application(key->processIdentifier);
     if (application && !application->respondsToAccessibility) {
         const double timeout =
             element.messagingTimeout() > 0 ? element.messagingTimeout() : systemDefaultMessagingTimeout;
         desktop_->runLoop().advanceClockWithoutRunning(timeout);
-        return {AXError::cannotComplete, application};
+        return {AXError::cannotComplete, application, *key};
     }
-    return {AXError::success, application};
+    return {AXError::success, application, *key};
 }
 
 AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElement& element,
@@ -59,7 +64,7 @@ AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElemen
         return {admission.error, std::nullopt};
     }
     if (!attributeOverrides_.empty()) {
-        if (auto overridden = attributeOverrides_.find(keyFor(element, attribute));
+        if (auto overridden = attributeOverrides_.find(OverrideKey{admission.key, attribute});
             overridden != attributeOverrides_.end()) {
             return overridden->second;
         }
@@ -67,11 +72,11 @@ AttributeValueResult SimulatedAccessibility::copyAttributeValue(const AXUIElemen
     if (!admission.application) {
         return {AXError::invalidUIElement, std::nullopt};
     }
-    if (element.isApplication()) {
+    if (admission.key.elementNumber == applicationElementNumber) {
         return readApplicationAttribute(*admission.application, attribute);
     }
     const SimulatedWindow* window =
-        desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+        desktop_->windowWithElement(admission.key.processIdentifier, admission.key.elementNumber);
     if (!window || !window->isAccessible) {
         return {AXError::invalidUIElement, std::nullopt};
     }
@@ -133,17 +138,18 @@ AttributeValueResult SimulatedAccessibility::readWindowAttribute(const Simulated
 
 SimulatedWindow* SimulatedAccessibility::windowToChange(const AXUIElement& element,
                                                         std::string_view attributeOrAction, AXError& error) {
-    error = admit(element).error;
+    const Admission admission = admit(element);
+    error = admission.error;
     if (error != AXError::success) {
         return nullptr;
     }
-    if (auto overridden = writeOverrides_.find(keyFor(element, attributeOrAction));
+    if (auto overridden = writeOverrides_.find(OverrideKey{admission.key, attributeOrAction});
         overridden != writeOverrides_.end()) {
         error = overridden->second;
         return nullptr;
     }
     SimulatedWindow* window =
-        desktop_->windowWithElement(element.processIdentifier(), element.elementNumber());
+        desktop_->windowWithElement(admission.key.processIdentifier, admission.key.elementNumber);
     if (!window || !window->isAccessible) {
         error = AXError::invalidUIElement;
         return nullptr;
@@ -190,25 +196,27 @@ AXError SimulatedAccessibility::performAction(const AXUIElement& element, std::s
 
 AXError SimulatedAccessibility::processIdentifier(const AXUIElement& element,
                                                   ProcessIdentifier& processIdentifier) const {
-    if (!element) {
+    const std::optional<SimulatedElementKey> key = keyOf(element);
+    if (!key) {
         return AXError::illegalArgument;
     }
-    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
+    const SimulatedApplication* application = desktop_->application(key->processIdentifier);
     if (application && !application->elementsReportTheirProcess) {
         return AXError::cannotComplete;
     }
-    processIdentifier = element.processIdentifier();
+    processIdentifier = key->processIdentifier;
     return AXError::success;
 }
 
 void SimulatedAccessibility::overrideAttribute(const AXUIElement& element, std::string_view attribute,
                                                AttributeValueResult result) {
-    attributeOverrides_[keyFor(element, attribute)] = std::move(result);
+    attributeOverrides_[OverrideKey{keyOf(element).value_or(SimulatedElementKey{}), attribute}] =
+        std::move(result);
 }
 
 void SimulatedAccessibility::overrideWriteResult(const AXUIElement& element,
                                                  std::string_view attributeOrAction, AXError error) {
-    writeOverrides_[keyFor(element, attributeOrAction)] = error;
+    writeOverrides_[OverrideKey{keyOf(element).value_or(SimulatedElementKey{}), attributeOrAction}] = error;
 }
 
 void SimulatedAccessibility::clearOverrides() {

@@ -5,10 +5,20 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace wendlo {
+
+// The key of the simulated desktop's elements: the process, and the element number the desktop gave
+// the window or `SimulatedAccessibility::applicationElementNumber` for the application itself.
+struct SimulatedElementKey {
+    ProcessIdentifier processIdentifier = 0;
+    std::uint32_t elementNumber = 0;
+    friend bool operator==(const SimulatedElementKey&, const SimulatedElementKey&) = default;
+    auto operator<=>(const SimulatedElementKey&) const = default;
+};
 
 // The Accessibility API over the simulated desktop. Application elements answer "AXWindows" (their
 // accessible windows, front to back), "AXFocusedWindow" and "AXTitle"; window elements answer
@@ -26,6 +36,7 @@ namespace wendlo {
 class SimulatedAccessibility final : public Accessibility {
 public:
     static constexpr double systemDefaultMessagingTimeout = 6.0;
+    static constexpr std::uint32_t applicationElementNumber = 0;
 
     explicit SimulatedAccessibility(std::shared_ptr<SimulatedDesktop> desktop);
 
@@ -39,6 +50,9 @@ public:
     AXError performAction(const AXUIElement& element, std::string_view action) override;
     AXError processIdentifier(const AXUIElement& element,
                               ProcessIdentifier& processIdentifier) const override;
+    AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
+        return applicationElement(processIdentifier);
+    }
 
     void overrideAttribute(const AXUIElement& element, std::string_view attribute,
                            AttributeValueResult result);
@@ -46,7 +60,14 @@ public:
     void clearOverrides();
 
     // The element the desktop's window has (for tests and the other simulated interfaces).
-    AXUIElement elementFor(const SimulatedWindow& window) const;
+    static AXUIElement elementFor(const SimulatedWindow& window);
+    static AXUIElement applicationElement(ProcessIdentifier processIdentifier);
+    // The element of a window number of a process, whether the desktop has that window or not.
+    static AXUIElement windowElement(ProcessIdentifier processIdentifier, std::uint32_t elementNumber);
+    // Nothing for a null element or one this desktop did not make.
+    static std::optional<SimulatedElementKey> keyOf(const AXUIElement& element) {
+        return element.key<SimulatedElementKey>();
+    }
 
     // Every call made, for tests and benchmarks that count platform calls.
     struct CallCounts {
@@ -58,15 +79,15 @@ public:
     void resetCallCounts() { callCounts_ = {}; }
 
 private:
-    using OverrideKey = std::pair<std::pair<ProcessIdentifier, std::uint64_t>, std::string>;
-    static OverrideKey keyFor(const AXUIElement& element, std::string_view name);
+    using OverrideKey = std::pair<SimulatedElementKey, std::string>;
 
-    // Common checks of every call: trust, a live process, an answering application (paying the timeout).
-    // Also gives the element's application, null when its process does not run, for the caller to use
-    // without looking it up again.
+    // Common checks of every call: an element of this desktop, trust, a live process, an answering
+    // application (paying the timeout). Also gives the element's key and application, null when its
+    // process does not run, for the caller to use without looking them up again.
     struct Admission {
         AXError error;
         const SimulatedApplication* application;
+        SimulatedElementKey key;
     };
     Admission admit(const AXUIElement& element) const;
     // The window a write or an action changes; null with the error to answer (a failed admission, an

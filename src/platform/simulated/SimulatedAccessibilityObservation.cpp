@@ -60,10 +60,11 @@ AXError SimulatedAccessibilityObservation::admitSubscription(const Accessibility
     if (!desktop_->isAccessibilityTrusted()) {
         return AXError::apiDisabled;
     }
-    if (element.processIdentifier() != observer.processIdentifier()) {
+    const std::optional<SimulatedElementKey> key = SimulatedAccessibility::keyOf(element);
+    if (!key || key->processIdentifier != observer.processIdentifier()) {
         return AXError::illegalArgument;
     }
-    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
+    const SimulatedApplication* application = desktop_->application(key->processIdentifier);
     if (!application) {
         return AXError::invalidUIElement;
     }
@@ -74,8 +75,8 @@ AXError SimulatedAccessibilityObservation::admitSubscription(const Accessibility
         desktop_->runLoop().advanceClockWithoutRunning(timeout);
         return AXError::cannotComplete;
     }
-    if (!element.isApplication() &&
-        !desktop_->windowWithElement(element.processIdentifier(), element.elementNumber())) {
+    if (key->elementNumber != SimulatedAccessibility::applicationElementNumber &&
+        !desktop_->windowWithElement(key->processIdentifier, key->elementNumber)) {
         return AXError::invalidUIElement;
     }
     return AXError::success;
@@ -93,11 +94,15 @@ AXError SimulatedAccessibilityObservation::addNotification(const AXObserver& obs
     if (const AXError admitted = admitSubscription(*observer, element); admitted != AXError::success) {
         return admitted;
     }
-    const SimulatedApplication* application = desktop_->application(element.processIdentifier());
+    const SimulatedElementKey key = *SimulatedAccessibility::keyOf(element);
+    const SimulatedApplication* application = desktop_->application(key.processIdentifier);
     if (application->refusedAccessibilityNotifications.contains(std::string(notification))) {
         return AXError::notificationUnsupported;
     }
-    return observers_.subscribe(observer, element, notification, context);
+    const auto reach = key.elementNumber == SimulatedAccessibility::applicationElementNumber
+                           ? AccessibilityObserverRegistry::Reach::wholeApplication
+                           : AccessibilityObserverRegistry::Reach::element;
+    return observers_.subscribe(observer, element, notification, context, reach);
 }
 
 AXError SimulatedAccessibilityObservation::removeNotification(const AXObserver& observer,
@@ -120,9 +125,10 @@ void SimulatedAccessibilityObservation::post(const DesktopChange& change) {
         window && !window->isAccessible) {
         return;
     }
-    const AXUIElement element = change.kind == DesktopChange::Kind::applicationActivated
-                                    ? AXUIElement::application(change.processIdentifier)
-                                    : AXUIElement::make(change.processIdentifier, change.elementNumber);
+    const AXUIElement element =
+        change.kind == DesktopChange::Kind::applicationActivated
+            ? SimulatedAccessibility::applicationElement(change.processIdentifier)
+            : SimulatedAccessibility::windowElement(change.processIdentifier, change.elementNumber);
     observers_.post(change.processIdentifier, element, name, desktop_->runLoop());
 }
 

@@ -17,7 +17,7 @@ void SimulatedDesktop::addApplication(SimulatedApplication application) {
 
 namespace {
 
-std::uint64_t elementKey(ProcessIdentifier processIdentifier, std::uint64_t elementNumber) {
+std::uint64_t elementKey(ProcessIdentifier processIdentifier, std::uint32_t elementNumber) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(processIdentifier)) << 32) ^ elementNumber;
 }
 
@@ -109,7 +109,7 @@ const SimulatedWindow* SimulatedDesktop::window(WindowIdentifier windowIdentifie
 }
 
 SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
-                                                     std::uint64_t elementNumber) {
+                                                     std::uint32_t elementNumber) {
     const auto isTheWindow = [&](const SimulatedWindow& window) {
         return window.owningProcessIdentifier == processIdentifier && window.elementNumber == elementNumber;
     };
@@ -136,7 +136,7 @@ SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processId
 }
 
 const SimulatedWindow* SimulatedDesktop::windowWithElement(ProcessIdentifier processIdentifier,
-                                                           std::uint64_t elementNumber) const {
+                                                           std::uint32_t elementNumber) const {
     return const_cast<SimulatedDesktop*>(this)->windowWithElement(processIdentifier, elementNumber);
 }
 

@@ -64,7 +64,7 @@ struct SimulatedWindow {
     std::string subrole = "AXStandardWindow";
     std::optional<Rect> accessibilityFrame;     // when it differs from `bounds`
     std::optional<CFString> accessibilityTitle; // when it differs from `title`
-    std::uint64_t elementNumber = 0;            // assigned by the desktop when 0
+    std::uint32_t elementNumber = 0;            // assigned by the desktop when 0
 
     Rect frameForAccessibility() const { return accessibilityFrame.value_or(bounds); }
     const CFString& titleForAccessibility() const { return accessibilityTitle ? *accessibilityTitle : title; }
@@ -94,7 +94,7 @@ struct DesktopChange {
     Kind kind;
     ProcessIdentifier processIdentifier = 0;
     std::optional<WindowIdentifier> windowIdentifier;
-    std::uint64_t elementNumber = 0; // the window's Accessibility element, for window changes
+    std::uint32_t elementNumber = 0; // the window's Accessibility element, for window changes
 };
 
 // One coherent in-memory model of a macOS login session: applications, windows in front-to-back
@@ -157,8 +157,8 @@ public:
     SimulatedWindow* window(WindowIdentifier windowIdentifier);
     const SimulatedWindow* window(WindowIdentifier windowIdentifier) const;
     const SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier,
-                                             std::uint64_t elementNumber) const;
-    SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint64_t elementNumber);
+                                             std::uint32_t elementNumber) const;
+    SimulatedWindow* windowWithElement(ProcessIdentifier processIdentifier, std::uint32_t elementNumber);
     // Every window, front to back.
     std::vector<const SimulatedWindow*> windowsInOrder() const;
     // The process's windows, front to back.
@@ -231,7 +231,7 @@ private:
     SimulatedFileSystem fileSystem_;
     std::map<std::string, SimulatedApplication> installedApplications_; // by bundle path
     std::optional<ProcessIdentifier> frontmostProcessIdentifier_;
-    std::uint64_t nextElementNumber_ = 1000;
+    std::uint32_t nextElementNumber_ = 1000;
     int beepCount_ = 0;
     // Where lookups last found each window and application. An entry is trusted only after checking
     // the element it points at, and the whole map is rebuilt when one is found stale, so the model

@@ -12,14 +12,23 @@ constexpr std::string_view standardWindowSubrole = "AXStandardWindow";
 
 } // namespace
 
-AXUIElement WaylandAccessibility::elementFor(const WaylandToplevel& toplevel) {
-    return AXUIElement::make(toplevel.application, toplevel.window);
+std::optional<ProcessIdentifier> WaylandAccessibility::applicationOf(const AXUIElement& element) {
+    if (const auto window = element.key<WaylandWindowElementKey>()) {
+        return window->application;
+    }
+    if (const auto application = element.key<WaylandApplicationElementKey>()) {
+        return application->application;
+    }
+    return std::nullopt;
 }
 
 const WaylandToplevel* WaylandAccessibility::toplevelOf(const AXUIElement& element) const {
-    const WaylandToplevel* toplevel =
-        session_->toplevel(static_cast<WindowIdentifier>(element.elementNumber()));
-    return toplevel && toplevel->application == element.processIdentifier() ? toplevel : nullptr;
+    const auto key = element.key<WaylandWindowElementKey>();
+    if (!key) {
+        return nullptr;
+    }
+    const WaylandToplevel* toplevel = session_->toplevel(key->window);
+    return toplevel && toplevel->application == key->application ? toplevel : nullptr;
 }
 
 AttributeValueResult WaylandAccessibility::copyAttributeValue(const AXUIElement& element,
@@ -27,8 +36,8 @@ AttributeValueResult WaylandAccessibility::copyAttributeValue(const AXUIElement&
     if (!element) {
         return {AXError::illegalArgument, std::nullopt};
     }
-    if (element.isApplication()) {
-        const ProcessIdentifier application = element.processIdentifier();
+    if (const auto key = element.key<WaylandApplicationElementKey>()) {
+        const ProcessIdentifier application = key->application;
         if (attribute == AccessibilityAttribute::windows) {
             CFArray windows;
             for (const WaylandToplevel* toplevel : session_->toplevelsByRecency()) {
@@ -118,13 +127,14 @@ AXError WaylandAccessibility::performAction(const AXUIElement& element, std::str
 
 AXError WaylandAccessibility::processIdentifier(const AXUIElement& element,
                                                 ProcessIdentifier& processIdentifier) const {
-    if (!element) {
+    const std::optional<ProcessIdentifier> application = applicationOf(element);
+    if (!application) {
         return AXError::illegalArgument;
     }
-    if (!element.isApplication() && !toplevelOf(element)) {
+    if (!element.key<WaylandApplicationElementKey>() && !toplevelOf(element)) {
         return AXError::invalidUIElement;
     }
-    processIdentifier = element.processIdentifier();
+    processIdentifier = *application;
     return AXError::success;
 }
 

@@ -4,12 +4,26 @@
 #include "platform/wayland/WaylandSession.h"
 
 #include <memory>
+#include <optional>
 
 namespace wendlo {
 
-// Accessibility over the session's model. An application element is one of the session's
-// applications (an app id); a window element is (application, the session's window number), made and
-// compared by this adapter only, so a window that is gone or belongs to another application answers
+// The keys of this adapter's elements. An application is one of the session's made-up application
+// identifiers (an app id); a window is the session's window number, never reused, under the
+// application it was listed for.
+struct WaylandApplicationElementKey {
+    ProcessIdentifier application = 0;
+    friend bool operator==(const WaylandApplicationElementKey&,
+                           const WaylandApplicationElementKey&) = default;
+};
+struct WaylandWindowElementKey {
+    WindowIdentifier window = 0;
+    ProcessIdentifier application = 0;
+    friend bool operator==(const WaylandWindowElementKey&, const WaylandWindowElementKey&) = default;
+};
+
+// Accessibility over the session's model. Elements are made around the keys above by this adapter
+// only, so a window that is gone or belongs to another application answers
 // "invalid element". Reads come from the model; writes go to the compositor through the toplevel's
 // handle: un-minimising and marking main activate it (restoring it first when minimised), minimising
 // sets it minimised; raising does nothing of its own (a Wayland client brings a window forward only
@@ -31,8 +45,22 @@ public:
     AXError processIdentifier(const AXUIElement& element,
                               ProcessIdentifier& processIdentifier) const override;
 
-    // The element this adapter hands out for a toplevel.
-    static AXUIElement elementFor(const WaylandToplevel& toplevel);
+    AXUIElement createApplicationElement(ProcessIdentifier application) const override {
+        return applicationElement(application);
+    }
+
+    // The elements this adapter hands out for a toplevel and for an application.
+    static AXUIElement elementFor(const WaylandToplevel& toplevel) {
+        return windowElement(toplevel.window, toplevel.application);
+    }
+    static AXUIElement windowElement(WindowIdentifier window, ProcessIdentifier application) {
+        return AXUIElement::make(WaylandWindowElementKey{window, application});
+    }
+    static AXUIElement applicationElement(ProcessIdentifier application) {
+        return AXUIElement::make(WaylandApplicationElementKey{application});
+    }
+    // The application an element of this adapter names; nothing for a null or a foreign element.
+    static std::optional<ProcessIdentifier> applicationOf(const AXUIElement& element);
 
 private:
     const WaylandToplevel* toplevelOf(const AXUIElement& element) const;

@@ -1,5 +1,7 @@
 #include "platform/wayland/WaylandAccessibilityObservation.h"
 
+#include "platform/wayland/WaylandAccessibility.h"
+
 namespace wendlo {
 
 WaylandAccessibilityObservation::WaylandAccessibilityObservation(std::shared_ptr<WaylandSession> session,
@@ -11,11 +13,11 @@ WaylandAccessibilityObservation::WaylandAccessibilityObservation(std::shared_ptr
 
 void WaylandAccessibilityObservation::handle(const WaylandSessionChange& change) {
     using Kind = WaylandSessionChange::Kind;
-    const AXUIElement window = AXUIElement::make(change.application, change.window);
+    const AXUIElement window = WaylandAccessibility::windowElement(change.window, change.application);
     switch (change.kind) {
     case Kind::activeWindowChanged:
         if (change.previousApplication != change.application) {
-            post(change.application, AXUIElement::application(change.application),
+            post(change.application, WaylandAccessibility::applicationElement(change.application),
                  AccessibilityNotification::applicationActivated);
         }
         post(change.application, window, AccessibilityNotification::focusedWindowChanged);
@@ -36,6 +38,15 @@ void WaylandAccessibilityObservation::handle(const WaylandSessionChange& change)
     case Kind::titleChanged:
         return;
     }
+}
+
+std::optional<ProcessIdentifier>
+WaylandAccessibilityObservation::processOf(const AXUIElement& element) const {
+    return WaylandAccessibility::applicationOf(element);
+}
+
+bool WaylandAccessibilityObservation::isApplicationElement(const AXUIElement& element) const {
+    return element.key<WaylandApplicationElementKey>().has_value();
 }
 
 } // namespace wendlo

@@ -20,6 +20,8 @@ public:
                                     std::shared_ptr<RunLoop> runLoop);
 
 private:
+    std::optional<ProcessIdentifier> processOf(const AXUIElement& element) const override;
+    bool isApplicationElement(const AXUIElement& element) const override;
     void handle(const WaylandSessionChange& change);
 
     std::shared_ptr<WaylandSession> session_;

@@ -10,8 +10,14 @@ AttributeValueResult success(CFValue value) {
 
 } // namespace
 
-AXUIElement X11Accessibility::elementFor(const X11Client& client) {
-    return AXUIElement::make(client.processIdentifier, client.window);
+std::optional<ProcessIdentifier> X11Accessibility::processOf(const AXUIElement& element) {
+    if (const auto window = element.key<X11WindowElementKey>()) {
+        return window->processIdentifier;
+    }
+    if (const auto application = element.key<X11ApplicationElementKey>()) {
+        return application->processIdentifier;
+    }
+    return std::nullopt;
 }
 
 bool X11Accessibility::isProcessTrusted() const {
@@ -26,8 +32,9 @@ bool X11Accessibility::isProcessTrustedWithOptions(AccessibilityTrustPrompt prom
 }
 
 const X11Client* X11Accessibility::clientOf(const AXUIElement& element) const {
-    const X11Client* client = session_->client(static_cast<xcb_window_t>(element.elementNumber()));
-    return client && client->processIdentifier == element.processIdentifier() ? client : nullptr;
+    const auto key = element.key<X11WindowElementKey>();
+    const X11Client* client = key ? session_->client(key->window) : nullptr;
+    return client && client->processIdentifier == key->processIdentifier ? client : nullptr;
 }
 
 AttributeValueResult X11Accessibility::copyAttributeValue(const AXUIElement& element,
@@ -35,8 +42,8 @@ AttributeValueResult X11Accessibility::copyAttributeValue(const AXUIElement& ele
     if (!element) {
         return {AXError::illegalArgument, std::nullopt};
     }
-    if (element.isApplication()) {
-        const ProcessIdentifier process = element.processIdentifier();
+    if (const auto application = element.key<X11ApplicationElementKey>()) {
+        const ProcessIdentifier process = application->processIdentifier;
         if (attribute == AccessibilityAttribute::windows) {
             CFArray windows;
             for (const X11Client* client : session_->clientsFrontToBack()) {
@@ -125,13 +132,14 @@ AXError X11Accessibility::performAction(const AXUIElement& element, std::string_
 
 AXError X11Accessibility::processIdentifier(const AXUIElement& element,
                                             ProcessIdentifier& processIdentifier) const {
-    if (!element) {
+    const std::optional<ProcessIdentifier> process = processOf(element);
+    if (!process) {
         return AXError::illegalArgument;
     }
-    if (!element.isApplication() && !clientOf(element)) {
+    if (!element.key<X11ApplicationElementKey>() && !clientOf(element)) {
         return AXError::invalidUIElement;
     }
-    processIdentifier = element.processIdentifier();
+    processIdentifier = *process;
     return AXError::success;
 }
 

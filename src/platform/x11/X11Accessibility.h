@@ -5,14 +5,27 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace wendlo {
 
-// Accessibility over the session's model. An application element is its process; a window element
-// is (process, client window id), made and compared by this adapter only, so a window that is gone or
-// belongs to another process answers "invalid element". Reads come from the model; writes go to the
-// window manager as pager requests: un-minimising and marking main ask for _NET_ACTIVE_WINDOW,
-// minimising sends WM_CHANGE_STATE Iconic, raising sends _NET_RESTACK_WINDOW.
+// The keys of this adapter's elements. An application is its process; a window is its client window
+// id under the process it was listed for, so a window id that another process took over later is
+// another element.
+struct X11ApplicationElementKey {
+    ProcessIdentifier processIdentifier = 0;
+    friend bool operator==(const X11ApplicationElementKey&, const X11ApplicationElementKey&) = default;
+};
+struct X11WindowElementKey {
+    xcb_window_t window = XCB_NONE;
+    ProcessIdentifier processIdentifier = 0;
+    friend bool operator==(const X11WindowElementKey&, const X11WindowElementKey&) = default;
+};
+
+// Accessibility over the session's model. Elements are made around the keys above by this adapter
+// only, so a window that is gone or belongs to another process answers "invalid element". Reads come from the
+// model; writes go to the window manager as pager requests: un-minimising and marking main ask for
+// _NET_ACTIVE_WINDOW, minimising sends WM_CHANGE_STATE Iconic, raising sends _NET_RESTACK_WINDOW.
 //
 // Subroles and being minimised are the window's classification (X11WindowClassification.h).
 // Trusted: connected to an EWMH window manager, and the shortcuts the program intercepts are not all
@@ -37,9 +50,22 @@ public:
     AXError performAction(const AXUIElement& element, std::string_view action) override;
     AXError processIdentifier(const AXUIElement& element,
                               ProcessIdentifier& processIdentifier) const override;
+    AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
+        return applicationElement(processIdentifier);
+    }
 
-    // The element this adapter hands out for a client.
-    static AXUIElement elementFor(const X11Client& client);
+    // The elements this adapter hands out for a client and for a process.
+    static AXUIElement elementFor(const X11Client& client) {
+        return windowElement(client.window, client.processIdentifier);
+    }
+    static AXUIElement windowElement(xcb_window_t window, ProcessIdentifier processIdentifier) {
+        return AXUIElement::make(X11WindowElementKey{window, processIdentifier});
+    }
+    static AXUIElement applicationElement(ProcessIdentifier processIdentifier) {
+        return AXUIElement::make(X11ApplicationElementKey{processIdentifier});
+    }
+    // The process an element of this adapter names; nothing for a null or a foreign element.
+    static std::optional<ProcessIdentifier> processOf(const AXUIElement& element);
 
 private:
     const X11Client* clientOf(const AXUIElement& element) const;

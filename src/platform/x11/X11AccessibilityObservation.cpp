@@ -15,14 +15,14 @@ X11AccessibilityObservation::~X11AccessibilityObservation() = default;
 
 void X11AccessibilityObservation::handle(const X11SessionChange& change) {
     using Kind = X11SessionChange::Kind;
-    const AXUIElement window = AXUIElement::make(change.processIdentifier, change.window);
+    const AXUIElement window = X11Accessibility::windowElement(change.window, change.processIdentifier);
     switch (change.kind) {
     case Kind::activeWindowChanged:
         if (change.processIdentifier == 0) {
             return;
         }
         if (change.previousProcessIdentifier != change.processIdentifier) {
-            post(change.processIdentifier, AXUIElement::application(change.processIdentifier),
+            post(change.processIdentifier, X11Accessibility::applicationElement(change.processIdentifier),
                  AccessibilityNotification::applicationActivated);
         }
         post(change.processIdentifier, window, AccessibilityNotification::focusedWindowChanged);
@@ -47,6 +47,14 @@ void X11AccessibilityObservation::handle(const X11SessionChange& change) {
     case Kind::stackingChanged:
         return;
     }
+}
+
+std::optional<ProcessIdentifier> X11AccessibilityObservation::processOf(const AXUIElement& element) const {
+    return X11Accessibility::processOf(element);
+}
+
+bool X11AccessibilityObservation::isApplicationElement(const AXUIElement& element) const {
+    return element.key<X11ApplicationElementKey>().has_value();
 }
 
 } // namespace wendlo

@@ -22,6 +22,8 @@ public:
 private:
     // Only an EWMH window manager tells what the observers hear.
     bool isObservable() const override { return session_->hasWindowManager(); }
+    std::optional<ProcessIdentifier> processOf(const AXUIElement& element) const override;
+    bool isApplicationElement(const AXUIElement& element) const override;
     void handle(const X11SessionChange& change);
 
     std::shared_ptr<X11Session> session_;
