@@ -1,6 +1,5 @@
 #include "app/WendloApplicationDelegate.h"
 
-#include "app/ForwardingOverlayPresenter.h"
 #include "app/diagnostics/MainBundle.h"
 #include "app/updates/StandardSoftwareUpdateService.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
@@ -16,16 +15,12 @@
 
 namespace wendlo {
 
-std::shared_ptr<WendloApplicationDelegate>
-WendloApplicationDelegate::make(PlatformServices platform,
-                                std::shared_ptr<SwitcherOverlayPresenting> overlayFollower) {
-    return std::make_shared<WendloApplicationDelegate>(ConstructionKey(), std::move(platform),
-                                                       std::move(overlayFollower));
+std::shared_ptr<WendloApplicationDelegate> WendloApplicationDelegate::make(PlatformServices platform) {
+    return std::make_shared<WendloApplicationDelegate>(ConstructionKey(), std::move(platform));
 }
 
 // The objects are built in the order the engine depends on them; each is handed only what it uses.
-WendloApplicationDelegate::WendloApplicationDelegate(
-    ConstructionKey, PlatformServices platform, std::shared_ptr<SwitcherOverlayPresenting> overlayFollower)
+WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformServices platform)
     : platform_(std::move(platform)) {
     const Clock clock = platform_.mainRunLoop->clock();
     preferencesStore_ = std::make_shared<PreferencesStore>(platform_.userDefaults);
@@ -74,10 +69,9 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         thumbnailCaptureService_, preferencesStore_, platform_.screens, platform_.pointerLocation,
         platform_.overlayPanelFactory);
     overlayCoordinator_->setLauncherModeKeys(platform_.wording->text(DesktopText::launcherKeys));
-    std::shared_ptr<SwitcherOverlayPresenting> follower = std::move(overlayFollower);
     if (platform_.drawsSwitcherAhead) {
-        switcherRehearsal_ = std::make_shared<SwitcherRehearsal>(enumeration, recencyTracker_,
-                                                                 overlayCoordinator_, platform_.mainRunLoop);
+        switcherRehearsal_ =
+            SwitcherRehearsal::make(enumeration, recencyTracker_, overlayCoordinator_, platform_.mainRunLoop);
         prepareThumbnails_ = [thumbnailCaptureService, enumeration,
                               rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
             thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows(),
@@ -95,17 +89,11 @@ WendloApplicationDelegate::WendloApplicationDelegate(
                     }
                 });
         }
-        follower = follower
-                       ? std::make_shared<ForwardingOverlayPresenter>(switcherRehearsal_, std::move(follower))
-                       : std::shared_ptr<SwitcherOverlayPresenting>(switcherRehearsal_);
     }
-    overlayPresenter_ =
-        follower ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(follower))
-                 : std::shared_ptr<SwitcherOverlayPresenting>(overlayCoordinator_);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(
-        enumeration, recencyTracker_, overlayPresenter_, activation,
+        enumeration, recencyTracker_, overlayCoordinator_, activation,
         [workspace]() -> std::optional<ProcessIdentifier> {
             auto frontmost = workspace->frontmostApplication();
             return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
@@ -117,7 +105,7 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     auto applicationMode = std::make_shared<InstalledApplicationLauncherMode>(
         platform_.fileManager, platform_.workspace, platform_.alertSound, clock);
     launcherSessionCoordinator_ =
-        std::make_shared<LauncherSessionCoordinator>(windowMode, applicationMode, overlayPresenter_);
+        std::make_shared<LauncherSessionCoordinator>(windowMode, applicationMode, overlayCoordinator_);
 
     globalShortcutInterceptor_ = std::make_shared<GlobalShortcutInterceptor>(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,

@@ -2,6 +2,17 @@
 
 namespace wendlo {
 
+std::shared_ptr<SwitcherRehearsal>
+SwitcherRehearsal::make(std::shared_ptr<WindowEnumerationService> enumeration,
+                        std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
+                        const std::shared_ptr<SwitcherOverlayCoordinator>& overlay,
+                        std::shared_ptr<RunLoop> runLoop) {
+    auto rehearsal = std::make_shared<SwitcherRehearsal>(std::move(enumeration), std::move(recencyOrdering),
+                                                         overlay, std::move(runLoop));
+    overlay->addObserver(rehearsal);
+    return rehearsal;
+}
+
 SwitcherRehearsal::SwitcherRehearsal(std::shared_ptr<WindowEnumerationService> enumeration,
                                      std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
                                      std::weak_ptr<SwitcherOverlayCoordinator> overlay,
@@ -18,7 +29,7 @@ void SwitcherRehearsal::rehearse() {
         recencyOrdering_->orderedByRecencyAhead(enumeration_->enumerateSwitchableWindows())));
 }
 
-void SwitcherRehearsal::dismiss() {
+void SwitcherRehearsal::dismissed() {
     const std::uint64_t change = ++changes_;
     rehearseAfter(0, change);
     rehearseAfter(settleDelay, change);

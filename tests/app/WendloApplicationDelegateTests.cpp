@@ -34,7 +34,7 @@ protected:
         : platform(scenario(accessibilityGranted)) {
         testing::qtTestApplication();
         installTaskRunLoop(platform.runLoop);
-        delegate = WendloApplicationDelegate::make(platform.services(), overlay);
+        delegate = WendloApplicationDelegate::make(platform.services());
     }
     ~WendloApplicationDelegateTest() override {
         delegate.reset();
@@ -51,8 +51,6 @@ protected:
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
     ScopedLogSink logScope{log};
     SimulatedPlatform platform;
-    std::shared_ptr<testing::RecordingOverlayPresenter> overlay =
-        std::make_shared<testing::RecordingOverlayPresenter>();
     std::shared_ptr<WendloApplicationDelegate> delegate;
 };
 
@@ -185,14 +183,14 @@ TEST_F(WendloApplicationDelegateTest, RevocationDuringASessionClosesTheOverlayAc
     delegate->applicationDidFinishLaunching();
     platform.keyboard->press(VirtualKeyCode::option);
     platform.keyboard->press(VirtualKeyCode::tab);
-    ASSERT_TRUE(overlay->presented);
+    ASSERT_TRUE(delegate->overlayCoordinator()->isPresented());
 
     platform.desktop->setAccessibilityTrusted(false);
     delegate->handleAccessibilityRevocation();
     platform.keyboard->release(VirtualKeyCode::tab);
     platform.keyboard->release(VirtualKeyCode::option);
 
-    EXPECT_FALSE(overlay->presented);
+    EXPECT_FALSE(delegate->overlayCoordinator()->isPresented());
     // The selected card (Notes) is not activated; the welcome window brings Wendlo itself forward.
     EXPECT_EQ(platform.desktop->frontmostProcessIdentifier(), 300);
     EXPECT_TRUE(delegate->permissionOnboardingWindowController()->isShowing());

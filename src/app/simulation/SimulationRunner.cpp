@@ -64,7 +64,8 @@ SimulationRunner::SimulationRunner(const Scenario& scenario, SimulationOverlay o
             return united;
         });
     }
-    delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
+    delegate_ = WendloApplicationDelegate::make(platform_.services());
+    delegate_->overlayCoordinator()->addObserver(overlay_);
     std::weak_ptr<PreferencesStore> preferences = delegate_->preferencesStore();
     overlay_->setThumbnailCaptureService(delegate_->thumbnailCaptureService(), [preferences] {
         auto store = preferences.lock();
