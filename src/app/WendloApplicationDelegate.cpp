@@ -71,24 +71,8 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
     overlayCoordinator_->setLauncherModeKeys(platform_.wording->text(DesktopText::launcherKeys));
     if (platform_.drawsSwitcherAhead) {
         switcherRehearsal_ =
-            SwitcherRehearsal::make(enumeration, recencyTracker_, overlayCoordinator_, platform_.mainRunLoop);
-        prepareThumbnails_ = [thumbnailCaptureService, enumeration,
-                              rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
-            thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows(),
-                                                       [rehearsal] {
-                                                           if (auto strong = rehearsal.lock()) {
-                                                               strong->rehearse();
-                                                           }
-                                                       });
-        };
-        if (platform_.observeSwitcherWindowChanges) {
-            switcherWindowChanges_ = platform_.observeSwitcherWindowChanges(
-                [rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
-                    if (auto strong = rehearsal.lock()) {
-                        strong->windowsChanged();
-                    }
-                });
-        }
+            SwitcherRehearsal::make(enumeration, recencyTracker_, overlayCoordinator_, platform_.mainRunLoop,
+                                    thumbnailCaptureService, platform_.observeSwitcherWindowChanges);
     }
 
     auto workspace = platform_.workspace;
@@ -168,12 +152,9 @@ void WendloApplicationDelegate::applicationDidFinishLaunching() {
         weaklyBound(shared_from_this(),
                     [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
     permissionOnboardingWindowController_->showIfNeeded();
-    // The first switcher is drawn ahead, once every window's preview is in when there are previews.
-    if (prepareThumbnails_ && preferencesStore_->preferences().thumbnailsEnabled && platform_.screenCapture &&
-        platform_.screenCapture->preflightScreenCaptureAccess()) {
-        prepareThumbnails_();
-    } else if (switcherRehearsal_) {
-        switcherRehearsal_->rehearse();
+    if (switcherRehearsal_) {
+        switcherRehearsal_->rehearseAtLaunch(preferencesStore_->preferences().thumbnailsEnabled &&
+                                             platform_.screenCapture->preflightScreenCaptureAccess());
     }
     log_.info("launch complete");
 }

@@ -93,10 +93,8 @@ private:
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
     std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
-    // On a platform that draws the switcher ahead: the launch's previews, and the drawing itself.
-    std::function<void()> prepareThumbnails_;
+    // On a platform that draws the switcher ahead.
     std::shared_ptr<SwitcherRehearsal> switcherRehearsal_;
-    Subscription switcherWindowChanges_;
     std::shared_ptr<SwitcherOverlayCoordinator> overlayCoordinator_;
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;
     std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;

@@ -6,10 +6,21 @@ std::shared_ptr<SwitcherRehearsal>
 SwitcherRehearsal::make(std::shared_ptr<WindowEnumerationService> enumeration,
                         std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
                         const std::shared_ptr<SwitcherOverlayCoordinator>& overlay,
-                        std::shared_ptr<RunLoop> runLoop) {
+                        std::shared_ptr<RunLoop> runLoop,
+                        std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> thumbnails,
+                        const WindowChanges& windowChanges) {
     auto rehearsal = std::make_shared<SwitcherRehearsal>(std::move(enumeration), std::move(recencyOrdering),
                                                          overlay, std::move(runLoop));
+    rehearsal->thumbnails_ = std::move(thumbnails);
     overlay->addObserver(rehearsal);
+    if (windowChanges) {
+        rehearsal->windowChanges_ =
+            windowChanges([weakRehearsal = std::weak_ptr<SwitcherRehearsal>(rehearsal)] {
+                if (const auto strong = weakRehearsal.lock()) {
+                    strong->windowsChanged();
+                }
+            });
+    }
     return rehearsal;
 }
 
@@ -27,6 +38,18 @@ void SwitcherRehearsal::rehearse() {
     }
     overlay->prepareSwitcherPresentation(shareSwitchableWindows(
         recencyOrdering_->orderedByRecencyAhead(enumeration_->enumerateSwitchableWindows())));
+}
+
+void SwitcherRehearsal::rehearseAtLaunch(bool withPreviews) {
+    if (!withPreviews || !thumbnails_) {
+        rehearse();
+        return;
+    }
+    thumbnails_->prepareThumbnails(enumeration_->enumerateSwitchableWindows(), [weakSelf = weak_from_this()] {
+        if (const auto self = weakSelf.lock()) {
+            self->rehearse();
+        }
+    });
 }
 
 void SwitcherRehearsal::dismissed() {

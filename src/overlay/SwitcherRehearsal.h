@@ -1,19 +1,22 @@
 #pragma once
 
+#include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "overlay/SwitcherOverlayCoordinator.h"
 #include "overlay/SwitcherOverlayObserver.h"
+#include "platform/Observable.h"
 #include "platform/RunLoop.h"
 #include "switcher/SwitcherProtocols.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace wendlo {
 
 // Draws the next Option-Tab's switcher ahead, for a desktop whose panel keeps what it drew while it
-// is down (X11). An observer of the overlay's presentations (`make` adds it), also told of changes to
-// the windows:
-// once the desktop has settled after a dismissal or a change, it lays out the switcher a press would
+// is down (X11). An observer of the overlay's presentations and of the desktop's changes to the
+// windows (`make` subscribes it to both): once the desktop has settled after a dismissal or a
+// change, it lays out the switcher a press would
 // show then (every window, most recent first, the previous one selected, the previews at hand) and
 // has the overlay draw that where nobody sees it. The next press finds its content drawn and only
 // shows it; what changed in between is drawn again, and only that. A presentation, or a later
@@ -27,11 +30,18 @@ public:
     // 0.15 s after they were last drawn in.
     static constexpr double settleDelay = 0.25;
 
-    // Observing `overlay`.
+    // Tells of every change to what the next switcher lists (a window opened, closed, retitled,
+    // minimised or restored, another one active) until the subscription ends.
+    using WindowChanges = std::function<Subscription(std::function<void()> changed)>;
+
+    // Observing `overlay` and, when given, `windowChanges`. `thumbnails` prepares the previews at
+    // launch (none: the first switcher is drawn without waiting for them).
     static std::shared_ptr<SwitcherRehearsal>
     make(std::shared_ptr<WindowEnumerationService> enumeration,
          std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
-         const std::shared_ptr<SwitcherOverlayCoordinator>& overlay, std::shared_ptr<RunLoop> runLoop);
+         const std::shared_ptr<SwitcherOverlayCoordinator>& overlay, std::shared_ptr<RunLoop> runLoop,
+         std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> thumbnails = nullptr,
+         const WindowChanges& windowChanges = {});
 
     SwitcherRehearsal(std::shared_ptr<WindowEnumerationService> enumeration,
                       std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
@@ -39,6 +49,9 @@ public:
 
     // Now, unless the overlay is presented.
     void rehearse();
+    // At launch: the first switcher, once the previews of every window are in when `withPreviews`
+    // (and there is a thumbnail service), else now.
+    void rehearseAtLaunch(bool withPreviews);
 
     void switcherPresented(const SharedSwitchableWindows&, std::ptrdiff_t) override { ++changes_; }
     void launcherPresented(const LauncherOverlayPresentation&) override { ++changes_; }
@@ -57,6 +70,8 @@ private:
     std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering_;
     std::weak_ptr<SwitcherOverlayCoordinator> overlay_;
     std::shared_ptr<RunLoop> runLoop_;
+    std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> thumbnails_;
+    Subscription windowChanges_;
     std::uint64_t changes_ = 0; // presentations, dismissals and changes of the windows
 };
 
