@@ -72,7 +72,7 @@ struct LaunchedEngine {
                         "generated")
                         .scenario) {
         installTaskRunLoop(platform.runLoop);
-        PlatformServices services = platform.services();
+        PlatformServices services = platform.services;
         if (answers == Answers::prepared) {
             services.windowServer = std::make_shared<bench::PreparedWindowServer>(services.windowServer);
             preparedAccessibility = std::make_shared<bench::PreparedAccessibility>(services.accessibility);

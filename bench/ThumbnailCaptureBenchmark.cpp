@@ -31,7 +31,7 @@ struct PreviewedEngine {
                         .scenario) {
         installTaskRunLoop(platform.runLoop);
         platform.desktop->setScreenRecordingGranted(true);
-        delegate = WendloApplicationDelegate::make(platform.services());
+        delegate = WendloApplicationDelegate::make(platform.services);
         delegate->overlayCoordinator()->addObserver(overlay);
         overlay->setThumbnailCaptureService(delegate->thumbnailCaptureService(), [] { return true; });
         service = std::dynamic_pointer_cast<ScreenCaptureKitWindowThumbnailCaptureService>(

@@ -34,7 +34,7 @@ protected:
         : platform(scenario(accessibilityGranted)) {
         testing::qtTestApplication();
         installTaskRunLoop(platform.runLoop);
-        delegate = WendloApplicationDelegate::make(platform.services());
+        delegate = WendloApplicationDelegate::make(platform.services);
     }
     ~WendloApplicationDelegateTest() override {
         delegate.reset();
@@ -107,7 +107,7 @@ TEST_F(LaunchWithoutAccessibilityTest, TheWelcomeWindowOpensAtLaunchAndFollowsAG
     controller->closeWindow();
     platform.runLoop->runUntilIdle();
     EXPECT_EQ(platform.application->activationPolicy(), ActivationPolicy::accessory);
-    EXPECT_TRUE(platform.applicationWindows->windows().empty());
+    EXPECT_TRUE(platform.services.applicationWindows->windows().empty());
 }
 
 TEST_F(WendloApplicationDelegateTest, ARevocationNoticedAtActivationTearsDownAndPresentsTheWelcomeWindow) {
@@ -205,7 +205,7 @@ TEST(WendloApplicationDelegateDrawingAhead, TheNextSwitcherIsDrawnAheadAtLaunchA
     testing::qtTestApplication();
     SimulatedPlatform platform(*parseScenario(twoApplications, "test.json").scenario);
     installTaskRunLoop(platform.runLoop);
-    PlatformServices services = platform.services();
+    PlatformServices services = platform.services;
     auto panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
     services.overlayPanelFactory = [panel](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; };
     services.drawsSwitcherAhead = true;
@@ -308,10 +308,10 @@ TEST_F(WendloApplicationDelegateTest, TheApplicationAnswersShowSettingsWindowByO
     EXPECT_EQ(controller->windowTitle(), "Wendlo Settings — General");
 
     // The program's window list knows the window by its current title, until it closes.
-    ASSERT_EQ(platform.applicationWindows->windows().size(), 1u);
-    EXPECT_EQ(platform.applicationWindows->windows().front().title, "Wendlo Settings — General");
+    ASSERT_EQ(platform.services.applicationWindows->windows().size(), 1u);
+    EXPECT_EQ(platform.services.applicationWindows->windows().front().title, "Wendlo Settings — General");
     controller->closeWindow();
-    EXPECT_TRUE(platform.applicationWindows->windows().empty());
+    EXPECT_TRUE(platform.services.applicationWindows->windows().empty());
 }
 
 } // namespace
