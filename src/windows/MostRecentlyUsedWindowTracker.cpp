@@ -3,6 +3,7 @@
 #include "platform/Logging.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <unordered_set>
 
@@ -17,6 +18,16 @@ const AXUIElement& keyOf(const AccessibilityWindowElement& element) {
 }
 
 } // namespace
+
+MostRecentlyUsedWindowTracker::FocusMark MostRecentlyUsedWindowTracker::TrackedWindow::focusMark() const {
+    return {Date::fromSecondsSinceReferenceDate(std::bit_cast<double>(focusTimestampBits)), focusObservation};
+}
+
+void MostRecentlyUsedWindowTracker::TrackedWindow::setFocusMark(std::optional<FocusMark> mark) {
+    focusObservation = mark ? mark->observationSequence : 0;
+    focusTimestampBits =
+        std::bit_cast<std::array<std::uint32_t, 2>>(mark ? mark->timestamp.secondsSinceReferenceDate() : 0.0);
+}
 
 MostRecentlyUsedWindowTracker::MostRecentlyUsedWindowTracker(
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource, Clock currentDateProvider,
@@ -35,14 +46,62 @@ void MostRecentlyUsedWindowTracker::stopTracking() {
     log.debug("Stopped most-recently-used window tracking");
 }
 
+MostRecentlyUsedWindowTracker::FocusMark MostRecentlyUsedWindowTracker::focusMarkNow() {
+    if (nextObservationSequence_ == std::numeric_limits<std::uint32_t>::max()) {
+        renumberObservations();
+    }
+    return {currentDateProvider_(), nextObservationSequence_++};
+}
+
+// Four billion focus changes from the start: the marks keep their order and are numbered from one.
+void MostRecentlyUsedWindowTracker::renumberObservations() {
+    std::vector<std::uint32_t*> numbers;
+    trackedWindowsByAccessibilityElement_.forEach([&](const AXUIElement&, TrackedWindow& tracked) {
+        if (tracked.hasFocusMark()) {
+            numbers.push_back(&tracked.focusObservation);
+        }
+    });
+    for (PendingFocusObservation& observation : pendingFocusObservations_) {
+        numbers.push_back(&observation.observationSequence);
+    }
+    if (unconfirmedImmediateFocus_ && unconfirmedImmediateFocus_->previousFocus) {
+        numbers.push_back(&unconfirmedImmediateFocus_->previousFocus->observationSequence);
+    }
+    std::sort(numbers.begin(), numbers.end(),
+              [](const std::uint32_t* left, const std::uint32_t* right) { return *left < *right; });
+    std::uint32_t next = 0;
+    std::uint32_t previous = 0;
+    for (std::uint32_t* number : numbers) {
+        next += (next == 0 || *number != previous) ? 1 : 0;
+        previous = *number;
+        *number = next;
+    }
+    nextObservationSequence_ = next + 1;
+    log.debug("Renumbered %ld focus observations", static_cast<long>(numbers.size()));
+}
+
+MostRecentlyUsedWindowTracker::TrackedWindow&
+MostRecentlyUsedWindowTracker::trackWindow(const AXUIElement& element, WindowIdentifier identifier) {
+    TrackedWindow& tracked = trackedWindowsByAccessibilityElement_[element];
+    if (tracked.windowIdentifier != identifier) {
+        tracked = TrackedWindow{identifier};
+    }
+    return tracked;
+}
+
+MostRecentlyUsedWindowTracker::TrackedWindow*
+MostRecentlyUsedWindowTracker::recordOf(const UnconfirmedImmediateFocus& focus) {
+    TrackedWindow* tracked = trackedWindowsByAccessibilityElement_.find(focus.element);
+    return tracked && tracked->windowIdentifier == focus.windowIdentifier ? tracked : nullptr;
+}
+
 void MostRecentlyUsedWindowTracker::recordImmediateFocus(const SwitchableWindow& window) {
-    windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] = window.windowIdentifier;
-    trackWindow(window.windowIdentifier, window.owningProcessIdentifier);
-    const FocusMark* previous = lastFocusByWindowIdentifier_.find(window.windowIdentifier);
-    unconfirmedImmediateFocus_ =
-        UnconfirmedImmediateFocus{window.windowIdentifier, window.owningProcessIdentifier,
-                                  currentDateProvider_(), previous ? std::optional(*previous) : std::nullopt};
-    lastFocusByWindowIdentifier_[window.windowIdentifier] = focusMarkNow();
+    const AXUIElement& element = keyOf(window.accessibilityElement);
+    TrackedWindow& tracked = trackWindow(element, window.windowIdentifier);
+    unconfirmedImmediateFocus_ = UnconfirmedImmediateFocus{
+        element, window.windowIdentifier, window.owningProcessIdentifier, currentDateProvider_(),
+        tracked.hasFocusMark() ? std::optional(tracked.focusMark()) : std::nullopt};
+    tracked.setFocusMark(focusMarkNow());
     log.debug("Recorded immediate focus of window %u", window.windowIdentifier);
 }
 
@@ -69,14 +128,11 @@ void MostRecentlyUsedWindowTracker::settleImmediateFocus() {
 void MostRecentlyUsedWindowTracker::withdrawImmediateFocus() {
     const UnconfirmedImmediateFocus withdrawn = *unconfirmedImmediateFocus_;
     unconfirmedImmediateFocus_.reset();
-    if (!lastFocusByWindowIdentifier_.find(withdrawn.windowIdentifier)) {
+    TrackedWindow* tracked = recordOf(withdrawn);
+    if (!tracked || !tracked->hasFocusMark()) {
         return; // forgotten meanwhile
     }
-    if (withdrawn.previousFocus) {
-        lastFocusByWindowIdentifier_[withdrawn.windowIdentifier] = *withdrawn.previousFocus;
-    } else {
-        lastFocusByWindowIdentifier_.erase(withdrawn.windowIdentifier);
-    }
+    tracked->setFocusMark(withdrawn.previousFocus);
     if (!withdrawn.previousFocus && std::find(windowsThatTookNoFocus_.begin(), windowsThatTookNoFocus_.end(),
                                               withdrawn.windowIdentifier) == windowsThatTookNoFocus_.end()) {
         windowsThatTookNoFocus_.push_back(withdrawn.windowIdentifier);
@@ -88,36 +144,39 @@ void MostRecentlyUsedWindowTracker::withdrawImmediateFocus() {
               withdrawn.windowIdentifier);
 }
 
-MostRecentlyUsedWindowTracker::TrackedWindow&
-MostRecentlyUsedWindowTracker::trackWindow(WindowIdentifier identifier, ProcessIdentifier owner) {
-    TrackedWindow& tracked = trackedWindowsByWindowIdentifier_[identifier];
-    tracked.owningProcessIdentifier = owner;
-    return tracked;
-}
-
 // A parked observation can be older than focus changes recorded since; putting it in front regardless
 // would make the window the user left look like the current one. Dates cannot tell which came first
 // once the clock has been set back, so the observation order decides.
-void MostRecentlyUsedWindowTracker::markFocusUnlessLater(WindowIdentifier identifier, FocusMark mark) {
-    if (const FocusMark* lastFocus = lastFocusByWindowIdentifier_.find(identifier);
-        !lastFocus || lastFocus->observationSequence < mark.observationSequence) {
-        lastFocusByWindowIdentifier_[identifier] = mark;
+void MostRecentlyUsedWindowTracker::markFocusUnlessLater(TrackedWindow& tracked, FocusMark mark) {
+    if (tracked.focusObservation < mark.observationSequence) {
+        tracked.setFocusMark(mark);
     }
 }
 
-void MostRecentlyUsedWindowTracker::forgetWindows(const std::vector<WindowIdentifier>& identifiers) {
-    const std::unordered_set<WindowIdentifier> forgotten(identifiers.begin(), identifiers.end());
-    for (const WindowIdentifier identifier : forgotten) {
-        trackedWindowsByWindowIdentifier_.erase(identifier);
-        lastFocusByWindowIdentifier_.erase(identifier);
+template <class Predicate>
+std::vector<WindowIdentifier> MostRecentlyUsedWindowTracker::forgetWindows(Predicate forgotten) {
+    std::vector<WindowIdentifier> identifiers;
+    trackedWindowsByAccessibilityElement_.eraseIf(
+        [&](const AXUIElement& element, const TrackedWindow& tracked) {
+            if (!forgotten(element, tracked)) {
+                return false;
+            }
+            identifiers.push_back(tracked.windowIdentifier);
+            return true;
+        });
+    if (identifiers.empty() || (windowsThatTookNoFocus_.empty() && !unconfirmedImmediateFocus_)) {
+        return identifiers;
     }
-    windowIdentifiersByAccessibilityElement_.eraseIf(
-        [&](const AXUIElement&, WindowIdentifier identifier) { return forgotten.contains(identifier); });
+    // A window still listed under another element is not gone.
+    std::unordered_set<WindowIdentifier> gone(identifiers.begin(), identifiers.end());
+    trackedWindowsByAccessibilityElement_.forEach(
+        [&](const AXUIElement&, const TrackedWindow& tracked) { gone.erase(tracked.windowIdentifier); });
     std::erase_if(windowsThatTookNoFocus_,
-                  [&](WindowIdentifier identifier) { return forgotten.contains(identifier); });
-    if (unconfirmedImmediateFocus_ && forgotten.contains(unconfirmedImmediateFocus_->windowIdentifier)) {
+                  [&](WindowIdentifier identifier) { return gone.contains(identifier); });
+    if (unconfirmedImmediateFocus_ && gone.contains(unconfirmedImmediateFocus_->windowIdentifier)) {
         unconfirmedImmediateFocus_.reset();
     }
+    return identifiers;
 }
 
 void MostRecentlyUsedWindowTracker::removePendingObservations(const AccessibilityWindowElement& element) {
@@ -155,21 +214,19 @@ void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const Accessibili
                                                                ProcessIdentifier process) {
     // The focus may pass through other windows first (a window manager focusing one of the desktop
     // it switches to); only its arrival in the application settles the wait.
-    std::optional<WindowIdentifier> arrived;
+    TrackedWindow* arrived = nullptr;
     if (unconfirmedImmediateFocus_ && unconfirmedImmediateFocus_->processIdentifier == process) {
-        arrived = unconfirmedImmediateFocus_->windowIdentifier;
+        arrived = recordOf(*unconfirmedImmediateFocus_);
         unconfirmedImmediateFocus_.reset();
     }
-    if (const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element))) {
-        const WindowIdentifier identifier = *known;
-        trackWindow(identifier, process);
-        lastFocusByWindowIdentifier_[identifier] = focusMarkNow();
+    if (TrackedWindow* known = trackedWindowsByAccessibilityElement_.find(keyOf(element))) {
+        known->setFocusMark(focusMarkNow());
         return;
     }
     // A window no enumeration lists (a modal dialog of the chosen window): the window it belongs to
     // is where the focus is, ahead of whatever the focus passed through.
-    if (arrived && lastFocusByWindowIdentifier_.find(*arrived)) {
-        lastFocusByWindowIdentifier_[*arrived] = focusMarkNow();
+    if (arrived && arrived->hasFocusMark()) {
+        arrived->setFocusMark(focusMarkNow());
     }
     removePendingObservations(element);
     const FocusMark mark = focusMarkNow();
@@ -184,13 +241,14 @@ void MostRecentlyUsedWindowTracker::handleFocusedWindowChanged(const Accessibili
 
 void MostRecentlyUsedWindowTracker::handleWindowDestroyed(const AccessibilityWindowElement& element) {
     removePendingObservations(element);
-    const WindowIdentifier* known = windowIdentifiersByAccessibilityElement_.find(keyOf(element));
+    const TrackedWindow* known = trackedWindowsByAccessibilityElement_.find(keyOf(element));
     if (!known) {
         return;
     }
-    const WindowIdentifier identifier = *known;
-    windowIdentifiersByAccessibilityElement_.erase(keyOf(element));
-    forgetWindows({identifier});
+    const WindowIdentifier identifier = known->windowIdentifier;
+    forgetWindows([&](const AXUIElement&, const TrackedWindow& tracked) {
+        return tracked.windowIdentifier == identifier;
+    });
     log.debug("Purged destroyed window %u from the recency stack", identifier);
 }
 
@@ -199,16 +257,13 @@ void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier pr
         return observation.processIdentifier == process;
     });
     applicationActivationTimestampsByProcessIdentifier_.erase(process);
-    std::vector<WindowIdentifier> owned;
-    trackedWindowsByWindowIdentifier_.forEach([&](WindowIdentifier identifier, const TrackedWindow& tracked) {
-        if (tracked.owningProcessIdentifier == process) {
-            owned.push_back(identifier);
-        }
-    });
+    const std::vector<WindowIdentifier> owned =
+        forgetWindows([&](const AXUIElement& element, const TrackedWindow&) {
+            return element.processIdentifier() == process;
+        });
     if (owned.empty()) {
         return;
     }
-    forgetWindows(owned);
     log.debug("Purged %ld windows of terminated process %d", static_cast<long>(owned.size()), process);
 }
 
@@ -227,8 +282,7 @@ std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
     settleImmediateFocus();
     for (const SwitchableWindow& window : windows) {
-        windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] =
-            window.windowIdentifier;
+        trackWindow(keyOf(window.accessibilityElement), window.windowIdentifier);
     }
     resolvePendingFocusObservations();
     return arrangedByRecency(std::move(windows));
@@ -238,9 +292,7 @@ MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindo
 // a set of them.
 void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
     for (const SwitchableWindow& window : windows) {
-        windowIdentifiersByAccessibilityElement_[keyOf(window.accessibilityElement)] =
-            window.windowIdentifier;
-        trackWindow(window.windowIdentifier, window.owningProcessIdentifier).consecutiveAbsenceCount =
+        trackWindow(keyOf(window.accessibilityElement), window.windowIdentifier).consecutiveAbsenceCount =
             listedNow;
     }
 }
@@ -248,16 +300,13 @@ void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<
 void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
     std::vector<PendingFocusObservation> stillPending;
     for (const PendingFocusObservation& observation : pendingFocusObservations_) {
-        const WindowIdentifier* known =
-            windowIdentifiersByAccessibilityElement_.find(keyOf(observation.windowElement));
+        TrackedWindow* known = trackedWindowsByAccessibilityElement_.find(keyOf(observation.windowElement));
         if (!known) {
             stillPending.push_back(observation);
             continue;
         }
-        const WindowIdentifier identifier = *known;
-        trackWindow(identifier, observation.processIdentifier);
-        markFocusUnlessLater(identifier, {observation.observedTimestamp, observation.observationSequence});
-        log.debug("Resolved pending focus observation to window %u", identifier);
+        markFocusUnlessLater(*known, {observation.observedTimestamp, observation.observationSequence});
+        log.debug("Resolved pending focus observation to window %u", known->windowIdentifier);
     }
     pendingFocusObservations_ = std::move(stillPending);
 }
@@ -266,20 +315,20 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
     if (!enumeratedAny) {
         return;
     }
-    std::vector<WindowIdentifier> marked;
-    trackedWindowsByWindowIdentifier_.forEach([&](WindowIdentifier identifier, TrackedWindow& tracked) {
-        if (tracked.consecutiveAbsenceCount == listedNow) {
-            tracked.consecutiveAbsenceCount = 0;
-        } else if (++tracked.consecutiveAbsenceCount >= reconciliationAbsenceThreshold) {
-            marked.push_back(identifier);
-        }
+    const std::vector<WindowIdentifier> purged =
+        forgetWindows([](const AXUIElement&, const TrackedWindow& tracked) {
+            return tracked.consecutiveAbsenceCount != listedNow &&
+                   tracked.consecutiveAbsenceCount + 1 >= reconciliationAbsenceThreshold;
+        });
+    trackedWindowsByAccessibilityElement_.forEach([](const AXUIElement&, TrackedWindow& tracked) {
+        tracked.consecutiveAbsenceCount =
+            tracked.consecutiveAbsenceCount == listedNow ? 0 : tracked.consecutiveAbsenceCount + 1;
     });
-    if (marked.empty()) {
+    if (purged.empty()) {
         return;
     }
-    forgetWindows(marked);
     log.debug("Reconciliation purged %ld windows absent from %ld consecutive enumerations",
-              static_cast<long>(marked.size()), static_cast<long>(reconciliationAbsenceThreshold));
+              static_cast<long>(purged.size()), static_cast<long>(reconciliationAbsenceThreshold));
 }
 
 // Orders positions in `windows` rather than windows, so that each window is moved once, straight
@@ -301,8 +350,10 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
     rest.reserve(windows.size());
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const SwitchableWindow& window = windows[index];
-        if (const FocusMark* lastFocus = lastFocusByWindowIdentifier_.find(window.windowIdentifier)) {
-            ranked.push_back({*lastFocus, index});
+        const TrackedWindow* tracked =
+            trackedWindowsByAccessibilityElement_.find(keyOf(window.accessibilityElement));
+        if (tracked && tracked->hasFocusMark() && tracked->windowIdentifier == window.windowIdentifier) {
+            ranked.push_back({tracked->focusMark(), index});
         } else if (const Date* activation = applicationActivationTimestampsByProcessIdentifier_.find(
                        window.owningProcessIdentifier)) {
             fallback.push_back({*activation, index});
