@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMetaObject>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
@@ -90,6 +91,19 @@ void QtOverlayPanel::applyShape() {
                                 drawnFrame_.width(), drawnFrame_.height()),
                          cornerRadius_, cornerRadius_);
     window_->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void QtOverlayPanel::showWindow() {
+    window_->show();
+    // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        window_->raise();
+    }
+}
+
+void QtOverlayPanel::afterThisTurn(std::function<void()> then) {
+    // Queued on the window, which goes with the panel, and the call with it.
+    QMetaObject::invokeMethod(window_.get(), std::move(then), Qt::QueuedConnection);
 }
 
 void QtOverlayPanel::drawContentOffscreen() {

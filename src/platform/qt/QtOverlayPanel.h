@@ -51,6 +51,11 @@ protected:
     void keepFrame(Rect frame) { frame_ = frame; }
     // Lays the window, its content and its shape out for `frame`, which becomes the panel's.
     void layOut(Rect frame);
+    // Shows the window through Qt, above every other.
+    void showWindow();
+    // Calls `then` after this turn of the event loop, unless the panel is gone by then: the activation
+    // that usually follows a dismissal has then been requested.
+    void afterThisTurn(std::function<void()> then);
     // Draws the content once into an image of the format Qt's window surfaces have, so that what is
     // prepared for it (material, texts, images) is reused by the next drawing on screen.
     void drawContentOffscreen();

@@ -1,8 +1,5 @@
 #include "platform/qt/QtSwitcherOverlayPanel.h"
 
-#include <QGuiApplication>
-#include <QMetaObject>
-
 namespace wendlo {
 
 std::shared_ptr<QtOverlayPanel> QtSwitcherOverlayPanel::make(std::unique_ptr<QWidget> content,
@@ -24,11 +21,7 @@ void QtSwitcherOverlayPanel::setFrame(Rect frame, bool display) {
 void QtSwitcherOverlayPanel::orderFrontRegardless() {
     orderedOut_ = false;
     content().setUpdatesEnabled(true);
-    window().show();
-    // Drawn into memory there is nothing to raise above (and the plugin says so on every call).
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        window().raise();
-    }
+    showWindow();
 }
 
 void QtSwitcherOverlayPanel::orderOut() {
@@ -36,15 +29,11 @@ void QtSwitcherOverlayPanel::orderOut() {
     // What the content learns after this (a cleared model, the next presentation's first changes) is
     // drawn when the panel is next ordered in, not into a window that is going.
     content().setUpdatesEnabled(false);
-    // After this turn: the activation that usually follows a dismissal has then been requested.
-    QMetaObject::invokeMethod(
-        &window(),
-        [this] {
-            if (orderedOut_) {
-                window().hide();
-            }
-        },
-        Qt::QueuedConnection);
+    afterThisTurn([this] {
+        if (orderedOut_) {
+            window().hide();
+        }
+    });
 }
 
 bool QtSwitcherOverlayPanel::isVisible() const {

@@ -1,7 +1,5 @@
 #include "platform/x11/X11SwitcherOverlayPanel.h"
 
-#include <QGuiApplication>
-#include <QMetaObject>
 #include <utility>
 
 namespace wendlo {
@@ -59,11 +57,7 @@ void X11SwitcherOverlayPanel::orderFrontRegardless() {
         return;
     }
     nativelyDown_ = false;
-    window().show();
-    // Drawn into memory (the tests) there is nothing to raise above.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        window().raise();
-    }
+    showWindow();
 }
 
 void X11SwitcherOverlayPanel::orderOut() {
@@ -71,17 +65,13 @@ void X11SwitcherOverlayPanel::orderOut() {
     // What the content learns after this (a cleared model, the next presentation's first changes) is
     // drawn when the panel is next ordered in, or drawn ahead, not into a window that is going.
     content().setUpdatesEnabled(false);
-    // After this turn: the activation that usually follows a dismissal has then been requested.
-    QMetaObject::invokeMethod(
-        &window(),
-        [this] {
-            mapping_->whenWindowMayGo([this, alive = std::weak_ptr<int>(lifetime_)] {
-                if (!alive.expired()) {
-                    hideIfStillOrderedOut();
-                }
-            });
-        },
-        Qt::QueuedConnection);
+    afterThisTurn([this] {
+        mapping_->whenWindowMayGo([this, alive = std::weak_ptr<int>(lifetime_)] {
+            if (!alive.expired()) {
+                hideIfStillOrderedOut();
+            }
+        });
+    });
 }
 
 void X11SwitcherOverlayPanel::hideIfStillOrderedOut() {
