@@ -84,7 +84,7 @@ MostRecentlyUsedWindowTracker::TrackedWindow&
 MostRecentlyUsedWindowTracker::trackWindow(const AXUIElement& element, WindowIdentifier identifier) {
     TrackedWindow& tracked = trackedWindowsByAccessibilityElement_[element];
     if (tracked.windowIdentifier != identifier) {
-        tracked = TrackedWindow{identifier};
+        tracked = TrackedWindow{identifier, enumerationCount_};
     }
     return tracked;
 }
@@ -171,12 +171,17 @@ std::vector<WindowIdentifier> MostRecentlyUsedWindowTracker::forgetWindows(Predi
     std::unordered_set<WindowIdentifier> gone(identifiers.begin(), identifiers.end());
     trackedWindowsByAccessibilityElement_.forEach(
         [&](const AXUIElement&, const TrackedWindow& tracked) { gone.erase(tracked.windowIdentifier); });
+    forgetImmediateFocusesOf(gone);
+    return identifiers;
+}
+
+void MostRecentlyUsedWindowTracker::forgetImmediateFocusesOf(
+    const std::unordered_set<WindowIdentifier>& gone) {
     std::erase_if(windowsThatTookNoFocus_,
                   [&](WindowIdentifier identifier) { return gone.contains(identifier); });
     if (unconfirmedImmediateFocus_ && gone.contains(unconfirmedImmediateFocus_->windowIdentifier)) {
         unconfirmedImmediateFocus_.reset();
     }
-    return identifiers;
 }
 
 void MostRecentlyUsedWindowTracker::removePendingObservations(const AccessibilityWindowElement& element) {
@@ -246,9 +251,10 @@ void MostRecentlyUsedWindowTracker::handleWindowDestroyed(const AccessibilityWin
         return;
     }
     const WindowIdentifier identifier = known->windowIdentifier;
-    forgetWindows([&](const AXUIElement&, const TrackedWindow& tracked) {
-        return tracked.windowIdentifier == identifier;
-    });
+    // A record of the window under an element it had before is never listed again: reconciling
+    // forgets it.
+    trackedWindowsByAccessibilityElement_.erase(keyOf(element));
+    forgetImmediateFocusesOf({identifier});
     log.debug("Purged destroyed window %u from the recency stack", identifier);
 }
 
@@ -270,10 +276,10 @@ void MostRecentlyUsedWindowTracker::handleProcessTerminated(ProcessIdentifier pr
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> windows) {
     settleImmediateFocus();
-    registerEnumeratedWindows(windows);
-    resolvePendingFocusObservations();
-    reconcileWithEnumeratedWindows(!windows.empty());
-    return arrangedByRecency(std::move(windows));
+    const std::size_t listedRecords = registerEnumeratedWindows(windows);
+    const bool resolvedAny = resolvePendingFocusObservations();
+    reconcileWithEnumeratedWindows(listedRecords);
+    return arrangedByRecency(std::move(windows), resolvedAny ? nullptr : &markedPositions_);
 }
 
 // Learns the listed windows' elements and places the focus observations they resolve, as a press's
@@ -281,23 +287,50 @@ MostRecentlyUsedWindowTracker::orderedByRecency(std::vector<SwitchableWindow> wi
 std::vector<SwitchableWindow>
 MostRecentlyUsedWindowTracker::orderedByRecencyAhead(std::vector<SwitchableWindow> windows) {
     settleImmediateFocus();
-    for (const SwitchableWindow& window : windows) {
-        trackWindow(keyOf(window.accessibilityElement), window.windowIdentifier);
+    markedPositions_.clear();
+    for (std::size_t position = 0; position < windows.size(); ++position) {
+        const SwitchableWindow& window = windows[position];
+        if (trackWindow(keyOf(window.accessibilityElement), window.windowIdentifier).hasFocusMark()) {
+            markedPositions_.push_back(position);
+        }
     }
-    resolvePendingFocusObservations();
-    return arrangedByRecency(std::move(windows));
+    const bool resolvedAny = resolvePendingFocusObservations();
+    return arrangedByRecency(std::move(windows), resolvedAny ? nullptr : &markedPositions_);
 }
 
-// Each listed window is marked, so that reconciling tells the listed windows from the others without
-// a set of them.
-void MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
-    for (const SwitchableWindow& window : windows) {
-        trackWindow(keyOf(window.accessibilityElement), window.windowIdentifier).consecutiveAbsenceCount =
-            listedNow;
+// Each listed window's record takes the enumeration's number, so that reconciling tells the listed
+// windows from the others without a set of them (and without reading them when none is missing), and
+// the positions of those that had the focus are noted for the arrangement.
+std::size_t
+MostRecentlyUsedWindowTracker::registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows) {
+    markedPositions_.clear();
+    if (windows.empty()) {
+        return 0;
     }
+    const std::uint32_t enumeration = ++enumerationCount_;
+    std::size_t listedRecords = 0;
+    for (std::size_t position = 0; position < windows.size(); ++position) {
+        const SwitchableWindow& window = windows[position];
+        TrackedWindow& tracked = trackedWindowsByAccessibilityElement_[keyOf(window.accessibilityElement)];
+        if (tracked.windowIdentifier != window.windowIdentifier) {
+            tracked = TrackedWindow{window.windowIdentifier, enumeration - 1}; // learnt now, or afresh
+        }
+        if (tracked.lastListingEnumeration != enumeration) {
+            tracked.lastListingEnumeration = enumeration;
+            ++listedRecords;
+        }
+        if (tracked.hasFocusMark()) {
+            markedPositions_.push_back(position);
+        }
+    }
+    return listedRecords;
 }
 
-void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
+bool MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
+    if (pendingFocusObservations_.empty()) {
+        return false;
+    }
+    const std::size_t pendingBefore = pendingFocusObservations_.size();
     std::vector<PendingFocusObservation> stillPending;
     for (const PendingFocusObservation& observation : pendingFocusObservations_) {
         TrackedWindow* known = trackedWindowsByAccessibilityElement_.find(keyOf(observation.windowElement));
@@ -309,21 +342,18 @@ void MostRecentlyUsedWindowTracker::resolvePendingFocusObservations() {
         log.debug("Resolved pending focus observation to window %u", known->windowIdentifier);
     }
     pendingFocusObservations_ = std::move(stillPending);
+    return pendingFocusObservations_.size() < pendingBefore;
 }
 
-void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumeratedAny) {
-    if (!enumeratedAny) {
-        return;
+void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(std::size_t listedRecords) {
+    if (listedRecords == 0 || listedRecords == trackedWindowsByAccessibilityElement_.size()) {
+        return; // nothing enumerated, or nothing missing
     }
     const std::vector<WindowIdentifier> purged =
-        forgetWindows([](const AXUIElement&, const TrackedWindow& tracked) {
-            return tracked.consecutiveAbsenceCount != listedNow &&
-                   tracked.consecutiveAbsenceCount + 1 >= reconciliationAbsenceThreshold;
+        forgetWindows([this](const AXUIElement&, const TrackedWindow& tracked) {
+            return enumerationCount_ - tracked.lastListingEnumeration >=
+                   std::uint32_t(reconciliationAbsenceThreshold);
         });
-    trackedWindowsByAccessibilityElement_.forEach([](const AXUIElement&, TrackedWindow& tracked) {
-        tracked.consecutiveAbsenceCount =
-            tracked.consecutiveAbsenceCount == listedNow ? 0 : tracked.consecutiveAbsenceCount + 1;
-    });
     if (purged.empty()) {
         return;
     }
@@ -335,7 +365,8 @@ void MostRecentlyUsedWindowTracker::reconcileWithEnumeratedWindows(bool enumerat
 // into its place in the same list. Ranking the listed windows by their marks' observations, latest
 // first, gives the recency order, and each window is looked up once.
 std::vector<SwitchableWindow>
-MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> windows) const {
+MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> windows,
+                                                 const std::vector<std::size_t>* markedPositions) const {
     struct RankedWindow {
         FocusMark lastFocus;
         std::size_t index;
@@ -348,10 +379,16 @@ MostRecentlyUsedWindowTracker::arrangedByRecency(std::vector<SwitchableWindow> w
     std::vector<FallbackWindow> fallback;
     std::vector<std::size_t> rest;
     rest.reserve(windows.size());
+    std::size_t nextMarked = 0;
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const SwitchableWindow& window = windows[index];
+        // Only the windows known to have a mark are looked up, when they are known.
+        const bool mayHaveMark = !markedPositions || (nextMarked < markedPositions->size() &&
+                                                      (*markedPositions)[nextMarked] == index);
+        nextMarked += mayHaveMark && markedPositions ? 1 : 0;
         const TrackedWindow* tracked =
-            trackedWindowsByAccessibilityElement_.find(keyOf(window.accessibilityElement));
+            mayHaveMark ? trackedWindowsByAccessibilityElement_.find(keyOf(window.accessibilityElement))
+                        : nullptr;
         if (tracked && tracked->hasFocusMark() && tracked->windowIdentifier == window.windowIdentifier) {
             ranked.push_back({tracked->focusMark(), index});
         } else if (const Date* activation = applicationActivationTimestampsByProcessIdentifier_.find(

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace wendlo {
@@ -30,7 +31,9 @@ struct PendingFocusObservation {
 //
 // The recency order is that of the records' last focus marks' observations, most recent first: a
 // parked observation resolved later takes the place its observation gives it, so a window focused
-// after it stays in front, whatever the clock said at either moment.
+// after it stays in front, whatever the clock said at either moment. (Observations are numbered in
+// 32 bits, a record being read for every window at every press; should four billion ever be made,
+// they are numbered again from one, in their order.)
 //
 // A window the program brought to the front itself (`recordImmediateFocus`) goes in front at once,
 // but only the desktop can tell whether it took the focus: a window that takes no input is raised and
@@ -79,15 +82,15 @@ private:
         Date timestamp;
         std::uint32_t observationSequence = 0;
     };
-    // Everything the tracker knows of one window, kept under its element. `consecutiveAbsenceCount`
-    // counts the non-empty enumerations that missed it, and is `listedNow` from the moment the
-    // enumeration being ordered lists it until it is reconciled. Observations are numbered from one,
-    // so a window never focused has a mark numbered zero. One is kept for every window listed, so its
-    // fields are four-byte aligned (the date as its bits): with the element and the table's hash a
-    // record takes 32 bytes, as the element's pairing alone would with a record of 16 beside it.
+    // Everything the tracker knows of one window, kept under its element. The non-empty enumerations
+    // since `lastListingEnumeration` (the number of the one that last listed it, or of the last one
+    // before it was learnt) have missed it. Observations are numbered from one, so a window never
+    // focused has a mark numbered zero. One is kept for every window listed, so its fields are
+    // four-byte aligned (the date as its bits): with the element and the table's hash a record takes
+    // 32 bytes, as the element's pairing alone would with a record of 16 beside it.
     struct TrackedWindow {
         WindowIdentifier windowIdentifier = 0;
-        std::int32_t consecutiveAbsenceCount = 0;
+        std::uint32_t lastListingEnumeration = 0;
         std::uint32_t focusObservation = 0;
         std::array<std::uint32_t, 2> focusTimestampBits{};
 
@@ -95,7 +98,6 @@ private:
         FocusMark focusMark() const;
         void setFocusMark(std::optional<FocusMark> mark);
     };
-    static constexpr int listedNow = -1;
     // What an immediate focus changed, kept until the desktop confirms it.
     struct UnconfirmedImmediateFocus {
         AXUIElement element;
@@ -115,6 +117,8 @@ private:
     // Forgets the records for which `forgotten` holds, and the rest of what is known of their windows.
     template <class Predicate>
     std::vector<WindowIdentifier> forgetWindows(Predicate forgotten);
+    // The waiting and withdrawn immediate focuses of windows that are gone.
+    void forgetImmediateFocusesOf(const std::unordered_set<WindowIdentifier>& gone);
     void removePendingObservations(const AccessibilityWindowElement& element);
     // Numbers the observations from one again, in their order, once the numbers run out.
     void renumberObservations();
@@ -127,10 +131,16 @@ private:
     void handleWindowDestroyed(const AccessibilityWindowElement& element);
     void handleProcessTerminated(ProcessIdentifier process);
 
-    void registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
-    void resolvePendingFocusObservations();
-    void reconcileWithEnumeratedWindows(bool enumeratedAny);
-    std::vector<SwitchableWindow> arrangedByRecency(std::vector<SwitchableWindow> windows) const;
+    // Answers how many records `windows` listed.
+    std::size_t registerEnumeratedWindows(const std::vector<SwitchableWindow>& windows);
+    // Whether any observation was resolved.
+    bool resolvePendingFocusObservations();
+    // `listedRecords`: how many records the enumeration listed.
+    void reconcileWithEnumeratedWindows(std::size_t listedRecords);
+    // With `markedPositions`, the positions in `windows` of every window with a focus mark, in order;
+    // without, each window is looked up.
+    std::vector<SwitchableWindow> arrangedByRecency(std::vector<SwitchableWindow> windows,
+                                                    const std::vector<std::size_t>* markedPositions) const;
 
     std::shared_ptr<WindowFocusEventSource> windowFocusEventSource_;
     Clock currentDateProvider_;
@@ -145,6 +155,11 @@ private:
     FlatHashMap<ProcessIdentifier, Date> applicationActivationTimestampsByProcessIdentifier_;
     std::vector<PendingFocusObservation> pendingFocusObservations_;
     std::uint32_t nextObservationSequence_ = 1;
+    // The non-empty enumerations ordered so far (modulo 2^32: only differences are read).
+    std::uint32_t enumerationCount_ = 0;
+    // Of the windows being ordered: the positions of those with a focus mark (kept between orderings
+    // for its room).
+    std::vector<std::size_t> markedPositions_;
 };
 
 } // namespace wendlo
