@@ -262,6 +262,34 @@ TEST(WendloApplicationDelegateDrawingAhead, TheNextSwitcherIsDrawnAheadAtLaunchA
     installTaskRunLoop({});
 }
 
+// With previews, the first switcher is drawn ahead only once every window's preview is in, so that
+// the first press finds them drawn.
+TEST(WendloApplicationDelegateDrawingAhead, AtLaunchWithPreviewsTheFirstSwitcherWaitsForThem) {
+    testing::qtTestApplication();
+    SimulatedPlatform platform(*parseScenario(twoApplications, "test.json").scenario);
+    platform.desktop->setScreenRecordingGranted(true);
+    installTaskRunLoop(platform.runLoop);
+    PlatformServices services = platform.services;
+    auto panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
+    services.overlayPanelFactory = [panel](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; };
+    services.drawsSwitcherAhead = true;
+    auto delegate = WendloApplicationDelegate::make(services);
+    const auto drawnAhead = [&] {
+        return std::count(panel->calls().begin(), panel->calls().end(), "drawContentAhead");
+    };
+
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(drawnAhead(), 0) << "the previews are still being captured";
+    platform.runLoop->advance(0.1);
+    EXPECT_EQ(drawnAhead(), 1);
+    EXPECT_EQ(delegate->overlayCoordinator()->viewModel().thumbnailsByWindowIdentifier().size(), 2u);
+
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    platform.runLoop->runUntilIdle();
+    installTaskRunLoop({});
+}
+
 TEST_F(WendloApplicationDelegateTest, TerminationRemovesTheTapAndStopsTracking) {
     delegate->applicationDidFinishLaunching();
     delegate->applicationWillTerminate();
