@@ -1,7 +1,8 @@
 #pragma once
 
 // The engine wired as the application wires it, launched on a generated desktop with Option held,
-// with a stopwatch on the Tab key-down and on the presenter: shared by the benchmarks of a press.
+// with a stopwatch on the Tab key-down and on the overlay's presentation: shared by the benchmarks of
+// a press.
 #include "GeneratedDesktop.h"
 #include "PreparedPlatform.h"
 #include "app/WendloApplicationDelegate.h"
@@ -17,24 +18,16 @@ namespace wendlo::bench {
 
 using Stopwatch = std::chrono::steady_clock;
 
-// Notes when it is asked to show the cards, right after the overlay was, and does nothing else.
-class StopwatchPresenter final : public SwitcherOverlayPresenting {
+// Notes when the overlay has presented the cards, and does nothing else.
+class StopwatchObserver final : public SwitcherOverlayObserver {
 public:
     std::optional<Stopwatch::time_point> presentedAt;
     std::size_t cardCount = 0;
 
-    bool isPresented() const override { return presented_; }
-    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t) override {
+    void switcherPresented(const SharedSwitchableWindows& windows, std::ptrdiff_t) override {
         presentedAt = Stopwatch::now();
-        presented_ = true;
         cardCount = windows ? windows->size() : 0;
     }
-    void updateSelection(std::ptrdiff_t) override {}
-    void presentLauncher(const LauncherOverlayPresentation&) override { presented_ = true; }
-    void dismiss() override { presented_ = false; }
-
-private:
-    bool presented_ = false;
 };
 
 // A listen-only tap put in front of the interceptor's: it sees each key-down just before the
@@ -78,7 +71,7 @@ struct LaunchedEngine {
               bench::generatedScenario(windowCount, bench::processCountFor(windowCount)).dump(),
               "generated")) {
         installTaskRunLoop(platform.runLoop);
-        PlatformServices services = platform.services();
+        PlatformServices services = platform.services;
         if (answers == Answers::prepared) {
             services.windowServer = std::make_shared<bench::PreparedWindowServer>(services.windowServer);
             preparedAccessibility = std::make_shared<bench::PreparedAccessibility>(services.accessibility);
@@ -90,7 +83,8 @@ struct LaunchedEngine {
                 .enumerateSwitchableWindows();
             preparedAccessibility->completePreparation();
         }
-        delegate = WendloApplicationDelegate::make(services, presenter);
+        delegate = WendloApplicationDelegate::make(services);
+        delegate->overlayCoordinator()->addObserver(stopwatch);
         delegate->applicationDidFinishLaunching();
         platform.runLoop->runUntilIdle();
         stopwatchTap.emplace(*platform.eventSystem, *platform.runLoop);
@@ -108,7 +102,7 @@ struct LaunchedEngine {
     SimulatedPlatform platform;
     // Null over the simulated desktop.
     std::shared_ptr<bench::PreparedAccessibility> preparedAccessibility;
-    std::shared_ptr<StopwatchPresenter> presenter = std::make_shared<StopwatchPresenter>();
+    std::shared_ptr<StopwatchObserver> stopwatch = std::make_shared<StopwatchObserver>();
     std::shared_ptr<WendloApplicationDelegate> delegate;
     std::optional<StopwatchTap> stopwatchTap;
 };
@@ -118,11 +112,11 @@ struct LaunchedEngine {
 inline std::optional<std::chrono::duration<double>> pressOnce(LaunchedEngine& engine) {
     SimulatedKeyboard& keyboard = *engine.platform.keyboard;
     engine.stopwatchTap->tabEnteredAt.reset();
-    engine.presenter->presentedAt.reset();
+    engine.stopwatch->presentedAt.reset();
     keyboard.press(VirtualKeyCode::tab);
     std::optional<std::chrono::duration<double>> elapsed;
-    if (engine.stopwatchTap->tabEnteredAt && engine.presenter->presentedAt) {
-        elapsed = *engine.presenter->presentedAt - *engine.stopwatchTap->tabEnteredAt;
+    if (engine.stopwatchTap->tabEnteredAt && engine.stopwatch->presentedAt) {
+        elapsed = *engine.stopwatch->presentedAt - *engine.stopwatchTap->tabEnteredAt;
     }
     keyboard.release(VirtualKeyCode::tab);
     keyboard.press(VirtualKeyCode::escape);

@@ -131,6 +131,9 @@ public:
     AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
         return source_->createApplicationElement(processIdentifier);
     }
+    std::optional<ProcessIdentifier> processNamedBy(const AXUIElement& element) const override {
+        return source_->processNamedBy(element);
+    }
 
 private:
     static constexpr std::string_view attributes[] = {

@@ -89,7 +89,7 @@ void bytesRetainedByAnOpenSession(benchmark::State& state) {
         const std::vector<SwitchableWindow>& shown =
             engine.delegate->overlayCoordinator()->viewModel().windows();
         overlayCopy = &shown == &session ? 0 : heldBytes(shown);
-        cards = engine.presenter->cardCount;
+        cards = engine.stopwatch->cardCount;
         keyboard.press(VirtualKeyCode::escape);
         keyboard.release(VirtualKeyCode::escape);
         engine.platform.runLoop->runUntilIdle();

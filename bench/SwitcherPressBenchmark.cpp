@@ -1,10 +1,10 @@
 // How long the user waits for the switcher after pressing Tab with Option held: from the Tab key-down
-// entering the event tap's callback to the overlay being asked to present the cards, with the engine
+// entering the event tap's callback to the overlay having presented the cards, with the engine
 // wired as the application wires it, on a generated simulated desktop with no simulated latency, and
 // again over a platform whose window list and Accessibility answers were prepared beforehand, which
-// leaves the engine's own cost. As the application wires it, the overlay is handed the cards before
-// the stopwatch's presenter (which follows it), so each figure includes the overlay filling its view
-// model and asking for the thumbnails. Each run checks that every switchable window became a card.
+// leaves the engine's own cost. The stopwatch observes the overlay, which tells it of the cards once
+// it has them, so each figure includes the overlay filling its view model and asking for the
+// thumbnails. Each run checks that every switchable window became a card.
 // Run with
 //   build/default/bench/SwitcherPressBenchmark
 // Each figure is the wall-clock time of one press; the cancelling Escape between presses is not timed.
@@ -47,15 +47,15 @@ void optionTabUntilPresented(benchmark::State& state, Answers answers) {
             state.SkipWithError("the Tab key-down did not present the switcher");
             break;
         }
-        if (engine.presenter->cardCount != expectedCards) {
-            state.SkipWithError(("presented " + std::to_string(engine.presenter->cardCount) + " cards, not " +
+        if (engine.stopwatch->cardCount != expectedCards) {
+            state.SkipWithError(("presented " + std::to_string(engine.stopwatch->cardCount) + " cards, not " +
                                  std::to_string(expectedCards))
                                     .c_str());
             break;
         }
         state.SetIterationTime(elapsed->count());
     }
-    state.counters["cards"] = static_cast<double>(engine.presenter->cardCount);
+    state.counters["cards"] = static_cast<double>(engine.stopwatch->cardCount);
     if (engine.preparedAccessibility) {
         // Questions the preparing enumeration did not ask, answered afresh on every press.
         state.counters["unpreparedReads"] =

@@ -9,7 +9,7 @@
 #include "GeneratedDesktop.h"
 #include "app/WendloApplicationDelegate.h"
 #include "app/simulation/SimulatedPlatform.h"
-#include "app/simulation/TranscriptOverlayPresenter.h"
+#include "app/simulation/TranscriptOverlayObserver.h"
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 #include "platform/Task.h"
 
@@ -30,7 +30,8 @@ struct PreviewedEngine {
               "generated")) {
         installTaskRunLoop(platform.runLoop);
         platform.desktop->setScreenRecordingGranted(true);
-        delegate = WendloApplicationDelegate::make(platform.services(), overlay);
+        delegate = WendloApplicationDelegate::make(platform.services);
+        delegate->overlayCoordinator()->addObserver(overlay);
         overlay->setThumbnailCaptureService(delegate->thumbnailCaptureService(), [] { return true; });
         service = std::dynamic_pointer_cast<ScreenCaptureKitWindowThumbnailCaptureService>(
             delegate->thumbnailCaptureService());
@@ -49,8 +50,8 @@ struct PreviewedEngine {
 
     SimulatedPlatform platform;
     std::shared_ptr<SimulationTranscript> transcript = std::make_shared<SimulationTranscript>();
-    std::shared_ptr<TranscriptOverlayPresenter> overlay =
-        std::make_shared<TranscriptOverlayPresenter>(transcript);
+    std::shared_ptr<TranscriptOverlayObserver> overlay =
+        std::make_shared<TranscriptOverlayObserver>(transcript);
     std::shared_ptr<WendloApplicationDelegate> delegate;
     std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> service;
 };

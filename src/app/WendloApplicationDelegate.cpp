@@ -1,6 +1,5 @@
 #include "app/WendloApplicationDelegate.h"
 
-#include "app/ForwardingOverlayPresenter.h"
 #include "app/diagnostics/MainBundle.h"
 #include "app/updates/StandardSoftwareUpdateService.h"
 #include "launcher/InstalledApplicationLauncherMode.h"
@@ -16,16 +15,12 @@
 
 namespace wendlo {
 
-std::shared_ptr<WendloApplicationDelegate>
-WendloApplicationDelegate::make(PlatformServices platform,
-                                std::shared_ptr<SwitcherOverlayPresenting> overlayFollower) {
-    return std::make_shared<WendloApplicationDelegate>(ConstructionKey(), std::move(platform),
-                                                       std::move(overlayFollower));
+std::shared_ptr<WendloApplicationDelegate> WendloApplicationDelegate::make(PlatformServices platform) {
+    return std::make_shared<WendloApplicationDelegate>(ConstructionKey(), std::move(platform));
 }
 
 // The objects are built in the order the engine depends on them; each is handed only what it uses.
-WendloApplicationDelegate::WendloApplicationDelegate(
-    ConstructionKey, PlatformServices platform, std::shared_ptr<SwitcherOverlayPresenting> overlayFollower)
+WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformServices platform)
     : platform_(std::move(platform)) {
     const Clock clock = platform_.mainRunLoop->clock();
     preferencesStore_ = std::make_shared<PreferencesStore>(platform_.userDefaults);
@@ -46,7 +41,11 @@ WendloApplicationDelegate::WendloApplicationDelegate(
                                                  accessibility = platform_.accessibility] {
         return focusedWindowElement(*accessibility, *workspace);
     };
-    recencyTracker_ = std::make_shared<MostRecentlyUsedWindowTracker>(focusEventSource, clock, focusedWindow);
+    recencyTracker_ = std::make_shared<MostRecentlyUsedWindowTracker>(
+        focusEventSource, clock, focusedWindow,
+        [accessibility = platform_.accessibility](const AXUIElement& element) {
+            return accessibility->processNamedBy(element);
+        });
     focusEventSource->setObserver(recencyTracker_);
 
     auto privateFocus =
@@ -74,38 +73,15 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         thumbnailCaptureService_, preferencesStore_, platform_.screens, platform_.pointerLocation,
         platform_.overlayPanelFactory);
     overlayCoordinator_->setLauncherModeKeys(platform_.wording->text(DesktopText::launcherKeys));
-    std::shared_ptr<SwitcherOverlayPresenting> follower = std::move(overlayFollower);
     if (platform_.drawsSwitcherAhead) {
-        switcherRehearsal_ = std::make_shared<SwitcherRehearsal>(enumeration, recencyTracker_,
-                                                                 overlayCoordinator_, platform_.mainRunLoop);
-        prepareThumbnails_ = [thumbnailCaptureService, enumeration,
-                              rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
-            thumbnailCaptureService->prepareThumbnails(enumeration->enumerateSwitchableWindows(),
-                                                       [rehearsal] {
-                                                           if (auto strong = rehearsal.lock()) {
-                                                               strong->rehearse();
-                                                           }
-                                                       });
-        };
-        if (platform_.observeSwitcherWindowChanges) {
-            switcherWindowChanges_ = platform_.observeSwitcherWindowChanges(
-                [rehearsal = std::weak_ptr<SwitcherRehearsal>(switcherRehearsal_)] {
-                    if (auto strong = rehearsal.lock()) {
-                        strong->windowsChanged();
-                    }
-                });
-        }
-        follower = follower
-                       ? std::make_shared<ForwardingOverlayPresenter>(switcherRehearsal_, std::move(follower))
-                       : std::shared_ptr<SwitcherOverlayPresenting>(switcherRehearsal_);
+        switcherRehearsal_ =
+            SwitcherRehearsal::make(enumeration, recencyTracker_, overlayCoordinator_, platform_.mainRunLoop,
+                                    thumbnailCaptureService, platform_.observeSwitcherWindowChanges);
     }
-    overlayPresenter_ =
-        follower ? std::make_shared<ForwardingOverlayPresenter>(overlayCoordinator_, std::move(follower))
-                 : std::shared_ptr<SwitcherOverlayPresenting>(overlayCoordinator_);
 
     auto workspace = platform_.workspace;
     switcherSessionCoordinator_ = std::make_shared<SwitcherSessionCoordinator>(
-        enumeration, recencyTracker_, overlayPresenter_, activation,
+        enumeration, recencyTracker_, overlayCoordinator_, activation,
         [workspace]() -> std::optional<ProcessIdentifier> {
             auto frontmost = workspace->frontmostApplication();
             return frontmost ? std::optional(frontmost->processIdentifier) : std::nullopt;
@@ -117,7 +93,7 @@ WendloApplicationDelegate::WendloApplicationDelegate(
     auto applicationMode = std::make_shared<InstalledApplicationLauncherMode>(
         platform_.fileManager, platform_.workspace, platform_.alertSound, clock);
     launcherSessionCoordinator_ =
-        std::make_shared<LauncherSessionCoordinator>(windowMode, applicationMode, overlayPresenter_);
+        std::make_shared<LauncherSessionCoordinator>(windowMode, applicationMode, overlayCoordinator_);
 
     globalShortcutInterceptor_ = std::make_shared<GlobalShortcutInterceptor>(
         switcherSessionCoordinator_, launcherSessionCoordinator_, preferencesStore_, platform_.eventTaps,
@@ -180,12 +156,9 @@ void WendloApplicationDelegate::applicationDidFinishLaunching() {
         weaklyBound(shared_from_this(),
                     [](WendloApplicationDelegate& delegate) { delegate.handleAccessibilityRevocation(); }));
     permissionOnboardingWindowController_->showIfNeeded();
-    // The first switcher is drawn ahead, once every window's preview is in when there are previews.
-    if (prepareThumbnails_ && preferencesStore_->preferences().thumbnailsEnabled && platform_.screenCapture &&
-        platform_.screenCapture->preflightScreenCaptureAccess()) {
-        prepareThumbnails_();
-    } else if (switcherRehearsal_) {
-        switcherRehearsal_->rehearse();
+    if (switcherRehearsal_) {
+        switcherRehearsal_->rehearseAtLaunch(preferencesStore_->preferences().thumbnailsEnabled &&
+                                             platform_.screenCapture->preflightScreenCaptureAccess());
     }
     log_.info("launch complete");
 }

@@ -24,14 +24,13 @@ namespace wendlo {
 // weakly, so create it with `make`.
 //
 // The platform's set is complete (`missingPlatformService` answers none): the delegate stands in for
-// no part of it. The overlay coordinator is built here on the platform's screens, pointer and panel; a
-// follower given to `make` (the simulation's transcript) is told every overlay call after the coordinator.
+// no part of it. The overlay coordinator is built here on the platform's screens, pointer and panel;
+// what it presents is told to its observers (the simulation's transcript adds itself there).
 class WendloApplicationDelegate : public std::enable_shared_from_this<WendloApplicationDelegate> {
 public:
     static constexpr double interceptionRetryInterval = 3.0;
 
-    static std::shared_ptr<WendloApplicationDelegate>
-    make(PlatformServices platform, std::shared_ptr<SwitcherOverlayPresenting> overlayFollower = nullptr);
+    static std::shared_ptr<WendloApplicationDelegate> make(PlatformServices platform);
 
     void applicationDidFinishLaunching();
     void applicationDidBecomeActive();
@@ -80,8 +79,7 @@ public:
     struct ConstructionKey {
         explicit ConstructionKey() = default;
     };
-    WendloApplicationDelegate(ConstructionKey, PlatformServices platform,
-                              std::shared_ptr<SwitcherOverlayPresenting> overlayFollower);
+    WendloApplicationDelegate(ConstructionKey, PlatformServices platform);
 
 private:
     void startGlobalShortcutInterception();
@@ -95,12 +93,9 @@ private:
     std::shared_ptr<PermissionStatusCoordinator> permissionStatusCoordinator_;
     std::shared_ptr<MostRecentlyUsedWindowTracker> recencyTracker_;
     std::shared_ptr<WindowThumbnailCaptureService> thumbnailCaptureService_;
-    // On a platform that draws the switcher ahead: the launch's previews, and the drawing itself.
-    std::function<void()> prepareThumbnails_;
+    // On a platform that draws the switcher ahead.
     std::shared_ptr<SwitcherRehearsal> switcherRehearsal_;
-    Subscription switcherWindowChanges_;
     std::shared_ptr<SwitcherOverlayCoordinator> overlayCoordinator_;
-    std::shared_ptr<SwitcherOverlayPresenting> overlayPresenter_; // the coordinator, with its follower
     std::shared_ptr<SwitcherSessionCoordinator> switcherSessionCoordinator_;
     std::shared_ptr<LauncherSessionCoordinator> launcherSessionCoordinator_;
     std::shared_ptr<GlobalShortcutInterceptor> globalShortcutInterceptor_;

@@ -117,7 +117,7 @@ PlatformServices X11Platform::completeServices(std::shared_ptr<NotificationCente
     services.alertSound = alertSound;
     services.dynamicLoader = dynamicLoader;
     services.screenCapture = screenCapture;
-    services.overlayPanelFactory = qtOverlayPanelFactory(workspace, {}, {}, overlayPanelHooks());
+    services.overlayPanelFactory = qtOverlayPanelFactory(workspace, {}, {}, overlayPanelMaker());
     services.drawsSwitcherAhead = true;
     services.observeSwitcherWindowChanges =
         [session = std::weak_ptr<X11Session>(session)](std::function<void()> changed) -> Subscription {
@@ -156,40 +156,11 @@ PlatformServices X11Platform::completeServices(std::shared_ptr<NotificationCente
     return services;
 }
 
-QtSwitcherOverlayPanel::DesktopHooks X11Platform::overlayPanelHooks() {
-    if (!nativeMappingFilter) {
-        nativeMappingFilter = std::make_shared<X11NativeMappingFilter>();
-        QCoreApplication::instance()->installNativeEventFilter(nativeMappingFilter.get());
+QtOverlayPanel::Maker X11Platform::overlayPanelMaker() {
+    if (!panelWindowMapping) {
+        panelWindowMapping = std::make_shared<X11SessionPanelWindowMapping>(session);
     }
-    QtSwitcherOverlayPanel::DesktopHooks hooks;
-    hooks.hideGate = [weakSession = std::weak_ptr<X11Session>(session)](std::function<void()> hide) {
-        if (auto strong = weakSession.lock()) {
-            strong->whenActivationSettles(std::move(hide));
-        } else {
-            hide();
-        }
-    };
-    hooks.nativeMapping = [weakSession = std::weak_ptr<X11Session>(session), filter = nativeMappingFilter](
-                              QWindow& window, QtSwitcherOverlayPanel::NativeVisibility visibility) {
-        auto strong = weakSession.lock();
-        if (!strong) {
-            return;
-        }
-        filter->adopt(window);
-        const auto native = static_cast<xcb_window_t>(window.winId());
-        switch (visibility) {
-        case QtSwitcherOverlayPanel::NativeVisibility::mapped:
-            strong->mapOwnWindowOnTop(native);
-            break;
-        case QtSwitcherOverlayPanel::NativeVisibility::unmapped:
-            strong->unmapOwnWindow(native);
-            break;
-        case QtSwitcherOverlayPanel::NativeVisibility::unmappedOnceMapped:
-            strong->unmapOwnWindowOnceMapped(native);
-            break;
-        }
-    };
-    return hooks;
+    return X11SwitcherOverlayPanel::maker(panelWindowMapping);
 }
 
 std::optional<DesktopPlatform> openX11Desktop() {

@@ -3,17 +3,17 @@
 #include "app/PlatformServices.h"
 #include "app/shell/WendloApp.h"
 #include "platform/InMemoryNotificationCenter.h"
+#include "platform/qt/QtOverlayPanel.h"
 #include "platform/qt/QtRunLoop.h"
-#include "platform/qt/QtSwitcherOverlayPanel.h"
 #include "platform/x11/LogindSessionMonitor.h"
 #include "platform/x11/X11Accessibility.h"
 #include "platform/x11/X11AccessibilityObservation.h"
 #include "platform/x11/X11AlertSound.h"
 #include "platform/x11/X11EventTapSystem.h"
 #include "platform/x11/X11HeldShortcuts.h"
-#include "platform/x11/X11NativeMappingFilter.h"
 #include "platform/x11/X11ScreenCapture.h"
 #include "platform/x11/X11Session.h"
+#include "platform/x11/X11SessionPanelWindowMapping.h"
 #include "platform/x11/X11WindowServer.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/xdg/XdgApplicationBundles.h"
@@ -35,10 +35,10 @@ struct X11Platform {
     static std::unique_ptr<X11Platform> open(const std::string& displayName = {},
                                              std::shared_ptr<UserDefaults> preferences = nullptr);
 
-    // The panel's window goes once the window manager has made the chosen window active, and comes
-    // and goes without Qt's round trips and without Qt knowing (`nativeMappingFilter`, installed on
-    // the application by the first call).
-    QtSwitcherOverlayPanel::DesktopHooks overlayPanelHooks();
+    // Makes the X11 panel, whose window comes and goes without Qt's round trips and without Qt
+    // knowing, and goes once the window manager has made the chosen window active
+    // (`panelWindowMapping`, installed on the application by the first call).
+    QtOverlayPanel::Maker overlayPanelMaker();
 
     // The complete set, as `wendlo` runs on it.
     PlatformServices services;
@@ -60,7 +60,7 @@ struct X11Platform {
     std::shared_ptr<X11ScreenCapture> screenCapture;
     std::shared_ptr<DynamicLoader> dynamicLoader;
     std::unique_ptr<LogindSessionMonitor> logind;
-    std::shared_ptr<X11NativeMappingFilter> nativeMappingFilter;
+    std::shared_ptr<X11SessionPanelWindowMapping> panelWindowMapping;
 
 private:
     PlatformServices completeServices(std::shared_ptr<NotificationCenter> defaultCenter,

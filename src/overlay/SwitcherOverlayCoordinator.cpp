@@ -23,11 +23,27 @@ SwitcherOverlayCoordinator::~SwitcherOverlayCoordinator() {
     cancelThumbnailCaptureTasks();
 }
 
+void SwitcherOverlayCoordinator::addObserver(std::weak_ptr<SwitcherOverlayObserver> observer) {
+    std::erase_if(observers_, [](const auto& entry) { return entry.expired(); });
+    observers_.push_back(std::move(observer));
+}
+
+// By index, up to the observers there were when it began: one added meanwhile may grow the list.
+template <class Tell>
+void SwitcherOverlayCoordinator::tellObservers(const Tell& tell) const {
+    const std::size_t count = observers_.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        if (const auto observer = observers_[index].lock()) {
+            tell(*observer);
+        }
+    }
+}
+
 void SwitcherOverlayCoordinator::presentSwitcher(SharedSwitchableWindows windows,
                                                  std::ptrdiff_t selectedIndex) {
     cancelThumbnailCaptureTasks();
     const SwitcherPreferences preferences = preferencesProvider_->preferences();
-    panel_->setFrame(layOutSwitcher(std::move(windows), selectedIndex, preferences), true);
+    panel_->setFrame(layOutSwitcher(windows, selectedIndex, preferences), true);
     panel_->orderFrontRegardless();
     isPresented_ = true;
     if (preferences.thumbnailsEnabled) {
@@ -35,6 +51,8 @@ void SwitcherOverlayCoordinator::presentSwitcher(SharedSwitchableWindows windows
     }
     log_.info("presented switcher: %{public}ld windows, %{public}ld columns",
               long(viewModel_->windows().size()), long(viewModel_->columnCount()));
+    tellObservers(
+        [&](SwitcherOverlayObserver& observer) { observer.switcherPresented(windows, selectedIndex); });
 }
 
 void SwitcherOverlayCoordinator::prepareSwitcherPresentation(SharedSwitchableWindows windows) {
@@ -96,11 +114,11 @@ std::ptrdiff_t SwitcherOverlayCoordinator::firstVisibleRowForSelection(std::ptrd
 
 void SwitcherOverlayCoordinator::updateSelection(std::ptrdiff_t selectedIndex) {
     viewModel_->setSelectedIndex(clampedSelectionIndex(selectedIndex, viewModel_->windows().size()));
-    if (viewModel_->launcherPresentation()) {
-        return;
+    if (!viewModel_->launcherPresentation()) {
+        // A grid taller than its panel scrolls to the selection.
+        viewModel_->setFirstVisibleRow(firstVisibleRowForSelection(viewModel_->firstVisibleRow()));
     }
-    // A grid taller than its panel scrolls to the selection.
-    viewModel_->setFirstVisibleRow(firstVisibleRowForSelection(viewModel_->firstVisibleRow()));
+    tellObservers([&](SwitcherOverlayObserver& observer) { observer.selectionUpdated(selectedIndex); });
 }
 
 void SwitcherOverlayCoordinator::presentLauncher(const LauncherOverlayPresentation& presentation) {
@@ -110,6 +128,7 @@ void SwitcherOverlayCoordinator::presentLauncher(const LauncherOverlayPresentati
     viewModel_->setLauncherPresentation(presentation);
     showPanel(launcherPanelSize(presentation.items.size()), screenUnderMouseCursor());
     isPresented_ = true;
+    tellObservers([&](SwitcherOverlayObserver& observer) { observer.launcherPresented(presentation); });
 }
 
 void SwitcherOverlayCoordinator::dismiss() {
@@ -122,6 +141,7 @@ void SwitcherOverlayCoordinator::dismiss() {
     viewModel_->setThumbnailsByWindowIdentifier({});
     viewModel_->setLauncherPresentation(std::nullopt);
     log_.info("dismissed switcher");
+    tellObservers([](SwitcherOverlayObserver& observer) { observer.dismissed(); });
 }
 
 std::optional<ScreenDescription> SwitcherOverlayCoordinator::screenUnderMouseCursor() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "overlay/SwitcherOverlayCardMetrics.h"
+#include "overlay/SwitcherOverlayObserver.h"
 #include "overlay/SwitcherOverlayViewModel.h"
 #include "platform/Logging.h"
 #include "platform/Screens.h"
@@ -27,6 +28,10 @@ using SwitcherOverlayPanelFactory =
 // window and presentation; a request is cancelled by the next presentation or dismissal, and its late result
 // is then dropped. Only a request the capture service cannot answer at once waits in a task.
 //
+// Each presentation, selection change and dismissal is then told to the observers, in the order they
+// were added. An observer is held weakly: it observes until it is destroyed, and one added while the
+// others are being told is first told of the next change.
+//
 // Create it with std::make_shared: the thumbnail requests hold it weakly. Main thread only.
 class SwitcherOverlayCoordinator final : public SwitcherOverlayPresenting,
                                          public std::enable_shared_from_this<SwitcherOverlayCoordinator> {
@@ -51,6 +56,8 @@ public:
     // different one is drawn again. Does nothing while presented.
     void prepareSwitcherPresentation(SharedSwitchableWindows windows);
 
+    void addObserver(std::weak_ptr<SwitcherOverlayObserver> observer);
+
     const SwitcherOverlayViewModel& viewModel() const { return *viewModel_; }
     // The launcher's mode key as the desktop names it ("\u2325\u2423" on the Mac, "Alt+Space" on X11).
     void setLauncherModeKeys(std::string_view keys) {
@@ -65,6 +72,9 @@ public:
     std::optional<ScreenDescription> screenUnderMouseCursor() const;
 
 private:
+    // Tells every live observer, without allocating: a selection change is told at every Tab.
+    template <class Tell>
+    void tellObservers(const Tell& tell) const;
     void cancelThumbnailCaptureTasks();
     void requestThumbnails(const std::vector<SwitchableWindow>& windows);
     void showPanel(Size size, const std::optional<ScreenDescription>& screen);
@@ -90,6 +100,7 @@ private:
     std::optional<ThumbnailsByWindowIdentifier> immediateThumbnails_;
     // The view model's previews were drawn ahead, not asked for by a presentation.
     bool thumbnailsDrawnAhead_ = false;
+    std::vector<std::weak_ptr<SwitcherOverlayObserver>> observers_;
     Logger log_{LogCategory::overlay};
 };
 

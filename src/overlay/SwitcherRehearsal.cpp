@@ -2,6 +2,28 @@
 
 namespace wendlo {
 
+std::shared_ptr<SwitcherRehearsal>
+SwitcherRehearsal::make(std::shared_ptr<WindowEnumerationService> enumeration,
+                        std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
+                        const std::shared_ptr<SwitcherOverlayCoordinator>& overlay,
+                        std::shared_ptr<RunLoop> runLoop,
+                        std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> thumbnails,
+                        const WindowChanges& windowChanges) {
+    auto rehearsal = std::make_shared<SwitcherRehearsal>(std::move(enumeration), std::move(recencyOrdering),
+                                                         overlay, std::move(runLoop));
+    rehearsal->thumbnails_ = std::move(thumbnails);
+    overlay->addObserver(rehearsal);
+    if (windowChanges) {
+        rehearsal->windowChanges_ =
+            windowChanges([weakRehearsal = std::weak_ptr<SwitcherRehearsal>(rehearsal)] {
+                if (const auto strong = weakRehearsal.lock()) {
+                    strong->windowsChanged();
+                }
+            });
+    }
+    return rehearsal;
+}
+
 SwitcherRehearsal::SwitcherRehearsal(std::shared_ptr<WindowEnumerationService> enumeration,
                                      std::shared_ptr<MostRecentlyUsedWindowOrdering> recencyOrdering,
                                      std::weak_ptr<SwitcherOverlayCoordinator> overlay,
@@ -18,7 +40,19 @@ void SwitcherRehearsal::rehearse() {
         recencyOrdering_->orderedByRecencyAhead(enumeration_->enumerateSwitchableWindows())));
 }
 
-void SwitcherRehearsal::dismiss() {
+void SwitcherRehearsal::rehearseAtLaunch(bool withPreviews) {
+    if (!withPreviews || !thumbnails_) {
+        rehearse();
+        return;
+    }
+    thumbnails_->prepareThumbnails(enumeration_->enumerateSwitchableWindows(), [weakSelf = weak_from_this()] {
+        if (const auto self = weakSelf.lock()) {
+            self->rehearse();
+        }
+    });
+}
+
+void SwitcherRehearsal::dismissed() {
     const std::uint64_t change = ++changes_;
     rehearseAfter(0, change);
     rehearseAfter(settleDelay, change);

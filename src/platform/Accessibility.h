@@ -89,6 +89,9 @@ public:
     // AXUIElementCreateApplication: the element of the application that is the process. Elements are
     // the implementation's own, so this is the one way to get one without an attribute read.
     virtual AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const = 0;
+    // The process an element of this implementation was made for, read from the element alone, so
+    // also once the process is gone; nothing for a null or a foreign element.
+    virtual std::optional<ProcessIdentifier> processNamedBy(const AXUIElement& element) const = 0;
 };
 
 // AXUIElementCreateApplication, with the messaging timeout every element gets before it is used.

@@ -26,4 +26,8 @@ bool AXValue::getValue(AXValueType requested, Rect& out) const {
     return true;
 }
 
+void AXUIElement::destroy(Reference* reference) noexcept {
+    delete reference;
+}
+
 } // namespace wendlo

@@ -117,9 +117,12 @@ private:
     }
     void release() {
         if (reference_ && --reference_->retainCount == 0) {
-            delete reference_;
+            destroy(reference_);
         }
     }
+    // Out of line: inlined into a destructor of a record holding several elements, the delete makes
+    // GCC take the other elements' counts for reads of freed memory.
+    static void destroy(Reference* reference) noexcept;
     void swap(AXUIElement& other) noexcept { std::swap(reference_, other.reference_); }
 
     Reference* reference_ = nullptr;

@@ -21,7 +21,7 @@ protected:
     MenuActionsTest() : platform(*parseScenario(desktopScenario, "menu.json")) {
         testing::qtTestApplication();
         installTaskRunLoop(platform.runLoop);
-        delegate = WendloApplicationDelegate::make(platform.services());
+        delegate = WendloApplicationDelegate::make(platform.services);
         delegate->applicationDidFinishLaunching();
         platform.runLoop->runUntilIdle();
         handlers.showAboutPanel = [this] { ++aboutPanels; };
@@ -48,8 +48,8 @@ protected:
 
 TEST_F(MenuActionsTest, DiagnosticsGoToThePasteboardAndTheBugReportToTheMailProgram) {
     perform(MenuAction::copyDiagnostics);
-    ASSERT_TRUE(platform.pasteboard->string().has_value());
-    EXPECT_EQ(*platform.pasteboard->string(), delegate->bugReportComposer()->environmentReport());
+    ASSERT_TRUE(platform.services.pasteboard->string().has_value());
+    EXPECT_EQ(*platform.services.pasteboard->string(), delegate->bugReportComposer()->environmentReport());
     EXPECT_TRUE(log->contains(LogCategory::diagnostics, LogLevel::info, "diagnostics copied to clipboard"));
 
     perform(MenuAction::reportBug);

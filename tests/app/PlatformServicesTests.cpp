@@ -12,7 +12,7 @@ Scenario emptyScenario() {
 
 TEST(PlatformServicesTest, TheSimulatedDesktopsBuilderGivesACompleteSet) {
     const SimulatedPlatform platform(emptyScenario());
-    EXPECT_EQ(missingPlatformService(platform.services()), std::nullopt);
+    EXPECT_EQ(missingPlatformService(platform.services), std::nullopt);
 }
 
 // Each required part, taken away from a complete set, is the one named; the optional ones are not
@@ -35,11 +35,11 @@ TEST(PlatformServicesTest, AMissingServiceIsNamed) {
         {"wording", [](PlatformServices& set) { set.wording = nullptr; }},
     };
     for (const auto& [name, remove] : cases) {
-        PlatformServices services = platform.services();
+        PlatformServices services = platform.services;
         remove(services);
         EXPECT_EQ(missingPlatformService(services), std::optional(name)) << name;
     }
-    PlatformServices optional = platform.services();
+    PlatformServices optional = platform.services;
     optional.mainScreenBackingScaleFactor = nullptr;
     optional.heldShortcuts.reset();
     optional.openPermissionSettings = nullptr;

@@ -61,10 +61,10 @@ TEST(SimulationRunnerTest, OurOpenWindowsCanBeDrawnForScreenshots) {
     SimulationRunner runner(scenario);
     const std::vector<std::string> launched = runner.launch();
     EXPECT_NE(std::find(launched.begin(), launched.end(), "window: Welcome to Wendlo"), launched.end());
-    const std::vector<ApplicationWindow> windows = runner.platform().applicationWindows->windows();
+    const std::vector<ApplicationWindow> windows = runner.platform().services.applicationWindows->windows();
     ASSERT_EQ(windows.size(), 1u);
     const std::string path = ::testing::TempDir() + "simulated-welcome.png";
-    ASSERT_TRUE(runner.platform().applicationWindows->writeSnapshot(windows[0].identifier, path));
+    ASSERT_TRUE(runner.platform().services.applicationWindows->writeSnapshot(windows[0].identifier, path));
     const QImage image(QString::fromStdString(path));
     EXPECT_EQ(image.size(), QSize(560, 460));
     std::remove(path.c_str());

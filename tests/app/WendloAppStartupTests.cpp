@@ -25,7 +25,7 @@ TEST(WendloAppStartupTest, ADesktopWithoutOneOfItsServicesIsAStartupErrorNamingI
     auto platform = std::make_shared<SimulatedPlatform>(
         *parseScenario(R"({"applications": [], "windows": []})", "empty.json"));
     const DesktopPlatformOpener withoutPasteboard = [platform]() -> std::optional<DesktopPlatform> {
-        DesktopPlatform desktop{platform->services(), platform, {}, {}};
+        DesktopPlatform desktop{platform->services, platform, {}, {}};
         desktop.services.pasteboard.reset();
         return desktop;
     };

@@ -34,7 +34,7 @@ protected:
         : platform(scenario(accessibilityGranted)) {
         testing::qtTestApplication();
         installTaskRunLoop(platform.runLoop);
-        delegate = WendloApplicationDelegate::make(platform.services(), overlay);
+        delegate = WendloApplicationDelegate::make(platform.services);
     }
     ~WendloApplicationDelegateTest() override {
         delegate.reset();
@@ -51,8 +51,6 @@ protected:
     std::shared_ptr<RecordingLogSink> log = std::make_shared<RecordingLogSink>();
     ScopedLogSink logScope{log};
     SimulatedPlatform platform;
-    std::shared_ptr<testing::RecordingOverlayPresenter> overlay =
-        std::make_shared<testing::RecordingOverlayPresenter>();
     std::shared_ptr<WendloApplicationDelegate> delegate;
 };
 
@@ -109,7 +107,7 @@ TEST_F(LaunchWithoutAccessibilityTest, TheWelcomeWindowOpensAtLaunchAndFollowsAG
     controller->closeWindow();
     platform.runLoop->runUntilIdle();
     EXPECT_EQ(platform.application->activationPolicy(), ActivationPolicy::accessory);
-    EXPECT_TRUE(platform.applicationWindows->windows().empty());
+    EXPECT_TRUE(platform.services.applicationWindows->windows().empty());
 }
 
 TEST_F(WendloApplicationDelegateTest, ARevocationNoticedAtActivationTearsDownAndPresentsTheWelcomeWindow) {
@@ -185,14 +183,14 @@ TEST_F(WendloApplicationDelegateTest, RevocationDuringASessionClosesTheOverlayAc
     delegate->applicationDidFinishLaunching();
     platform.keyboard->press(VirtualKeyCode::option);
     platform.keyboard->press(VirtualKeyCode::tab);
-    ASSERT_TRUE(overlay->presented);
+    ASSERT_TRUE(delegate->overlayCoordinator()->isPresented());
 
     platform.desktop->setAccessibilityTrusted(false);
     delegate->handleAccessibilityRevocation();
     platform.keyboard->release(VirtualKeyCode::tab);
     platform.keyboard->release(VirtualKeyCode::option);
 
-    EXPECT_FALSE(overlay->presented);
+    EXPECT_FALSE(delegate->overlayCoordinator()->isPresented());
     // The selected card (Notes) is not activated; the welcome window brings Wendlo itself forward.
     EXPECT_EQ(platform.desktop->frontmostProcessIdentifier(), 300);
     EXPECT_TRUE(delegate->permissionOnboardingWindowController()->isShowing());
@@ -207,7 +205,7 @@ TEST(WendloApplicationDelegateDrawingAhead, TheNextSwitcherIsDrawnAheadAtLaunchA
     testing::qtTestApplication();
     SimulatedPlatform platform(*parseScenario(twoApplications, "test.json"));
     installTaskRunLoop(platform.runLoop);
-    PlatformServices services = platform.services();
+    PlatformServices services = platform.services;
     auto panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
     services.overlayPanelFactory = [panel](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; };
     services.drawsSwitcherAhead = true;
@@ -264,6 +262,34 @@ TEST(WendloApplicationDelegateDrawingAhead, TheNextSwitcherIsDrawnAheadAtLaunchA
     installTaskRunLoop({});
 }
 
+// With previews, the first switcher is drawn ahead only once every window's preview is in, so that
+// the first press finds them drawn.
+TEST(WendloApplicationDelegateDrawingAhead, AtLaunchWithPreviewsTheFirstSwitcherWaitsForThem) {
+    testing::qtTestApplication();
+    SimulatedPlatform platform(*parseScenario(twoApplications, "test.json"));
+    platform.desktop->setScreenRecordingGranted(true);
+    installTaskRunLoop(platform.runLoop);
+    PlatformServices services = platform.services;
+    auto panel = std::make_shared<SimulatedSwitcherOverlayPanel>();
+    services.overlayPanelFactory = [panel](std::shared_ptr<const SwitcherOverlayViewModel>) { return panel; };
+    services.drawsSwitcherAhead = true;
+    auto delegate = WendloApplicationDelegate::make(services);
+    const auto drawnAhead = [&] {
+        return std::count(panel->calls().begin(), panel->calls().end(), "drawContentAhead");
+    };
+
+    delegate->applicationDidFinishLaunching();
+    EXPECT_EQ(drawnAhead(), 0) << "the previews are still being captured";
+    platform.runLoop->advance(0.1);
+    EXPECT_EQ(drawnAhead(), 1);
+    EXPECT_EQ(delegate->overlayCoordinator()->viewModel().thumbnailsByWindowIdentifier().size(), 2u);
+
+    delegate->applicationWillTerminate();
+    delegate.reset();
+    platform.runLoop->runUntilIdle();
+    installTaskRunLoop({});
+}
+
 TEST_F(WendloApplicationDelegateTest, TerminationRemovesTheTapAndStopsTracking) {
     delegate->applicationDidFinishLaunching();
     delegate->applicationWillTerminate();
@@ -310,10 +336,10 @@ TEST_F(WendloApplicationDelegateTest, TheApplicationAnswersShowSettingsWindowByO
     EXPECT_EQ(controller->windowTitle(), "Wendlo Settings — General");
 
     // The program's window list knows the window by its current title, until it closes.
-    ASSERT_EQ(platform.applicationWindows->windows().size(), 1u);
-    EXPECT_EQ(platform.applicationWindows->windows().front().title, "Wendlo Settings — General");
+    ASSERT_EQ(platform.services.applicationWindows->windows().size(), 1u);
+    EXPECT_EQ(platform.services.applicationWindows->windows().front().title, "Wendlo Settings — General");
     controller->closeWindow();
-    EXPECT_TRUE(platform.applicationWindows->windows().empty());
+    EXPECT_TRUE(platform.services.applicationWindows->windows().empty());
 }
 
 } // namespace

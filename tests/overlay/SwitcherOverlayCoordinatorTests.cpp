@@ -412,5 +412,56 @@ TEST_F(CoordinatorFixture, PreferencesAreCopiedAtEachPresentation) {
     EXPECT_EQ(panel->frame(), Rect::make(756 - 558, 509.5 - 323, 1116, 646));
 }
 
+// Writes down what it is told, and can add another observer or end itself while being told.
+struct JournalingObserver final : SwitcherOverlayObserver {
+    explicit JournalingObserver(std::string name, std::vector<std::string>& journal)
+        : name(std::move(name)), journal(journal) {}
+    void switcherPresented(const SharedSwitchableWindows& windows, std::ptrdiff_t selectedIndex) override {
+        journal.push_back(name + " switcher " + std::to_string(windowsOf(windows).size()) + " @" +
+                          std::to_string(selectedIndex));
+        if (onPresented) {
+            std::exchange(onPresented, {})();
+        }
+    }
+    void selectionUpdated(std::ptrdiff_t selectedIndex) override {
+        journal.push_back(name + " selection " + std::to_string(selectedIndex));
+    }
+    void launcherPresented(const LauncherOverlayPresentation& presentation) override {
+        journal.push_back(name + " launcher \"" + presentation.searchQuery + "\"");
+    }
+    void dismissed() override { journal.push_back(name + " dismissed"); }
+
+    std::string name;
+    std::vector<std::string>& journal;
+    std::function<void()> onPresented;
+};
+
+// Observers are told each change after the panel has it, in the order they were added, a dismissal
+// only of what was presented, and never after they are gone; one added while the others are told is
+// told from the next change on.
+TEST_F(CoordinatorFixture, ObserversAreToldWhatWasPresentedInTheOrderTheyWereAdded) {
+    std::vector<std::string> journal;
+    auto first = std::make_shared<JournalingObserver>("first", journal);
+    auto second = std::make_shared<JournalingObserver>("second", journal);
+    auto late = std::make_shared<JournalingObserver>("late", journal);
+    coordinator->addObserver(first);
+    coordinator->addObserver(second);
+    first->onPresented = [&] {
+        EXPECT_EQ(panel->calls().back(), "orderFrontRegardless") << "the panel is told first";
+        coordinator->addObserver(late);
+    };
+
+    coordinator->presentSwitcher(shareSwitchableWindows(windowsNumbered(3)), 1);
+    coordinator->updateSelection(2);
+    coordinator->dismiss();
+    coordinator->dismiss(); // nothing presented: nothing to tell
+    second.reset();
+    coordinator->presentLauncher(LauncherOverlayPresentation{"Windows", "Search", "fli", {}, 0});
+    EXPECT_THAT(journal,
+                ElementsAre("first switcher 3 @1", "second switcher 3 @1", "first selection 2",
+                            "second selection 2", "late selection 2", "first dismissed", "second dismissed",
+                            "late dismissed", "first launcher \"fli\"", "late launcher \"fli\""));
+}
+
 } // namespace
 } // namespace wendlo

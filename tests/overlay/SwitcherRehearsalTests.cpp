@@ -35,7 +35,7 @@ struct RehearsalFixture : ::testing::Test {
         std::make_shared<testing::FakeWindowEnumerationService>();
     std::shared_ptr<testing::FakeRecencyOrdering> recency = std::make_shared<testing::FakeRecencyOrdering>();
     std::shared_ptr<SwitcherRehearsal> rehearsal =
-        std::make_shared<SwitcherRehearsal>(enumeration, recency, overlay, loop);
+        SwitcherRehearsal::make(enumeration, recency, overlay, loop);
 };
 
 // A dismissal is followed at once by the next switcher drawn ahead, so that a press soon after (a
@@ -49,8 +49,7 @@ TEST_F(RehearsalFixture, ADismissalIsFollowedAtOnceAndOnceTheDesktopSettledByThe
         return identifiers;
     };
     overlay->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
-    overlay->dismiss();
-    rehearsal->dismiss();
+    overlay->dismiss();             // told to the rehearsal, which observes the overlay
     recency->recencyOrder = {1, 3}; // the gesture activated window 1
     loop->advance(0);
     EXPECT_EQ(rehearsals(), 1);
@@ -68,12 +67,13 @@ TEST_F(RehearsalFixture, ADismissalIsFollowedAtOnceAndOnceTheDesktopSettledByThe
 }
 
 TEST_F(RehearsalFixture, APresentationOrALaterChangeCancelsTheWaitingRehearsal) {
-    rehearsal->dismiss();
-    rehearsal->presentSwitcher(shareSwitchableWindows(windowsNumbered(2)), 1);
+    // As the overlay tells it, so that only the rehearsal's own wait is what holds it back.
+    rehearsal->dismissed();
+    rehearsal->switcherPresented(shareSwitchableWindows(windowsNumbered(2)), 1);
     loop->advance(1);
     EXPECT_EQ(rehearsals(), 0);
 
-    rehearsal->dismiss();
+    rehearsal->dismissed();
     loop->advance(SwitcherRehearsal::settleDelay / 2);
     EXPECT_EQ(rehearsals(), 1) << "the one at once";
     rehearsal->windowsChanged(); // a window changed: it waits again, from now

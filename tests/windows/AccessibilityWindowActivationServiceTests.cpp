@@ -37,6 +37,9 @@ public:
     AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
         return inner_->createApplicationElement(processIdentifier);
     }
+    std::optional<ProcessIdentifier> processNamedBy(const AXUIElement& element) const override {
+        return inner_->processNamedBy(element);
+    }
 
 private:
     std::shared_ptr<Accessibility> inner_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 
 namespace wendlo::testing {
@@ -35,7 +36,12 @@ protected:
     std::shared_ptr<CountingFocusEventSource> source = std::make_shared<CountingFocusEventSource>();
     // The focused window as the desktop would answer it; nothing unless a test says.
     std::optional<FocusedWindow> focusedNow;
-    MostRecentlyUsedWindowTracker tracker{source, session.clock(), [this] { return focusedNow; }};
+    MostRecentlyUsedWindowTracker tracker{source, session.clock(), [this] { return focusedNow; },
+                                          [](const AXUIElement& element) -> std::optional<ProcessIdentifier> {
+                                              const auto key = SimulatedAccessibility::keyOf(element);
+                                              return key ? std::optional(key->processIdentifier)
+                                                         : std::nullopt;
+                                          }};
 
     void giveFocus(const SwitchableWindow& window) {
         focusedNow = FocusedWindow{window.accessibilityElement, window.owningProcessIdentifier};
@@ -201,6 +207,35 @@ TEST_F(MostRecentlyUsedWindowTrackerTest, AResolvedObservationKeepsItsPlaceWhenT
     EXPECT_EQ(ordered[1].windowIdentifier, 1u);
     EXPECT_EQ(ordered[2].windowIdentifier, 3u);
     EXPECT_EQ(ordered[2].lastFocusedTimestamp, notesFocused);
+}
+
+// Once the observations' numbers run out they are numbered again in their order: marks, a parked
+// observation and the place a withdrawn immediate focus goes back to keep their order and dates.
+TEST_F(MostRecentlyUsedWindowTrackerTest, ObservationsNumberedAgainWhenTheNumbersRunOutKeepTheirOrder) {
+    tracker.orderedByRecency({mailInbox, notes, safariOne});
+    tracker.setNextObservationSequenceForTesting(std::numeric_limits<std::uint32_t>::max() - 3);
+    focus(safariOne);
+    advance(1);
+    focus(mailDraft); // not known yet: parked
+    const Date draftFocused = now();
+    advance(1);
+    focus(notes);
+    advance(1);
+    tracker.recordImmediateFocus(mailInbox); // the numbers run out here
+    advance(1);
+    focus(safariTwo); // parked
+    advance(1);
+    order();
+    advance(MostRecentlyUsedWindowTracker::immediateFocusConfirmationLimit);
+
+    // Mail never took the focus: its window goes after every other one that had it.
+    const auto ordered = tracker.orderedByRecency(allWindows);
+    std::vector<WindowIdentifier> identifiers;
+    for (const SwitchableWindow& window : ordered) {
+        identifiers.push_back(window.windowIdentifier);
+    }
+    EXPECT_THAT(identifiers, ElementsAre(5, 3, 2, 4, 1));
+    EXPECT_EQ(ordered[2].lastFocusedTimestamp, draftFocused);
 }
 
 TEST_F(MostRecentlyUsedWindowTrackerTest, ImmediateFocusLeadsUntilALaterFocusIsResolved) {

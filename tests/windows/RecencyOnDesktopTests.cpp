@@ -26,8 +26,9 @@ protected:
         std::make_shared<SimulatedAccessibilityObservation>(session.desktop);
     std::shared_ptr<AccessibilityWindowFocusEventSource> source = AccessibilityWindowFocusEventSource::make(
         session.accessibility, observation, session.workspace, session.runLoop);
-    std::shared_ptr<MostRecentlyUsedWindowTracker> tracker =
-        std::make_shared<MostRecentlyUsedWindowTracker>(source, session.clock());
+    std::shared_ptr<MostRecentlyUsedWindowTracker> tracker = std::make_shared<MostRecentlyUsedWindowTracker>(
+        source, session.clock(), FocusedWindowProvider{},
+        [this](const AXUIElement& element) { return session.accessibility->processNamedBy(element); });
 
     RecencyOnDesktopTest() {
         addApplication(mail, "Mail");

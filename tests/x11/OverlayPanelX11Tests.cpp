@@ -50,7 +50,7 @@ int showOverlayPanel() {
     const std::vector<SwitchableWindow> windows = {testing::makeWindow(1, 10, "Terminal", "zsh"),
                                                    testing::makeWindow(2, 11, "Editor", "notes.txt"),
                                                    testing::makeWindow(3, 12, "Browser", "Start Page")};
-    auto& panel = dynamic_cast<QtSwitcherOverlayPanel&>(coordinator->panel());
+    auto& panel = dynamic_cast<QtOverlayPanel&>(coordinator->panel());
     const auto waitUntilExposed = [&] {
         const QDeadlineTimer deadline(5000);
         while (!(panel.window().windowHandle() && panel.window().windowHandle()->isExposed()) &&
@@ -92,8 +92,8 @@ int drawPanelAheadOnX11() {
     auto screens = std::make_shared<QtScreens>();
     auto coordinator = std::make_shared<SwitcherOverlayCoordinator>(
         std::make_shared<NoThumbnailCaptureService>(), std::make_shared<testing::FakePreferencesProvider>(),
-        screens, screens, qtOverlayPanelFactory(nullptr, {}, {}, platform->overlayPanelHooks()));
-    auto& panel = dynamic_cast<QtSwitcherOverlayPanel&>(coordinator->panel());
+        screens, screens, qtOverlayPanelFactory(nullptr, {}, {}, platform->overlayPanelMaker()));
+    auto& panel = dynamic_cast<QtOverlayPanel&>(coordinator->panel());
     auto& view = dynamic_cast<SwitcherOverlayView&>(panel.content());
     xcb_connection_t* toolkit = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     xcb_connection_t* own = xcb_connect(nullptr, nullptr);

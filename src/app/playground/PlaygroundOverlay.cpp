@@ -7,7 +7,7 @@ namespace wendlo {
 // The panel is placed in the simulated desktop's points, which on the person's screen are the same
 // numbers: it shows where the Mac would show it, over the real screens.
 void PlaygroundOverlay::configure(SimulatedPlatform& platform) {
-    platform.overlayPanelFactory = qtOverlayPanelFactory(platform.workspace);
+    platform.services.overlayPanelFactory = qtOverlayPanelFactory(platform.workspace);
 }
 
 } // namespace wendlo

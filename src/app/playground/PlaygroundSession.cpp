@@ -15,7 +15,8 @@ PlaygroundSession::PlaygroundSession(const Scenario& scenario, Options options)
     }
     installTaskRunLoop(platform_.runLoop);
     overlay_.configure(platform_);
-    delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_.presenter());
+    delegate_ = WendloApplicationDelegate::make(platform_.services);
+    overlay_.observe(*delegate_->overlayCoordinator());
     // As the system does: the delegate hears of each activation of the program.
     didBecomeActiveObserver_ = platform_.defaultCenter->addObserver(
         ApplicationNotification::didBecomeActive,

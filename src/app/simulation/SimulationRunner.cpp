@@ -39,14 +39,15 @@ SimulationRunner::SimulationRunner(const Scenario& scenario, SimulationOverlay o
     : platform_(scenario), installedApplications_(scenario.installedApplications) {
     installTaskRunLoop(platform_.runLoop);
     ensureOffscreenApplication();
-    windowSubscription_ = platform_.applicationWindows->observe([this](const ApplicationWindowEvent& event) {
-        const bool opened = event.kind == ApplicationWindowEvent::Kind::didOpen;
-        transcript_->append((opened ? "window: " : "closed: ") + event.window.title);
-    });
+    windowSubscription_ =
+        platform_.services.applicationWindows->observe([this](const ApplicationWindowEvent& event) {
+            const bool opened = event.kind == ApplicationWindowEvent::Kind::didOpen;
+            transcript_->append((opened ? "window: " : "closed: ") + event.window.title);
+        });
     if (overlay == SimulationOverlay::renderedPanel) {
         // The panel may show only on the simulated screens, not on whatever display Qt has.
-        const auto screens = platform_.screens;
-        platform_.overlayPanelFactory = qtOverlayPanelFactory(platform_.workspace, [screens] {
+        const auto screens = platform_.services.screens;
+        platform_.services.overlayPanelFactory = qtOverlayPanelFactory(platform_.workspace, [screens] {
             // A desktop without screens still gets its overlay drawn, from the origin.
             Rect united = Rect::make(0, 0, 4096, 4096);
             bool first = true;
@@ -64,7 +65,8 @@ SimulationRunner::SimulationRunner(const Scenario& scenario, SimulationOverlay o
             return united;
         });
     }
-    delegate_ = WendloApplicationDelegate::make(platform_.services(), overlay_);
+    delegate_ = WendloApplicationDelegate::make(platform_.services);
+    delegate_->overlayCoordinator()->addObserver(overlay_);
     std::weak_ptr<PreferencesStore> preferences = delegate_->preferencesStore();
     overlay_->setThumbnailCaptureService(delegate_->thumbnailCaptureService(), [preferences] {
         auto store = preferences.lock();
@@ -259,7 +261,8 @@ Expected<void> SimulationRunner::apply(const ScriptAction& action) {
         platform_.runLoop->advance(action.seconds);
         break;
     case Kind::lockScreen:
-        platform_.distributedCenter->post(Notification{std::string(screenIsLockedNotification), {}});
+        platform_.services.distributedNotificationCenter->post(
+            Notification{std::string(screenIsLockedNotification), {}});
         break;
     case Kind::sleep:
         platform_.workspace->postSystemNotification(WorkspaceNotification::willSleep);

@@ -4,7 +4,7 @@
 #include "app/simulation/SimulatedPlatform.h"
 #include "app/simulation/SimulationScript.h"
 #include "app/simulation/SimulationTranscript.h"
-#include "app/simulation/TranscriptOverlayPresenter.h"
+#include "app/simulation/TranscriptOverlayObserver.h"
 #include "platform/Expected.h"
 
 #include <QImage>
@@ -45,7 +45,7 @@ public:
 
     SimulatedPlatform& platform() { return platform_; }
     WendloApplicationDelegate& delegate() { return *delegate_; }
-    const TranscriptOverlayPresenter& overlay() const { return *overlay_; }
+    const TranscriptOverlayObserver& overlay() const { return *overlay_; }
     // Whether the overlay changed (content, frame, shown or hidden) since the last call.
     bool takeOverlayChanged();
     // The overlay as it is on screen now, drawn by the real views; a null image when it is hidden or
@@ -74,8 +74,8 @@ private:
     SimulatedPlatform platform_;
     std::shared_ptr<SimulationTranscript> transcript_ = std::make_shared<SimulationTranscript>();
     ScopedLogSink logScope_{transcript_};
-    std::shared_ptr<TranscriptOverlayPresenter> overlay_ =
-        std::make_shared<TranscriptOverlayPresenter>(transcript_);
+    std::shared_ptr<TranscriptOverlayObserver> overlay_ =
+        std::make_shared<TranscriptOverlayObserver>(transcript_);
     std::vector<InstalledApplicationBundle> installedApplications_;
     std::shared_ptr<WendloApplicationDelegate> delegate_;
     Subscription windowSubscription_;

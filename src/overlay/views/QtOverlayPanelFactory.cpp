@@ -2,26 +2,29 @@
 
 #include "overlay/views/OverlayStyle.h"
 #include "overlay/views/SwitcherOverlayView.h"
+#include "platform/qt/QtSwitcherOverlayPanel.h"
 
 #include <QPainter>
 
 namespace wendlo {
 
 SwitcherOverlayPanelFactory qtOverlayPanelFactory(std::shared_ptr<const Workspace> workspace,
-                                                  QtSwitcherOverlayPanel::DisplayArea displayArea,
-                                                  QtSwitcherOverlayPanel::CompositorQuery compositorActive,
-                                                  QtSwitcherOverlayPanel::DesktopHooks desktopHooks) {
+                                                  QtOverlayPanel::DisplayArea displayArea,
+                                                  QtOverlayPanel::CompositorQuery compositorActive,
+                                                  QtOverlayPanel::Maker makePanel) {
+    if (!makePanel) {
+        makePanel = &QtSwitcherOverlayPanel::make;
+    }
     return [workspace = std::move(workspace), displayArea = std::move(displayArea),
             compositorActive = std::move(compositorActive),
-            desktopHooks = std::move(desktopHooks)](std::shared_ptr<const SwitcherOverlayViewModel> viewModel)
+            makePanel = std::move(makePanel)](std::shared_ptr<const SwitcherOverlayViewModel> viewModel)
                -> std::shared_ptr<SwitcherOverlayPanel> {
         auto view = std::make_unique<SwitcherOverlayView>(std::move(viewModel), workspace);
         SwitcherOverlayView* content = view.get();
-        auto panel = std::make_shared<QtSwitcherOverlayPanel>(
+        std::shared_ptr<QtOverlayPanel> panel = makePanel(
             std::move(view),
             [content](Size panelSize, Rect visible) { content->setPanelGeometry(panelSize, visible); },
             OverlayLayoutConstants::panelCornerRadius, displayArea, compositorActive);
-        panel->setDesktopHooks(desktopHooks);
         // The panel is never the active window; the hover help of its cards shows all the same.
         panel->window().setAttribute(Qt::WA_AlwaysShowToolTips);
         panel->window().winId();
@@ -48,7 +51,7 @@ void warmOverlayContent(SwitcherOverlayView& content) {
 }
 
 SwitcherOverlayView* switcherOverlayViewOf(SwitcherOverlayPanel& panel) {
-    auto* qtPanel = dynamic_cast<QtSwitcherOverlayPanel*>(&panel);
+    auto* qtPanel = dynamic_cast<QtOverlayPanel*>(&panel);
     return qtPanel ? qobject_cast<SwitcherOverlayView*>(&qtPanel->content()) : nullptr;
 }
 

@@ -53,6 +53,10 @@ public:
     AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
         return applicationElement(processIdentifier);
     }
+    std::optional<ProcessIdentifier> processNamedBy(const AXUIElement& element) const override {
+        const std::optional<SimulatedElementKey> key = keyOf(element);
+        return key ? std::optional<ProcessIdentifier>(key->processIdentifier) : std::nullopt;
+    }
 
     void overrideAttribute(const AXUIElement& element, std::string_view attribute,
                            AttributeValueResult result);

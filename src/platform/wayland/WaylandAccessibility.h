@@ -48,6 +48,9 @@ public:
     AXUIElement createApplicationElement(ProcessIdentifier application) const override {
         return applicationElement(application);
     }
+    std::optional<ProcessIdentifier> processNamedBy(const AXUIElement& element) const override {
+        return applicationOf(element);
+    }
 
     // The elements this adapter hands out for a toplevel and for an application.
     static AXUIElement elementFor(const WaylandToplevel& toplevel) {

@@ -53,6 +53,9 @@ public:
     AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
         return applicationElement(processIdentifier);
     }
+    std::optional<ProcessIdentifier> processNamedBy(const AXUIElement& element) const override {
+        return processOf(element);
+    }
 
     // The elements this adapter hands out for a client and for a process.
     static AXUIElement elementFor(const X11Client& client) {

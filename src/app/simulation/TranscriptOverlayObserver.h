@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/simulation/SimulationTranscript.h"
+#include "overlay/SwitcherOverlayObserver.h"
 #include "switcher/SwitcherCore.h"
 
 #include <cstdint>
@@ -9,8 +10,8 @@
 
 namespace wendlo {
 
-// Stands in for the overlay in a simulation: keeps what is on screen and writes to the transcript
-// what a person would see each time it changes:
+// Observes the overlay in a simulation: keeps what is on screen and writes to the transcript what a
+// person would see each time it changes:
 //   cards: Safari — Start Page | *Xcode — main.cpp
 //   launcher: [Windows] "fli" | *Flight status — Safari
 //   dismissed
@@ -18,17 +19,16 @@ namespace wendlo {
 // With a thumbnail service it asks for a preview of every card when previews are on, as the overlay
 // does, and writes how many arrived once every request of the presentation has been answered; the
 // next presentation or a dismissal abandons the requests still open.
-class TranscriptOverlayPresenter final : public SwitcherOverlayPresenting,
-                                         public std::enable_shared_from_this<TranscriptOverlayPresenter> {
+class TranscriptOverlayObserver final : public SwitcherOverlayObserver,
+                                        public std::enable_shared_from_this<TranscriptOverlayObserver> {
 public:
-    explicit TranscriptOverlayPresenter(std::shared_ptr<SimulationTranscript> transcript)
+    explicit TranscriptOverlayObserver(std::shared_ptr<SimulationTranscript> transcript)
         : transcript_(std::move(transcript)) {}
 
-    bool isPresented() const override { return presented_; }
-    void presentSwitcher(SharedSwitchableWindows windows, std::ptrdiff_t selectedIndex) override;
-    void updateSelection(std::ptrdiff_t selectedIndex) override;
-    void presentLauncher(const LauncherOverlayPresentation& presentation) override;
-    void dismiss() override;
+    void switcherPresented(const SharedSwitchableWindows& windows, std::ptrdiff_t selectedIndex) override;
+    void selectionUpdated(std::ptrdiff_t selectedIndex) override;
+    void launcherPresented(const LauncherOverlayPresentation& presentation) override;
+    void dismissed() override;
 
     // The line describing what is on screen now; empty when nothing is.
     std::string currentLine() const;

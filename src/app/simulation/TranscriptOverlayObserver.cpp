@@ -1,25 +1,25 @@
-#include "app/simulation/TranscriptOverlayPresenter.h"
+#include "app/simulation/TranscriptOverlayObserver.h"
 
 namespace wendlo {
 
-void TranscriptOverlayPresenter::presentSwitcher(SharedSwitchableWindows windows,
-                                                 std::ptrdiff_t selectedIndex) {
+void TranscriptOverlayObserver::switcherPresented(const SharedSwitchableWindows& windows,
+                                                  std::ptrdiff_t selectedIndex) {
     abandonThumbnailRequests();
     presented_ = true;
-    windows_ = std::move(windows);
+    windows_ = windows;
     selectedIndex_ = selectedIndex;
     launcher_.reset();
     show(currentLine());
     requestThumbnails();
 }
 
-void TranscriptOverlayPresenter::setThumbnailCaptureService(
+void TranscriptOverlayObserver::setThumbnailCaptureService(
     std::shared_ptr<WindowThumbnailCaptureService> service, std::function<bool()> thumbnailsEnabled) {
     thumbnailCaptureService_ = std::move(service);
     thumbnailsEnabled_ = std::move(thumbnailsEnabled);
 }
 
-void TranscriptOverlayPresenter::requestThumbnails() {
+void TranscriptOverlayObserver::requestThumbnails() {
     if (!thumbnailCaptureService_ || !windows_ || windows_->empty() || !thumbnailsEnabled_ ||
         !thumbnailsEnabled_()) {
         return;
@@ -43,19 +43,19 @@ void TranscriptOverlayPresenter::requestThumbnails() {
     }
 }
 
-void TranscriptOverlayPresenter::abandonThumbnailRequests() {
+void TranscriptOverlayObserver::abandonThumbnailRequests() {
     ++presentation_;
     pendingThumbnailRequests_ = 0;
 }
 
-void TranscriptOverlayPresenter::updateSelection(std::ptrdiff_t selectedIndex) {
+void TranscriptOverlayObserver::selectionUpdated(std::ptrdiff_t selectedIndex) {
     selectedIndex_ = selectedIndex;
     if (presented_) {
         show(currentLine());
     }
 }
 
-void TranscriptOverlayPresenter::presentLauncher(const LauncherOverlayPresentation& presentation) {
+void TranscriptOverlayObserver::launcherPresented(const LauncherOverlayPresentation& presentation) {
     abandonThumbnailRequests();
     presented_ = true;
     windows_.reset();
@@ -63,7 +63,7 @@ void TranscriptOverlayPresenter::presentLauncher(const LauncherOverlayPresentati
     show(currentLine());
 }
 
-void TranscriptOverlayPresenter::dismiss() {
+void TranscriptOverlayObserver::dismissed() {
     if (!presented_) {
         return;
     }
@@ -75,7 +75,7 @@ void TranscriptOverlayPresenter::dismiss() {
     transcript_->append("dismissed");
 }
 
-std::string TranscriptOverlayPresenter::currentLine() const {
+std::string TranscriptOverlayObserver::currentLine() const {
     if (!presented_) {
         return {};
     }
@@ -102,7 +102,7 @@ std::string TranscriptOverlayPresenter::currentLine() const {
     return line;
 }
 
-void TranscriptOverlayPresenter::show(std::string line) {
+void TranscriptOverlayObserver::show(std::string line) {
     if (line == lastLine_) {
         return;
     }
