@@ -82,7 +82,8 @@ bool programSawItsChoice(WendloOnSway& wendlo, int count) {
 }
 
 int run() {
-    std::istringstream lines(swayGestureBindings(WENDLO_PROGRAM, SwitcherPreferences{}));
+    std::istringstream lines(
+        swayGestureBindings(SwayDesktop::programForDesktopUser(WENDLO_PROGRAM), SwitcherPreferences{}));
     std::vector<std::string> configuration;
     for (std::string line; std::getline(lines, line);) {
         configuration.push_back(line);
@@ -100,7 +101,7 @@ int run() {
             return 1;
         }
     }
-    WendloOnSway wendlo(*desktop, WENDLO_PROGRAM);
+    WendloOnSway wendlo(*desktop, SwayDesktop::programForDesktopUser(WENDLO_PROGRAM));
     if (!wendlo.waitForLines("global shortcut interception active", 1, std::chrono::seconds(30))) {
         std::cerr << "the program did not start:\n" << wendlo.log();
         return 1;
@@ -167,7 +168,8 @@ int run() {
         // Alt is up: the program commits at once; this measures only the command's own run.
         const int chosen = wendlo.countLines(chosenWindow);
         const auto start = Clock::now();
-        const pid_t process = desktop->startProgram({WENDLO_PROGRAM, "--gesture", "switch-windows"});
+        const pid_t process = desktop->startProgram(
+            {SwayDesktop::programForDesktopUser(WENDLO_PROGRAM), "--gesture", "switch-windows"});
         int status = 0;
         while (process > 0 && ::waitpid(process, &status, 0) != process) {
         }

@@ -27,7 +27,8 @@ constexpr const char* chosenWindow = "Recorded immediate focus of window ";
 class WaylandSwitchingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::istringstream lines(swayGestureBindings(WENDLO_PROGRAM, SwitcherPreferences{}));
+        std::istringstream lines(
+            swayGestureBindings(SwayDesktop::programForDesktopUser(WENDLO_PROGRAM), SwitcherPreferences{}));
         std::vector<std::string> configuration;
         for (std::string line; std::getline(lines, line);) {
             configuration.push_back(line);
@@ -52,7 +53,7 @@ protected:
                                                               {"wendlo.test.last", "Last window"}}) {
             ASSERT_GT(desktop->startFoot(appId, title), 0) << title;
         }
-        wendlo = std::make_unique<WendloOnSway>(*desktop, WENDLO_PROGRAM);
+        wendlo = std::make_unique<WendloOnSway>(*desktop, SwayDesktop::programForDesktopUser(WENDLO_PROGRAM));
         ASSERT_TRUE(wendlo->waitForLines("global shortcut interception active", 1, std::chrono::seconds(20)))
             << wendlo->log();
         // Without a tray the settings open at launch (so the program stays reachable); they are not

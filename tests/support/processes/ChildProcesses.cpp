@@ -117,6 +117,9 @@ Child startChild(const std::vector<std::string>& command, const ChildStart& star
             !redirect(start.errorPath, -1, STDERR_FILENO) || !redirect({}, inputPipe[0], STDIN_FILENO)) {
             ::_exit(127);
         }
+        if (!start.workingFolder.empty() && ::chdir(start.workingFolder.c_str()) != 0) {
+            ::_exit(127);
+        }
         ::execve(program->c_str(), argv.data(), envp.data());
         ::_exit(127);
     }

@@ -27,6 +27,9 @@ struct ChildStart {
     // default not the test's own, whose readers (CTest) would otherwise wait on the child as well.
     std::string outputPath = "/dev/null";
     std::string errorPath = "/dev/null";
+    // The child's working folder; empty: the test's own. A child run as another user needs one it
+    // may enter (some programs, foot among them, refuse to start their own children otherwise).
+    std::string workingFolder;
 };
 
 struct Child {

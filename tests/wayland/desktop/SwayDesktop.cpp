@@ -257,6 +257,69 @@ std::unique_ptr<SwayDesktop> SwayDesktop::start(std::string& whyNot,
     return desktop;
 }
 
+namespace {
+
+// Whether others may run `path`: the file and every folder above it let them through.
+bool reachableByOthers(const fs::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !(status.st_mode & S_IXOTH)) {
+        return false;
+    }
+    for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (::stat(folder.c_str(), &status) != 0 || !(status.st_mode & S_IXOTH)) {
+            return false;
+        }
+        if (folder == folder.root_path()) {
+            break;
+        }
+    }
+    return true;
+}
+
+// A folder others may enter, made once for this process and removed when it ends.
+class ReachableFolder {
+public:
+    ReachableFolder() {
+        char folderTemplate[] = "/tmp/wendlo-test-programs-XXXXXX";
+        if (::mkdtemp(folderTemplate)) {
+            path_ = folderTemplate;
+            fs::permissions(path_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        }
+    }
+    ~ReachableFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(path_, ignored);
+        }
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+} // namespace
+
+std::string SwayDesktop::programForDesktopUser(const std::string& program) {
+    const fs::path source = fs::absolute(program);
+    if (::geteuid() != 0 || reachableByOthers(source)) {
+        return source.string();
+    }
+    static ReachableFolder folder;
+    if (folder.path().empty()) {
+        return source.string();
+    }
+    const fs::path target = folder.path() / source.filename();
+    std::error_code error;
+    if (!fs::exists(target, error)) {
+        fs::create_hard_link(source, target, error);
+        if (error) {
+            fs::copy_file(source, target, error);
+        }
+    }
+    return target.string();
+}
+
 SwayDesktop* SwayDesktop::shared(std::string& whyNot) {
     static std::string reason;
     static std::unique_ptr<SwayDesktop> desktop = start(reason);
@@ -303,6 +366,7 @@ pid_t SwayDesktop::startProgram(const std::vector<std::string>& command,
     if (!errorPath.empty()) {
         start.errorPath = errorPath;
     }
+    start.workingFolder = runtimeFolder_;
     const Child child = startChild(asDesktopUser(command), start);
     if (child.process > 0) {
         clients_.push_back(child.process);

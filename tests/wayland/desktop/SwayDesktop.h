@@ -40,6 +40,11 @@ public:
                                               const std::vector<std::string>& configuration = {});
     // One desktop for the whole program, started on first use; null when it cannot be.
     static SwayDesktop* shared(std::string& whyNot);
+    // `program` where the desktop's user may run it: itself when every folder above it lets others
+    // through, else a link to it (or a copy, on another file system) in a folder of this test
+    // process's own that does, removed when the process ends. A build in a private folder (a fresh
+    // clone in `mktemp -d`) is otherwise out of that user's reach.
+    static std::string programForDesktopUser(const std::string& program);
     ~SwayDesktop();
     SwayDesktop(const SwayDesktop&) = delete;
     SwayDesktop& operator=(const SwayDesktop&) = delete;
