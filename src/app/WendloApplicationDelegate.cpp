@@ -67,7 +67,7 @@ WendloApplicationDelegate::WendloApplicationDelegate(
         };
     }
     auto thumbnailCaptureService = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
-        platform_.screenCapture, clock, backingScale);
+        platform_.screenCapture, clock, backingScale, preferencesStore_);
     thumbnailCaptureService_ = thumbnailCaptureService;
 
     overlayCoordinator_ = std::make_shared<SwitcherOverlayCoordinator>(
