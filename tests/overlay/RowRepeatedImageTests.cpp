@@ -22,20 +22,28 @@ QImage roundedPanel(QSize size) {
     return image;
 }
 
-// Every part of the image comes back as the whole image has it, at its corners, edges and middle,
-// while only the rows that differ are kept; an image whose rows do not repeat is kept whole.
-TEST(RowRepeatedImageTest, GivesThePixelsOfTheWholeImageAndKeepsOnlyTheRowsThatDiffer) {
+// Every part of the image is drawn as the whole image draws it, its corners, edges and middle, while
+// only the rows that differ are kept; an image whose rows do not repeat is kept whole.
+TEST(RowRepeatedImageTest, DrawsThePixelsOfTheWholeImageKeepingOnlyTheRowsThatDiffer) {
     (void)testing::qtTestApplication();
     const QImage whole = roundedPanel({900, 600});
     const RowRepeatedImage kept(whole);
     EXPECT_EQ(kept.size(), whole.size());
     EXPECT_LT(kept.keptByteCount(), std::size_t(whole.sizeInBytes()) / 10);
-    for (const QRect& rect : {QRect(0, 0, 900, 600), QRect(0, 0, 30, 30), QRect(870, 570, 30, 30),
-                              QRect(5, 295, 890, 10), QRect(100, 580, 300, 20), QRect(850, 0, 100, 700)}) {
-        EXPECT_EQ(kept.copy(rect), whole.copy(rect.intersected(whole.rect())))
-            << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+    // Drawn, in parts as a repaint draws them, it gives the pixels the whole image gives.
+    for (const QRect& rect : {QRect(0, 0, 900, 600), QRect(0, 10, 900, 20), QRect(200, 250, 300, 350)}) {
+        QImage fromWhole(900, 600, QImage::Format_ARGB32_Premultiplied), fromKept = fromWhole;
+        fromWhole.fill(Qt::transparent);
+        fromKept.fill(Qt::transparent);
+        QPainter wholePainter(&fromWhole), keptPainter(&fromKept);
+        wholePainter.setCompositionMode(QPainter::CompositionMode_Source);
+        keptPainter.setCompositionMode(QPainter::CompositionMode_Source);
+        wholePainter.drawImage(QRectF(rect), whole, QRectF(rect));
+        kept.draw(keptPainter, QRectF(rect), QRectF(rect));
+        wholePainter.end();
+        keptPainter.end();
+        EXPECT_EQ(fromKept, fromWhole) << rect.y() << " " << rect.height();
     }
-    EXPECT_TRUE(kept.copy(QRect(1000, 0, 10, 10)).isNull());
 
     QImage gradient(200, 100, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < gradient.height(); ++y) {
@@ -45,7 +53,6 @@ TEST(RowRepeatedImageTest, GivesThePixelsOfTheWholeImageAndKeepsOnlyTheRowsThatD
     }
     const RowRepeatedImage unrepeated(gradient);
     EXPECT_EQ(unrepeated.keptByteCount(), std::size_t(gradient.sizeInBytes()));
-    EXPECT_EQ(unrepeated.copy(QRect(10, 10, 50, 50)), gradient.copy(10, 10, 50, 50));
 }
 
 } // namespace

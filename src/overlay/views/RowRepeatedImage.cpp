@@ -1,5 +1,6 @@
 #include "overlay/views/RowRepeatedImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace wendlo {
@@ -37,32 +38,39 @@ RowRepeatedImage::RowRepeatedImage(const QImage& image) : size_(image.size()), k
     repeatedRowCount_ = repeated;
 }
 
-const uchar* RowRepeatedImage::row(int y) const {
-    if (repeatedRowCount_ == 0 || y <= topRowCount_) {
-        return kept_.constScanLine(y);
-    }
-    if (y < topRowCount_ + repeatedRowCount_) {
-        return kept_.constScanLine(topRowCount_);
-    }
-    return kept_.constScanLine(y - repeatedRowCount_ + 1);
-}
-
-QImage RowRepeatedImage::copy(const QRect& rect) const {
-    const QRect within = rect.intersected(QRect(QPoint(0, 0), size_));
-    if (within.isEmpty()) {
-        return {};
+void RowRepeatedImage::draw(QPainter& painter, const QRectF& target, const QRectF& source) const {
+    if (isNull() || source.isEmpty()) {
+        return;
     }
     if (repeatedRowCount_ == 0) {
-        return kept_.copy(within);
+        painter.drawImage(target, kept_, source);
+        return;
     }
-    QImage part(within.size(), kept_.format());
-    part.setDevicePixelRatio(kept_.devicePixelRatio());
-    const std::size_t pixelBytes = std::size_t(kept_.depth() / 8);
-    const std::size_t rowBytes = std::size_t(within.width()) * pixelBytes;
-    for (int y = 0; y < within.height(); ++y) {
-        std::memcpy(part.scanLine(y), row(within.y() + y) + std::size_t(within.x()) * pixelBytes, rowBytes);
+    // Rows of the whole image to rows of the target, then three bands: the top rows, the repeated
+    // row and the bottom rows, each drawn from where it is kept.
+    const double scale = target.height() / source.height();
+    const auto targetY = [&](double y) { return target.y() + (y - source.y()) * scale; };
+    const double repeatedTop = topRowCount_, repeatedBottom = topRowCount_ + repeatedRowCount_;
+    const double top = source.top(), bottom = source.bottom();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (top < repeatedTop) {
+        const double end = std::min(bottom, repeatedTop);
+        painter.drawImage(QRectF(target.x(), targetY(top), target.width(), targetY(end) - targetY(top)),
+                          kept_, QRectF(source.x(), top, source.width(), end - top));
     }
-    return part;
+    if (bottom > repeatedTop && top < repeatedBottom) {
+        const double begin = std::max(top, repeatedTop), end = std::min(bottom, repeatedBottom);
+        painter.drawImage(QRectF(target.x(), targetY(begin), target.width(), targetY(end) - targetY(begin)),
+                          kept_, QRectF(source.x(), repeatedTop, source.width(), 1));
+    }
+    if (bottom > repeatedBottom) {
+        const double begin = std::max(top, repeatedBottom);
+        painter.drawImage(
+            QRectF(target.x(), targetY(begin), target.width(), targetY(bottom) - targetY(begin)), kept_,
+            QRectF(source.x(), begin - repeatedRowCount_ + 1, source.width(), bottom - begin));
+    }
+    painter.restore();
 }
 
 std::size_t RowRepeatedImage::keptByteCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <cstddef>
 
@@ -9,7 +10,7 @@ namespace wendlo {
 // An image whose rows between a few at the top and a few at the bottom are all the same, as the
 // panel's rounded material is (only its corners and edges differ), kept as those rows and one copy of
 // the repeated row: some hundred kilobytes for a panel whose whole image is 6 MB. An image whose
-// rows do not repeat so is kept whole. `copy` gives the same pixels as the whole image would.
+// rows do not repeat so is kept whole. `draw` gives the same pixels as the whole image would.
 class RowRepeatedImage {
 public:
     RowRepeatedImage() = default;
@@ -17,14 +18,13 @@ public:
 
     bool isNull() const { return size_.isEmpty(); }
     QSize size() const { return size_; }
-    // The pixels of `rect` (within the image), in the image's format and at its pixel ratio.
-    QImage copy(const QRect& rect) const;
+    // Draws the pixels of `source` (within the image) at `target`, as the whole image would be
+    // drawn: the repeated rows as one row stretched, without smoothing, so that it is only copied.
+    void draw(QPainter& painter, const QRectF& target, const QRectF& source) const;
     // The bytes of pixels kept.
     std::size_t keptByteCount() const;
 
 private:
-    const uchar* row(int y) const;
-
     QSize size_;
     QImage kept_; // the whole image, or its top rows, the repeated row and its bottom rows
     int topRowCount_ = 0;

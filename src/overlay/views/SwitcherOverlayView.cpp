@@ -151,15 +151,10 @@ void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
     const QRectF target = qtRect(area).intersected(shown);
     const QRectF source((target.x() - shown.x()) * ratio, (target.y() - shown.y()) * ratio,
                         target.width() * ratio, target.height() * ratio);
-    const QRect pixels = source.toAlignedRect();
-    const QImage part = background_.copy(pixels);
-    if (part.isNull()) {
-        return;
-    }
     // The background is the first thing drawn on a cleared (transparent) surface: copied, not blended.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(target, part, source.translated(-pixels.topLeft()));
+    background_.draw(painter, target, source);
     painter.restore();
 }
 
