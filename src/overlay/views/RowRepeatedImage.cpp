@@ -1,6 +1,7 @@
 #include "overlay/views/RowRepeatedImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace wendlo {
@@ -27,15 +28,17 @@ RowRepeatedImage::RowRepeatedImage(const QImage& image) : size_(image.size()), k
     if (repeated * 2 <= height) {
         return;
     }
-    QImage kept(image.width(), height - repeated + 1, image.format());
+    const int strip = std::min(repeated, stripRowCount);
+    QImage kept(image.width(), height - repeated + strip, image.format());
     kept.setDevicePixelRatio(image.devicePixelRatio());
     for (int y = 0; y < kept.height(); ++y) {
-        const int source = y <= first ? y : y + repeated - 1;
+        const int source = y < first + strip ? std::min(y, first) : y + repeated - strip;
         std::memcpy(kept.scanLine(y), image.constScanLine(source), rowBytes);
     }
     kept_ = std::move(kept);
     topRowCount_ = first;
     repeatedRowCount_ = repeated;
+    stripRows_ = strip;
 }
 
 void RowRepeatedImage::draw(QPainter& painter, const QRectF& target, const QRectF& source) const {
@@ -47,30 +50,28 @@ void RowRepeatedImage::draw(QPainter& painter, const QRectF& target, const QRect
         return;
     }
     // Rows of the whole image to rows of the target, then three bands: the top rows, the repeated
-    // row and the bottom rows, each drawn from where it is kept.
+    // rows and the bottom rows, each copied from where it is kept, the repeated ones a strip at a time.
     const double scale = target.height() / source.height();
-    const auto targetY = [&](double y) { return target.y() + (y - source.y()) * scale; };
+    const auto drawRows = [&](double from, double to, double keptFrom) {
+        painter.drawImage(
+            QRectF(target.x(), target.y() + (from - source.y()) * scale, target.width(), (to - from) * scale),
+            kept_, QRectF(source.x(), keptFrom, source.width(), to - from));
+    };
     const double repeatedTop = topRowCount_, repeatedBottom = topRowCount_ + repeatedRowCount_;
     const double top = source.top(), bottom = source.bottom();
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (top < repeatedTop) {
-        const double end = std::min(bottom, repeatedTop);
-        painter.drawImage(QRectF(target.x(), targetY(top), target.width(), targetY(end) - targetY(top)),
-                          kept_, QRectF(source.x(), top, source.width(), end - top));
+        drawRows(top, std::min(bottom, repeatedTop), top);
     }
-    if (bottom > repeatedTop && top < repeatedBottom) {
-        const double begin = std::max(top, repeatedTop), end = std::min(bottom, repeatedBottom);
-        painter.drawImage(QRectF(target.x(), targetY(begin), target.width(), targetY(end) - targetY(begin)),
-                          kept_, QRectF(source.x(), repeatedTop, source.width(), 1));
+    for (double y = std::max(top, repeatedTop), end = std::min(bottom, repeatedBottom); y < end;) {
+        const double offset = y - repeatedTop - std::floor(y - repeatedTop);
+        const double rows = std::min(end - y, stripRows_ - offset);
+        drawRows(y, y + rows, repeatedTop + offset);
+        y += rows;
     }
     if (bottom > repeatedBottom) {
-        const double begin = std::max(top, repeatedBottom);
-        painter.drawImage(
-            QRectF(target.x(), targetY(begin), target.width(), targetY(bottom) - targetY(begin)), kept_,
-            QRectF(source.x(), begin - repeatedRowCount_ + 1, source.width(), bottom - begin));
+        const double from = std::max(top, repeatedBottom);
+        drawRows(from, bottom, from - repeatedRowCount_ + stripRows_);
     }
-    painter.restore();
 }
 
 std::size_t RowRepeatedImage::keptByteCount() const {
