@@ -8,6 +8,7 @@
 #include "app/shell/ShellImages.h"
 #include "app/shell/WendloApp.h"
 #include "app/simulation/SimulateCommand.h"
+#include "platform/posix/LargeBlockRelease.h"
 
 #include <QApplication>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    wendlo::releaseLargeBlocksWhenFreed();
     using wendlo::CommandLine;
     const wendlo::Expected<CommandLine> parsed =
         wendlo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
