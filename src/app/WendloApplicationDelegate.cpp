@@ -66,7 +66,7 @@ WendloApplicationDelegate::WendloApplicationDelegate(ConstructionKey, PlatformSe
         };
     }
     auto thumbnailCaptureService = std::make_shared<ScreenCaptureKitWindowThumbnailCaptureService>(
-        platform_.screenCapture, clock, backingScale);
+        platform_.screenCapture, clock, backingScale, preferencesStore_);
     thumbnailCaptureService_ = thumbnailCaptureService;
 
     overlayCoordinator_ = std::make_shared<SwitcherOverlayCoordinator>(

@@ -1,5 +1,7 @@
 #include "overlay/ScreenCaptureKitWindowThumbnailCaptureService.h"
 
+#include "overlay/SwitcherOverlayCardMetrics.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,11 +22,21 @@ std::optional<int> pixelLength(double points, double scale) {
 
 ScreenCaptureKitWindowThumbnailCaptureService::ScreenCaptureKitWindowThumbnailCaptureService(
     std::shared_ptr<ScreenCapture> screenCapture, Clock currentDateProvider,
-    MainScreenBackingScaleFactor mainScreenBackingScaleFactor)
+    MainScreenBackingScaleFactor mainScreenBackingScaleFactor,
+    std::shared_ptr<PreferencesProviding> preferences)
     : screenCapture_(std::move(screenCapture)),
       mainScreenBackingScaleFactor_(std::move(mainScreenBackingScaleFactor)),
-      currentDateProvider_(std::move(currentDateProvider)),
+      preferences_(std::move(preferences)), currentDateProvider_(std::move(currentDateProvider)),
       thumbnailCache_(thumbnailTimeToLive, currentDateProvider_) {}
+
+Size ScreenCaptureKitWindowThumbnailCaptureService::cardPreviewSize(
+    const std::shared_ptr<PreferencesProviding>& preferences) {
+    if (!preferences) {
+        return largestCardPreviewSize;
+    }
+    const SwitcherOverlayCardMetrics metrics = cardMetrics(preferences->preferences().cardSize);
+    return {metrics.thumbnailWidth, metrics.thumbnailHeight};
+}
 
 std::optional<ScreenCaptureKitWindowThumbnailCaptureService::CaptureDimensions>
 ScreenCaptureKitWindowThumbnailCaptureService::captureDimensions(const Rect& frame,
@@ -139,7 +151,7 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
     }
     // Taken at the size it is kept at: the framework scales as it captures, so no bigger bitmap is
     // ever made, held or sent.
-    const CaptureDimensions preview = previewDimensions(*dimensions);
+    const CaptureDimensions preview = previewDimensions(*dimensions, cardPreviewSize(self->preferences_));
     const WindowScreenshotConfiguration configuration{preview.pixelWidth, preview.pixelHeight, false};
     const ImageReference captured = co_await self->screenCapture_->captureWindowImage(*window, configuration);
     if (!captured) {
@@ -159,10 +171,11 @@ Task<ImageReference> ScreenCaptureKitWindowThumbnailCaptureService::captureWindo
 }
 
 ScreenCaptureKitWindowThumbnailCaptureService::CaptureDimensions
-ScreenCaptureKitWindowThumbnailCaptureService::previewDimensions(const CaptureDimensions& capture) {
+ScreenCaptureKitWindowThumbnailCaptureService::previewDimensions(const CaptureDimensions& capture,
+                                                                 Size previewArea) {
     const Size pointSize = capture.pointSize;
-    const double fit = std::min({1.0, largestCardPreviewSize.width / pointSize.width,
-                                 largestCardPreviewSize.height / pointSize.height});
+    const double fit =
+        std::min({1.0, previewArea.width / pointSize.width, previewArea.height / pointSize.height});
     if (fit >= 1.0) {
         return capture;
     }

@@ -21,10 +21,11 @@ namespace wendlo {
 // "thumbnailcapture"; nothing is retried.
 //
 // Captures are at most 480 points wide, at the main screen's backing scale, reduced further to fit
-// the largest card's preview area; they are asked for at that size, so that neither the framework
-// nor the service ever holds a bigger bitmap, and a presentation of many windows holds card-sized
-// bitmaps only. Main thread only; create it with std::make_shared (running captures keep
-// the service alive).
+// the preview area of the cards the preferences choose (of the largest cards without preferences);
+// they are asked for at that size, so that neither the framework nor the service ever holds a bigger
+// bitmap, and a presentation of many windows holds bitmaps of its cards' size only: the overlay
+// shows them as they are, without scaling them again. Main thread only; create it with std::make_shared
+// (running captures keep the service alive).
 class ScreenCaptureKitWindowThumbnailCaptureService final
     : public WindowThumbnailCaptureService,
       public std::enable_shared_from_this<ScreenCaptureKitWindowThumbnailCaptureService> {
@@ -35,6 +36,8 @@ public:
     static constexpr double fallbackBackingScaleFactor = 2.0;
     // The preview area of the largest card: no card shows a preview bigger than this.
     static constexpr Size largestCardPreviewSize{240.0, 150.0};
+    // The preview area of the cards `preferences` choose.
+    static Size cardPreviewSize(const std::shared_ptr<PreferencesProviding>& preferences);
     static constexpr std::size_t preparedCapturesAtOnce = 4;
 
     // The backing scale factor of the main screen; none when there is no main screen.
@@ -47,9 +50,10 @@ public:
         friend bool operator==(const CaptureDimensions&, const CaptureDimensions&) = default;
     };
 
-    ScreenCaptureKitWindowThumbnailCaptureService(std::shared_ptr<ScreenCapture> screenCapture,
-                                                  Clock currentDateProvider,
-                                                  MainScreenBackingScaleFactor mainScreenBackingScaleFactor);
+    ScreenCaptureKitWindowThumbnailCaptureService(
+        std::shared_ptr<ScreenCapture> screenCapture, Clock currentDateProvider,
+        MainScreenBackingScaleFactor mainScreenBackingScaleFactor,
+        std::shared_ptr<PreferencesProviding> preferences = nullptr);
 
     Task<ImageReference> captureThumbnail(const SwitchableWindow& window) override;
     // Null without the grant, the cached preview with it; nothing when a capture has to be made or
@@ -85,13 +89,13 @@ private:
     shareableContent(std::shared_ptr<ScreenCaptureKitWindowThumbnailCaptureService> self);
     // The first two answers of a request, which need no waiting.
     std::optional<ImageReference> thumbnailAtHand(WindowIdentifier identifier);
-    // The capture dimensions reduced to fit the largest card's preview area, at the same density
-    // and aspect ratio.
-    static CaptureDimensions previewDimensions(const CaptureDimensions& capture);
+    // The capture dimensions reduced to fit `previewArea` (points), at the same density and aspect ratio.
+    static CaptureDimensions previewDimensions(const CaptureDimensions& capture, Size previewArea);
     static ImageReference cardSizedPreview(const ImageReference& captured, const CaptureDimensions& preview);
 
     std::shared_ptr<ScreenCapture> screenCapture_;
     MainScreenBackingScaleFactor mainScreenBackingScaleFactor_;
+    std::shared_ptr<PreferencesProviding> preferences_;
     Logger log_{LogCategory::thumbnailCapture};
 
     Clock currentDateProvider_;

@@ -1,4 +1,5 @@
 #include "ThumbnailCaptureFixture.h"
+#include "support/FakeSwitcherServices.h"
 
 #include <gmock/gmock.h>
 #include <map>
@@ -164,6 +165,32 @@ TEST_F(ThumbnailCaptureServiceTest, AWideWindowIsCapturedAtCardSize) {
     EXPECT_EQ(image->pixelWidth, 480);
     EXPECT_EQ(image->pixelHeight, 270);
     EXPECT_EQ(image->rgbaPixels.size(), 480u * 270 * 4);
+}
+
+// With preferences the captures are taken at the preview area of the cards they choose, so that the
+// overlay shows them as they are.
+TEST_F(ThumbnailCaptureServiceTest, WithPreferencesAWindowIsCapturedAtTheChosenCardsPreviewSize) {
+    auto preferences = std::make_shared<testing::FakePreferencesProvider>();
+    struct Case {
+        SwitcherCardSize cardSize;
+        int pixelWidth, pixelHeight;
+        Size pointSize;
+    };
+    const SwitchableWindow window = addWindow("Wide", wide);
+    // Previews of 140 x 88, 180 x 113 and 240 x 150 points, a 16:9 window fitted to their width.
+    for (const Case& expected : {Case{SwitcherCardSize::small, 280, 158, {140, 79}},
+                                 Case{SwitcherCardSize::medium, 360, 203, {180, 101.5}},
+                                 Case{SwitcherCardSize::large, 480, 270, {240, 135}}}) {
+        preferences->modifyPreferences(
+            [&](SwitcherPreferences& value) { value.cardSize = expected.cardSize; });
+        service = std::make_shared<Service>(
+            capture, loop->clock(), [this] { return mainScreenScale; }, preferences);
+        const ImageReference image = request(window);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(capture->lastConfiguration().pixelWidth, expected.pixelWidth);
+        EXPECT_EQ(capture->lastConfiguration().pixelHeight, expected.pixelHeight);
+        EXPECT_EQ(image->size, expected.pointSize);
+    }
 }
 
 TEST_F(ThumbnailCaptureServiceTest, ANarrowWindowSmallerThanACardIsKeptAsCaptured) {

@@ -9,6 +9,7 @@
 #include "app/shell/SingleInstance.h"
 #include "app/shell/WendloApp.h"
 #include "app/simulation/SimulateCommand.h"
+#include "platform/posix/LargeBlockRelease.h"
 #include "platform/posix/PropertyListFileUserDefaults.h"
 #include "settings/PreferencesStore.h"
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    wendlo::releaseLargeBlocksWhenFreed();
     using wendlo::CommandLine;
     const wendlo::Expected<CommandLine> parsed =
         wendlo::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

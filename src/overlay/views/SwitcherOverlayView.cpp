@@ -117,31 +117,36 @@ OverlayImageCache::ThumbnailChanges SwitcherOverlayView::prepareThumbnails() {
 }
 
 // The material and its hairline are drawn once per panel frame and then copied: filling a rounded
-// rectangle of the panel's size at every frame costs more than the cards on it.
+// rectangle of the panel's size at every frame costs more than the cards on it. What is kept of it is
+// its rows that differ (the corners and edges) and one of the rows between, all alike.
 void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
-    // Only the part on screen is kept: a panel of thousands of cards is far taller than any screen.
+    // Only the part on screen is drawn: a panel of thousands of cards is far taller than any screen.
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QRectF shown = qtRect(visible_);
     if (background_.isNull() || backgroundPanel_ != panelSize_ || backgroundArea_ != visible_ ||
-        background_.devicePixelRatio() != ratio) {
-        background_ = QImage(int(std::ceil(shown.width() * ratio)), int(std::ceil(shown.height() * ratio)),
-                             QImage::Format_ARGB32_Premultiplied);
-        background_.setDevicePixelRatio(ratio);
-        background_.fill(Qt::transparent);
-        QPainter backgroundPainter(&background_);
-        backgroundPainter.setRenderHint(QPainter::Antialiasing);
-        backgroundPainter.translate(-shown.x(), -shown.y());
-        const QRectF panel(0, 0, panelSize_.width, panelSize_.height);
-        const double radius = OverlayLayoutConstants::panelCornerRadius;
-        QPainterPath shape;
-        shape.addRoundedRect(panel, radius, radius);
-        backgroundPainter.fillPath(shape, colour(Colour::regularMaterial));
-        QPainterPath hairline;
-        hairline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-        backgroundPainter.setPen(QPen(colour(Colour::separator), 1));
-        backgroundPainter.drawPath(hairline);
+        backgroundRatio_ != ratio) {
+        QImage whole(int(std::ceil(shown.width() * ratio)), int(std::ceil(shown.height() * ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(ratio);
+        whole.fill(Qt::transparent);
+        {
+            QPainter backgroundPainter(&whole);
+            backgroundPainter.setRenderHint(QPainter::Antialiasing);
+            backgroundPainter.translate(-shown.x(), -shown.y());
+            const QRectF panel(0, 0, panelSize_.width, panelSize_.height);
+            const double radius = OverlayLayoutConstants::panelCornerRadius;
+            QPainterPath shape;
+            shape.addRoundedRect(panel, radius, radius);
+            backgroundPainter.fillPath(shape, colour(Colour::regularMaterial));
+            QPainterPath hairline;
+            hairline.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+            backgroundPainter.setPen(QPen(colour(Colour::separator), 1));
+            backgroundPainter.drawPath(hairline);
+        }
+        background_ = RowRepeatedImage(whole);
         backgroundPanel_ = panelSize_;
         backgroundArea_ = visible_;
+        backgroundRatio_ = ratio;
     }
     const QRectF target = qtRect(area).intersected(shown);
     const QRectF source((target.x() - shown.x()) * ratio, (target.y() - shown.y()) * ratio,
@@ -149,7 +154,7 @@ void SwitcherOverlayView::drawBackground(QPainter& painter, const Rect& area) {
     // The background is the first thing drawn on a cleared (transparent) surface: copied, not blended.
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(target, background_, source);
+    background_.draw(painter, target, source);
     painter.restore();
 }
 

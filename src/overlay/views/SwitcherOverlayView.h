@@ -3,6 +3,7 @@
 #include "overlay/SwitcherOverlayGeometry.h"
 #include "overlay/SwitcherOverlayViewModel.h"
 #include "overlay/views/OverlayImageCache.h"
+#include "overlay/views/RowRepeatedImage.h"
 #include "platform/Workspace.h"
 
 #include <QImage>
@@ -56,9 +57,11 @@ private:
     Subscription subscription_;
     Size panelSize_;
     Rect visible_;
-    QImage background_; // the visible part of the material, drawn for backgroundPanel_ and backgroundArea_
+    RowRepeatedImage
+        background_; // the visible part of the material, for backgroundPanel_ and backgroundArea_
     Size backgroundPanel_;
     Rect backgroundArea_;
+    double backgroundRatio_ = 0;
     int paintCount_ = 0;
     std::optional<Rect> highlightedCard_; // as last painted
     bool showsLauncher_ = false;          // as the view model last said

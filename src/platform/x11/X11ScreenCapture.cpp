@@ -1,5 +1,6 @@
 #include "platform/x11/X11ScreenCapture.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/Logging.h"
 #include "platform/x11/XcbReply.h"
 
@@ -349,12 +350,20 @@ Task<ImageReference> X11ScreenCapture::capture(std::shared_ptr<X11ScreenCapture>
         latest.damaged = false;
     }
     ++self->serverCaptureCount_;
+    ++self->capturesInFlight_;
+    ++self->capturesSinceFreeing_;
     const Task<NamedPixmapReference> naming = self->namedPixmap(window);
     const NamedPixmapReference named = co_await naming;
     ImageReference image;
     if (named) {
         const Task<ImageReference> scaled = scaledImage(self, named, width, height);
         image = co_await scaled;
+    }
+    if (--self->capturesInFlight_ == 0 && self->capturesSinceFreeing_ >= burstCaptureCount) {
+        // A burst of captures is over: the replies it read are freed, and the heap would keep
+        // their space for good.
+        self->capturesSinceFreeing_ = 0;
+        returnFreedMemory();
     }
     if (const auto latest = self->latest_.find(window); latest != self->latest_.end()) {
         if (image) {

@@ -48,6 +48,8 @@ namespace wendlo {
 // program; it is named again at the next request. Its last capture still answers while it cannot be named.
 // Unmapping a window over a redirected one (the switcher's own panel, a popup) does not count as a
 // drawing in it: the server reports the uncovered part as drawn, though the picture is the same.
+// Once a burst of captures is over (every window's at launch, the refreshes after a gesture), the
+// heap's freed pages are given back to the system, so that the replies read in it are not kept.
 class X11ScreenCapture final : public ScreenCapture, public std::enable_shared_from_this<X11ScreenCapture> {
 public:
     // Pixel sizes beyond this (either way) are refused: X11 drawables are at most 32767 wide.
@@ -119,6 +121,8 @@ private:
         Date requestedAt;
     };
     static constexpr double refreshWhileRequestedWithin = 60.0;
+    // After this many captures, the end of the last one in flight gives the heap's freed pages back.
+    static constexpr std::size_t burstCaptureCount = 16;
     static constexpr double uncoveringSpan = 0.05;
 
     void queryExtensions();
@@ -154,6 +158,8 @@ private:
     std::unordered_map<xcb_window_t, LatestCapture> latest_;
     std::uint8_t damageEventBase_ = 0; // 0: no Damage extension, nothing is kept
     std::size_t serverCaptureCount_ = 0;
+    std::size_t capturesInFlight_ = 0;
+    std::size_t capturesSinceFreeing_ = 0;
     double letGoUnrequestedAfter_ = letGoUnrequestedAfter;
     std::size_t uncoveredCount_ = 0;
     // When a child of the root was last unmapped: damage reported less than `uncoveringSpan` seconds
