@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Accessibility.h"
+#include "platform/DesktopAccessibility.h"
 #include "platform/wayland/WaylandSession.h"
 
 #include <memory>
@@ -31,19 +31,12 @@ struct WaylandWindowElementKey {
 //
 // Every toplevel is a standard window: the protocol tells no window type (dialogs have a parent, not
 // read here). Trusted: the compositor offers the foreign-toplevel manager (or there is no session).
-class WaylandAccessibility final : public Accessibility {
+class WaylandAccessibility final : public DesktopAccessibility {
 public:
     explicit WaylandAccessibility(std::shared_ptr<WaylandSession> session) : session_(std::move(session)) {}
 
     bool isProcessTrusted() const override { return true; }
     bool isProcessTrustedWithOptions(AccessibilityTrustPrompt) override { return true; }
-    AttributeValueResult copyAttributeValue(const AXUIElement& element,
-                                            std::string_view attribute) const override;
-    AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
-                              const CFValue& value) override;
-    AXError performAction(const AXUIElement& element, std::string_view action) override;
-    AXError processIdentifier(const AXUIElement& element,
-                              ProcessIdentifier& processIdentifier) const override;
 
     AXUIElement createApplicationElement(ProcessIdentifier application) const override {
         return applicationElement(application);
@@ -67,6 +60,19 @@ public:
 
 private:
     const WaylandToplevel* toplevelOf(const AXUIElement& element) const;
+
+    bool isApplicationElement(const AXUIElement& element) const override {
+        return element.key<WaylandApplicationElementKey>().has_value();
+    }
+    std::optional<WindowFacts> windowOf(const AXUIElement& element) const override;
+    CFArray windowElementsOf(ProcessIdentifier application) const override;
+    AXUIElement focusedWindowElementOf(ProcessIdentifier application) const override;
+    DesktopWindow activeWindow() const override { return session_->activeWindow(); }
+    void requestMinimize(DesktopWindow window) override { session_->requestMinimize(window); }
+    void requestActivation(DesktopWindow window) override { session_->requestActivation(window); }
+    // A Wayland client brings a window forward only by activating it, which marking it main does
+    // right after the raise.
+    void requestRaise(DesktopWindow) override {}
 
     std::shared_ptr<WaylandSession> session_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Accessibility.h"
+#include "platform/DesktopAccessibility.h"
 #include "platform/x11/X11Session.h"
 
 #include <functional>
@@ -33,7 +33,7 @@ struct X11WindowElementKey {
 // gesture can reach the program, however the window manager is. Asking with the prompt takes the
 // shortcuts again (`retryShortcuts`, when given) before answering: a person who freed them in the
 // window manager asks that way.
-class X11Accessibility final : public Accessibility {
+class X11Accessibility final : public DesktopAccessibility {
 public:
     explicit X11Accessibility(std::shared_ptr<X11Session> session,
                               std::function<bool()> deniesEveryShortcut = {},
@@ -43,13 +43,6 @@ public:
 
     bool isProcessTrusted() const override;
     bool isProcessTrustedWithOptions(AccessibilityTrustPrompt prompt) override;
-    AttributeValueResult copyAttributeValue(const AXUIElement& element,
-                                            std::string_view attribute) const override;
-    AXError setAttributeValue(const AXUIElement& element, std::string_view attribute,
-                              const CFValue& value) override;
-    AXError performAction(const AXUIElement& element, std::string_view action) override;
-    AXError processIdentifier(const AXUIElement& element,
-                              ProcessIdentifier& processIdentifier) const override;
     AXUIElement createApplicationElement(ProcessIdentifier processIdentifier) const override {
         return applicationElement(processIdentifier);
     }
@@ -72,6 +65,17 @@ public:
 
 private:
     const X11Client* clientOf(const AXUIElement& element) const;
+
+    bool isApplicationElement(const AXUIElement& element) const override {
+        return element.key<X11ApplicationElementKey>().has_value();
+    }
+    std::optional<WindowFacts> windowOf(const AXUIElement& element) const override;
+    CFArray windowElementsOf(ProcessIdentifier process) const override;
+    AXUIElement focusedWindowElementOf(ProcessIdentifier process) const override;
+    DesktopWindow activeWindow() const override { return session_->activeWindow(); }
+    void requestMinimize(DesktopWindow window) override { session_->requestMinimize(window); }
+    void requestActivation(DesktopWindow window) override { session_->requestActivation(window); }
+    void requestRaise(DesktopWindow window) override { session_->requestRaise(window); }
 
     std::shared_ptr<X11Session> session_;
     std::function<bool()> deniesEveryShortcut_;
