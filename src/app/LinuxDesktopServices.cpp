@@ -61,4 +61,12 @@ void addLinuxDesktopServices(PlatformServices& services, std::shared_ptr<Notific
     }
 }
 
+std::function<void(bool tracking)> qtLoopEventTracking(const std::shared_ptr<QtRunLoop>& runLoop) {
+    return [runLoop = std::weak_ptr<QtRunLoop>(runLoop)](bool tracking) {
+        if (auto loop = runLoop.lock()) {
+            loop->setEventTracking(tracking);
+        }
+    };
+}
+
 } // namespace wendlo

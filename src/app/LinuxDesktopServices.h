@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/PlatformServices.h"
+#include "platform/qt/QtRunLoop.h"
 
+#include <functional>
 #include <memory>
 
 namespace wendlo {
@@ -13,5 +15,8 @@ namespace wendlo {
 // reads no feed; otherwise the preferences file and the release feed.
 void addLinuxDesktopServices(PlatformServices& services, std::shared_ptr<NotificationCenter> defaultCenter,
                              std::shared_ptr<UserDefaults> preferences);
+
+// What the menu calls while it tracks the pointer: the Qt loop's event tracking, held weakly.
+std::function<void(bool tracking)> qtLoopEventTracking(const std::shared_ptr<QtRunLoop>& runLoop);
 
 } // namespace wendlo

@@ -75,11 +75,7 @@ std::optional<DesktopPlatform> openWaylandDesktop() {
         return std::nullopt;
     }
     DesktopPlatform desktop{platform->services, platform, {}, {}};
-    desktop.setEventTracking = [runLoop = std::weak_ptr<QtRunLoop>(platform->runLoop)](bool tracking) {
-        if (auto loop = runLoop.lock()) {
-            loop->setEventTracking(tracking);
-        }
-    };
+    desktop.setEventTracking = qtLoopEventTracking(platform->runLoop);
     desktop.attachEngine = [platform](const WendloApplicationDelegate& delegate) {
         bindWaylandKeysToEngine(*platform->keys.eventTaps, delegate);
         return Subscription();

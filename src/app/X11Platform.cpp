@@ -170,11 +170,7 @@ std::optional<DesktopPlatform> openX11Desktop() {
         return std::nullopt;
     }
     DesktopPlatform desktop{platform->services, platform, {}, {}};
-    desktop.setEventTracking = [runLoop = std::weak_ptr<QtRunLoop>(platform->runLoop)](bool tracking) {
-        if (auto loop = runLoop.lock()) {
-            loop->setEventTracking(tracking);
-        }
-    };
+    desktop.setEventTracking = qtLoopEventTracking(platform->runLoop);
     desktop.attachEngine = [platform](const WendloApplicationDelegate& delegate) {
         return bindKeyboardToEngine(platform->eventTaps, delegate);
     };
